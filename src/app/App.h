@@ -1,0 +1,16 @@
+#pragma once
+
+#include <wx/app.h>
+
+namespace Varnel {
+
+class App : public wxApp {
+public:
+    bool OnInit() override;
+};
+
+// Selects the per-user folder layout (XDG on Linux, roaming AppData on
+// Windows) before any settings path is built. The app and the tests call it.
+void SelectStandardPathsLayout();
+
+}  // namespace Varnel

@@ -1,0 +1,46 @@
+#pragma once
+
+namespace Varnel {
+
+// Window and menu identifiers of the main window. The values are fixed: the
+// preset items of the Load Preset submenu take ID_PresetFirst + i at run time.
+enum ControlId {
+    ID_Timer = 6001,
+    ID_PortList,
+    ID_Refresh,
+    ID_Scale1,
+    ID_Scale2,
+    ID_Sweep,
+    ID_Probe1,
+    ID_Probe2,
+    ID_SyncSource,
+    ID_SyncPolarity,
+    ID_SyncPos,
+    ID_SyncLevel,
+    ID_Hold,
+    ID_FFT1,
+    ID_FFT2,
+    ID_Scope1,
+    ID_Scope2,
+    ID_Defaults,
+    ID_SigGen1Wave,
+    ID_SigGen2Wave,
+    ID_SigGen1Freq,
+    ID_SigGen2Freq,
+    ID_SigGen1Ampl,
+    ID_SigGen2Ampl,
+    ID_SigGen1Set,
+    ID_SigGen2Set,
+    ID_Close,
+    ID_About,
+    ID_Website,
+    ID_LogTX,
+    ID_SavePreset,
+    ID_BrowsePreset,
+    ID_DeletePreset,
+    ID_PresetFirst = 7000,
+};
+
+static_assert(ID_DeletePreset == 6033, "identifiers are consecutive from 6001");
+
+}  // namespace Varnel

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include "protocol/FrameAssembler.h"
+
+class wxButton;
+class wxCheckBox;
+class wxComboBox;
+class wxListBox;
+class wxMenu;
+class wxSlider;
+class wxStaticText;
+class wxTextCtrl;
+
+namespace Varnel {
+
+class SerialPort;
+class WaveformPanel;
+
+// The name of the last port connected successfully; stored as ComPort.
+extern std::string savedPortName;
+
+// The main window and owner of all program state. Its operations are spread
+// over the subsystem folders: lifecycle here and in MainFrame.cpp, layout in
+// app/MainFrameLayout.cpp, connection in serial/Connection.cpp, acquisition in
+// protocol/Acquisition.cpp, commands in protocol/Transmit.cpp, front panel in
+// protocol/FrontPanel.cpp, settings and presets in settings/.
+class MainFrame : public wxFrame {
+public:
+    MainFrame();
+    ~MainFrame() override;
+
+    // Appends exact text to the log pane, the program's only console.
+    void Log(const wxString& text);
+
+private:
+    friend struct MainFrameTestPeer;
+
+    // app/MainFrame.cpp
+    void OnCloseWindow(wxCloseEvent& event);
+    void OnMenuClose(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnWebsite(wxCommandEvent& event);
+
+    // app/MainFrameLayout.cpp
+    void CreateControls();
+
+    // serial/Connection.cpp
+    void RefreshPortList();
+    void AutoConnect();
+    void OpenSelectedPort();
+    void OnRefreshPorts(wxCommandEvent& event);
+    void OnPortSelected(wxCommandEvent& event);
+
+    // protocol/Acquisition.cpp
+    void OnTimer(wxTimerEvent& event);
+    void RequestFrame();
+    void ProcessIncomingData();
+    void ProcessIncomingDataUnguarded();
+
+    // protocol/Transmit.cpp
+    void SendCommand(const std::string& text);
+    void SendSyncCommand();
+    void SendSigGenCommand(int generator);
+
+    // protocol/FrontPanel.cpp
+    void InitializeHardware();
+    void OnScale1(wxCommandEvent& event);
+    void OnScale2(wxCommandEvent& event);
+    void OnScaleChanged(int channel, wxComboBox* combo);
+    void OnSweep(wxCommandEvent& event);
+    void OnProbe(wxCommandEvent& event);
+    void OnSyncSource(wxCommandEvent& event);
+    void OnSyncPolarity(wxCommandEvent& event);
+    void OnSliderScroll(wxScrollEvent& event);
+    void OnHold(wxCommandEvent& event);
+    void OnFFT1(wxCommandEvent& event);
+    void OnFFT2(wxCommandEvent& event);
+    void OnScope1(wxCommandEvent& event);
+    void OnScope2(wxCommandEvent& event);
+    void OnDefaults(wxCommandEvent& event);
+    void OnSigGen1Set(wxCommandEvent& event);
+    void OnSigGen2Set(wxCommandEvent& event);
+    void OnLogTX(wxCommandEvent& event);
+
+    // settings/SettingsIo.cpp
+    wxString GetSettingsFolder() const;
+    void MigrateOldSettings();
+    void LoadSettings(const wxString& path);
+    bool SaveSettings(const wxString& path);
+
+    // settings/Presets.cpp
+    wxString GetPresetsFolder() const;
+    std::vector<wxString> ListPresets() const;
+    void RebuildPresetMenu();
+    void OnSavePreset(wxCommandEvent& event);
+    void OnLoadPresetItem(wxCommandEvent& event);
+    void OnBrowsePreset(wxCommandEvent& event);
+    void OnDeletePreset(wxCommandEvent& event);
+
+    // Controls (set by CreateControls; owned by the window tree).
+    WaveformPanel* m_waveformPanel = nullptr;
+    wxSlider* m_syncLevelSlider = nullptr;
+    wxSlider* m_syncPosSlider = nullptr;
+    wxComboBox* m_scale1Combo = nullptr;
+    wxComboBox* m_scale2Combo = nullptr;
+    wxComboBox* m_probe1Combo = nullptr;
+    wxComboBox* m_probe2Combo = nullptr;
+    wxCheckBox* m_scope1Check = nullptr;
+    wxCheckBox* m_scope2Check = nullptr;
+    wxCheckBox* m_fft1Check = nullptr;
+    wxCheckBox* m_fft2Check = nullptr;
+    wxComboBox* m_syncSourceCombo = nullptr;
+    wxComboBox* m_syncPolarityCombo = nullptr;
+    wxComboBox* m_sweepCombo = nullptr;
+    wxCheckBox* m_holdCheck = nullptr;
+    wxComboBox* m_sigGen1WaveCombo = nullptr;
+    wxComboBox* m_sigGen2WaveCombo = nullptr;
+    wxTextCtrl* m_sigGen1FreqText = nullptr;
+    wxTextCtrl* m_sigGen2FreqText = nullptr;
+    wxSlider* m_sigGen1AmplSlider = nullptr;
+    wxSlider* m_sigGen2AmplSlider = nullptr;
+    wxStaticText* m_sigGen1AmplLabel = nullptr;
+    wxStaticText* m_sigGen2AmplLabel = nullptr;
+    wxButton* m_sigGen1SetButton = nullptr;
+    wxButton* m_sigGen2SetButton = nullptr;
+    wxListBox* m_portList = nullptr;
+    wxButton* m_refreshButton = nullptr;
+    wxButton* m_defaultsButton = nullptr;
+    wxCheckBox* m_logTxCheck = nullptr;
+    wxTextCtrl* m_logText = nullptr;
+    wxMenu* m_loadPresetMenu = nullptr;
+
+    // Acquisition and front-panel state.
+    wxTimer m_timer;
+    std::unique_ptr<SerialPort> m_serialPort;
+    FrameAssembler m_rxBuffer;
+    DecodedFrame m_frame;  // reused between frames so decoding does not allocate
+    bool m_hold = false;
+    bool m_logTx = false;
+    int m_syncSource = 0;
+    int m_syncPolarity = 0;
+    int m_syncPosition = 0;
+    int m_syncLevel = 0;
+    bool m_framePending = false;
+    int m_pendingTicks = 0;
+
+    // Preset items currently bound to OnLoadPresetItem (7000 .. 7000 + n - 1).
+    int m_boundPresetItems = 0;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+}  // namespace Varnel

@@ -1,0 +1,5 @@
+// placeholder: being written
+#include "app/MainFrame.h"
+namespace Varnel {
+void MainFrame::CreateControls() {}
+}  // namespace Varnel

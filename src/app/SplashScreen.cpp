@@ -1,0 +1,7 @@
+// placeholder: being written
+#include "app/SplashScreen.h"
+namespace Varnel {
+SplashScreen::SplashScreen() {}
+void SplashScreen::OnPaint(wxPaintEvent&) {}
+void SplashScreen::ShowForAboutOneSecond() {}
+}  // namespace Varnel

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analysis/Fft.h"
+
+namespace Varnel {
+
+// Pixel geometry of the scope screen, free of any toolkit. Coordinates are
+// 32-bit; divisions truncate toward zero and run in the order the comments
+// give (w * P / 4096 multiplies first). Where a product could exceed 32 bits
+// for hostile header values it is formed in 64 bits and the quotient narrowed,
+// which gives the same result whenever the 32-bit expression does not overflow.
+struct PlotPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const PlotPoint& o) const { return x == o.x && y == o.y; }
+};
+
+// What the graticule depends on, read from the panel and the held header.
+struct GridGeometry {
+    int width = 0;
+    int height = 0;
+    std::uint32_t points = 0;          // N, samples per channel
+    std::uint32_t sampleInterval = 0;  // T, microseconds per sample
+    int syncPosition = 0;              // P, 0..4000
+    bool haveChannel1Samples = false;
+
+    std::uint32_t FrequencyStep() const;       // F: T == 0 ? 5000 : (1000000 / T) / 2 / 10
+    std::uint32_t SamplesPerDivision() const;  // S: (N / 10 / 50) * 50
+    int OriginX() const;                       // x0 = w * P / 2048
+    int RowY(int k) const;                     // k * h / 10, k = 0..10
+    int LineX(int i) const;                    // x0 + S * w * i / N (0 without samples), i = -10..10
+    std::string TimeLabel(int i) const;        // "%dmSec" / "%duSec"
+    std::string FrequencyLabel(int i) const;   // "%dHz" with i * F
+};
+
+// Label positions (top-left corner of the text) from measured text sizes.
+PlotPoint TimeLabelPos(int lineX, int textWidth);
+PlotPoint FrequencyLabelPos(int lineX, int textWidth, int textHeight, int height);
+PlotPoint Channel1ScaleLabelPos(int width, int height, int row, int textWidth, bool xyMode);
+PlotPoint Channel2ScaleLabelPos(int width, int height, int row, int textWidth);
+
+// "%.1fV" of mv / 1000 at 1000 mV or more in magnitude, else "%.0fmV".
+std::string FormatVolts(float millivolts);
+// Scale label of grid row i (0..10): FormatVolts((5 - i) * scaleMv).
+std::string ScaleLabelText(float scaleMv, int row);
+
+// Sync markers: x = w * P / 4096; y = h - h / 2 - h * L / 4096.
+int SyncMarkerX(int width, int syncPosition);
+int SyncMarkerY(int height, int syncLevel);
+
+// Time-domain trace: point k at (k * w / N, clamp(h / 2 - s * h / 4096, 0, h)).
+// x is 0 for every point when channel 1 holds no samples. `out` is resized.
+void TracePoints(const std::int16_t* samples, std::size_t count, std::uint32_t points,
+                 bool haveChannel1Samples, int width, int height, std::vector<PlotPoint>& out);
+
+// X-Y figure: (w / 2 + s1 * w / 4096, h / 2 - s2 * h / 4096), unclamped, over
+// the shorter channel; empty when either channel is empty.
+void XYPoints(const std::int16_t* ch1, std::size_t count1, const std::int16_t* ch2,
+              std::size_t count2, int width, int height, std::vector<PlotPoint>& out);
+
+// Magnitude spectrum: B = count / 2 points, x = w * k / B in 64 bits,
+// y = h - trunc(|X(k)| / peak * h * 0.8f) with peak = max(1, max |X(1..B-1)|).
+void SpectrumPoints(const ComplexF* spectrum, std::size_t count, int width, int height,
+                    std::vector<PlotPoint>& out);
+
+}  // namespace Varnel

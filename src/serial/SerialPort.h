@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Varnel {
+
+// The one serial link to the board. Reads and writes return -1 on failure and
+// never throw; Open and Configure leave a text in LastError. The platform side
+// lives in SerialPortPosix.cpp or SerialPortWin32.cpp, chosen by the build.
+class SerialPort {
+public:
+    SerialPort() = default;
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    // COM1..COM256 that can be opened exclusively right now, ascending.
+    static std::vector<std::string> EnumeratePorts();
+
+    // POSIX: the folder whose COMn entries (links to devices) take precedence
+    // over the fixed /dev mapping. Ignored on Windows.
+    static void SetPortsDirectory(const std::string& dir);
+    static std::string PortsDirectory();
+
+    bool Open(const std::string& name);  // closes first; exclusive access
+    // 115200/8/1/true on every call from the app. Failure leaves the port open.
+    bool Configure(std::uint32_t baudRate, std::uint8_t byteSize, int stopBits, bool rtsHandshake);
+    void Close();
+    bool IsOpen() const { return m_open; }
+
+    // Returns when `count` bytes are in, when more than 1 ms passes between two
+    // bytes, or after 10 ms in total; 0 when nothing arrived, -1 on error.
+    int Read(std::uint8_t* buffer, int count);
+    // Blocks at most 2000 ms; returns the bytes written or -1.
+    int Write(const std::uint8_t* buffer, int count);
+    void PurgeInput();  // drops whatever the driver has received
+
+    const std::string& Name() const { return m_name; }
+    const std::string& LastError() const { return m_lastError; }
+
+private:
+    bool Usable() const { return m_open && m_handle != kInvalidHandle; }
+
+    // An fd on POSIX, a HANDLE on Windows; both use -1 as "invalid".
+    static constexpr std::intptr_t kInvalidHandle = -1;
+    std::intptr_t m_handle = kInvalidHandle;
+    std::string m_name;
+    std::string m_lastError;
+    bool m_open = false;
+};
+
+}  // namespace Varnel

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Varnel {
+
+// Writes a file so that readers only ever see the old contents or the whole
+// new contents: the data goes to a temporary file in the same folder, is
+// flushed to disk, and replaces the target with one rename. A writer that is
+// destroyed without Commit removes its temporary file and leaves the target
+// untouched. Platform code lives in AtomicFilePosix.cpp / AtomicFileWin32.cpp.
+class AtomicFile {
+public:
+    explicit AtomicFile(std::filesystem::path target);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    bool Write(std::string_view data);  // false once any write has failed
+    bool Commit();                      // flush, close and rename over the target
+
+private:
+    void Discard();
+
+    std::filesystem::path m_target;
+    std::filesystem::path m_temp;
+    std::intptr_t m_handle = -1;
+    bool m_ok = false;
+};
+
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view data);
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+
+}  // namespace Varnel
