@@ -1,6 +1,29 @@
-// placeholder: being written
 #include "app/App.h"
+
+#include <wx/image.h>
+#include <wx/stdpaths.h>
+
+#include "app/MainFrame.h"
+#include "app/SplashScreen.h"
+
 namespace Varnel {
-bool App::OnInit() { return false; }
-void SelectStandardPathsLayout() {}
+
+void SelectStandardPathsLayout() {
+    // On Linux the settings live under $XDG_CONFIG_HOME (default ~/.config);
+    // Windows keeps its roaming application-data folder either way.
+    wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
+}
+
+bool App::OnInit() {
+    if (!wxApp::OnInit()) return false;
+    SelectStandardPathsLayout();
+    wxImage::AddHandler(new wxPNGHandler);
+
+    SplashScreen::ShowForAboutOneSecond();
+
+    auto* frame = new MainFrame();
+    frame->Show(true);
+    return true;
+}
+
 }  // namespace Varnel

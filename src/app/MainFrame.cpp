@@ -1,16 +1,92 @@
-// placeholder: being written
-#include <wx/wx.h>
 #include "app/MainFrame.h"
+
+#include <wx/filename.h>
+#include <wx/utils.h>
+#include <wx/wx.h>
+
+#include "app/AboutDialog.h"
+#include "app/Branding.h"
+#include "app/ControlIds.h"
+#include "display/WaveformPanel.h"
 #include "serial/SerialPort.h"
+
 namespace Varnel {
+
 std::string savedPortName;
+
+// clang-format off
 wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
+    EVT_CLOSE(MainFrame::OnCloseWindow)
+    EVT_TIMER(ID_Timer, MainFrame::OnTimer)
+    EVT_LISTBOX(ID_PortList, MainFrame::OnPortSelected)
+    EVT_BUTTON(ID_Refresh, MainFrame::OnRefreshPorts)
+    EVT_COMBOBOX(ID_Scale1, MainFrame::OnScale1)
+    EVT_COMBOBOX(ID_Scale2, MainFrame::OnScale2)
+    EVT_COMBOBOX(ID_Sweep, MainFrame::OnSweep)
+    EVT_COMBOBOX(ID_Probe1, MainFrame::OnProbe)
+    EVT_COMBOBOX(ID_Probe2, MainFrame::OnProbe)
+    EVT_COMBOBOX(ID_SyncSource, MainFrame::OnSyncSource)
+    EVT_COMBOBOX(ID_SyncPolarity, MainFrame::OnSyncPolarity)
+    EVT_SCROLL(MainFrame::OnSliderScroll)
+    EVT_CHECKBOX(ID_Hold, MainFrame::OnHold)
+    EVT_CHECKBOX(ID_FFT1, MainFrame::OnFFT1)
+    EVT_CHECKBOX(ID_FFT2, MainFrame::OnFFT2)
+    EVT_CHECKBOX(ID_Scope1, MainFrame::OnScope1)
+    EVT_CHECKBOX(ID_Scope2, MainFrame::OnScope2)
+    EVT_BUTTON(ID_Defaults, MainFrame::OnDefaults)
+    EVT_BUTTON(ID_SigGen1Set, MainFrame::OnSigGen1Set)
+    EVT_BUTTON(ID_SigGen2Set, MainFrame::OnSigGen2Set)
+    EVT_MENU(ID_Close, MainFrame::OnMenuClose)
+    EVT_MENU(ID_About, MainFrame::OnAbout)
+    EVT_MENU(ID_Website, MainFrame::OnWebsite)
+    EVT_CHECKBOX(ID_LogTX, MainFrame::OnLogTX)
+    EVT_MENU(ID_SavePreset, MainFrame::OnSavePreset)
+    EVT_MENU(ID_BrowsePreset, MainFrame::OnBrowsePreset)
+    EVT_MENU(ID_DeletePreset, MainFrame::OnDeletePreset)
 wxEND_EVENT_TABLE()
-MainFrame::MainFrame() : wxFrame(nullptr, wxID_ANY, "Varnel") {}
+// clang-format on
+
+MainFrame::MainFrame()
+    : wxFrame(nullptr, wxID_ANY, "Varnel", wxDefaultPosition, wxSize(1320, 800),
+              wxDEFAULT_FRAME_STYLE),
+      m_timer(this, ID_Timer),
+      m_serialPort(std::make_unique<SerialPort>()) {
+    const wxString settingsFolder = GetSettingsFolder();
+    if (!wxDirExists(settingsFolder)) wxMkdir(settingsFolder, wxS_DIR_DEFAULT);
+    const wxString presetsFolder = GetPresetsFolder();
+    if (!wxDirExists(presetsFolder)) wxMkdir(presetsFolder, wxS_DIR_DEFAULT);
+
+    // On POSIX a COMn entry in this folder names the device behind that port,
+    // the way a Windows compatibility layer keeps its device links.
+    SerialPort::SetPortsDirectory(
+        wxFileName(settingsFolder, wxEmptyString).GetPathWithSep().utf8_string() + "ports");
+
+    MigrateOldSettings();
+    CreateControls();
+    RefreshPortList();
+    Centre(wxBOTH);
+    LoadSettings(settingsFolder + wxFileName::GetPathSeparator() + "config.cfg");
+    m_timer.Start(50, wxTIMER_CONTINUOUS);
+    AutoConnect();
+}
+
 MainFrame::~MainFrame() = default;
-void MainFrame::Log(const wxString&) {}
-void MainFrame::OnCloseWindow(wxCloseEvent&) {}
-void MainFrame::OnMenuClose(wxCommandEvent&) {}
-void MainFrame::OnAbout(wxCommandEvent&) {}
-void MainFrame::OnWebsite(wxCommandEvent&) {}
+
+void MainFrame::Log(const wxString& text) {
+    if (m_logText) m_logText->AppendText(text);
+}
+
+void MainFrame::OnCloseWindow(wxCloseEvent& event) {
+    SaveSettings(GetSettingsFolder() + wxFileName::GetPathSeparator() + "config.cfg");
+    m_timer.Stop();
+    m_serialPort->Close();
+    event.Skip();
+}
+
+void MainFrame::OnMenuClose(wxCommandEvent&) { Close(true); }
+
+void MainFrame::OnAbout(wxCommandEvent&) { ShowAboutDialog(this); }
+
+void MainFrame::OnWebsite(wxCommandEvent&) { wxLaunchDefaultBrowser(Branding::kMakerUrl, 0); }
+
 }  // namespace Varnel

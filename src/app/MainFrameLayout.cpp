@@ -1,5 +1,218 @@
-// placeholder: being written
+#include <wx/scrolwin.h>
+#include <wx/wx.h>
+
+#include "app/Branding.h"
+#include "app/ControlIds.h"
 #include "app/MainFrame.h"
+#include "display/WaveformPanel.h"
+
 namespace Varnel {
-void MainFrame::CreateControls() {}
+
+namespace {
+
+wxComboBox* MakeSelector(wxWindow* parent, int id, int width, const wxArrayString& choices,
+                         const wxString& initial) {
+    return new wxComboBox(parent, id, initial, wxDefaultPosition, wxSize(width, -1), choices,
+                          wxCB_READONLY);
+}
+
+wxArrayString Choices(std::initializer_list<const char*> texts) {
+    wxArrayString out;
+    for (const char* t : texts) out.Add(t);
+    return out;
+}
+
+}  // namespace
+
+// Builds the menus, the plot area and the control strip. Nothing here raises
+// an event, so no handler runs and nothing reaches the board while it works.
+void MainFrame::CreateControls() {
+    // Menus.
+    auto* fileMenu = new wxMenu;
+    fileMenu->Append(ID_SavePreset, "Save Preset...\tCtrl+S", "Save current settings as a preset");
+    m_loadPresetMenu = new wxMenu;
+    fileMenu->AppendSubMenu(m_loadPresetMenu, "Load Preset", "Load a saved preset");
+    RebuildPresetMenu();
+    fileMenu->Append(ID_DeletePreset, "Delete Preset...", "Delete a saved preset");
+    fileMenu->AppendSeparator();
+    fileMenu->Append(ID_Close, "Close\tCtrl+Q", "Close the application");
+
+    auto* helpMenu = new wxMenu;
+    helpMenu->Append(ID_About, "About Varnel...", "About this application");
+    helpMenu->AppendSeparator();
+    helpMenu->Append(ID_Website, wxString("Visit ") + Branding::kMakerUrlShort,
+                     wxString("Open the web site of ") + Branding::kMaker);
+
+    auto* menuBar = new wxMenuBar;
+    menuBar->Append(fileMenu, "File");
+    menuBar->Append(helpMenu, "Help");
+    SetMenuBar(menuBar);
+
+    // Plot area: level slider on the left, panel above the position slider.
+    auto* mainSizer = new wxBoxSizer(wxVERTICAL);
+    auto* plotRow = new wxBoxSizer(wxHORIZONTAL);
+    m_syncLevelSlider = new wxSlider(this, ID_SyncLevel, 50, -2000, 2000, wxDefaultPosition,
+                                     wxDefaultSize, wxSL_VERTICAL | wxSL_INVERSE);
+    plotRow->Add(m_syncLevelSlider, 0, wxEXPAND | wxRIGHT, 2);
+    auto* plotColumn = new wxBoxSizer(wxVERTICAL);
+    m_waveformPanel = new WaveformPanel(this, wxID_ANY);
+    plotColumn->Add(m_waveformPanel, 1, wxEXPAND, 0);
+    m_syncPosSlider = new wxSlider(this, ID_SyncPos, 50, 0, 4000, wxDefaultPosition,
+                                   wxDefaultSize, wxSL_HORIZONTAL);
+    plotColumn->Add(m_syncPosSlider, 0, wxEXPAND | wxTOP, 2);
+    plotRow->Add(plotColumn, 1, wxEXPAND, 0);
+    mainSizer->Add(plotRow, 1, wxEXPAND | wxALL, 5);
+
+    // Control strip: fixed height, scrolls sideways only.
+    auto* strip = new wxScrolled<wxPanel>(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 125),
+                                          wxHSCROLL);
+    strip->SetScrollRate(10, 0);
+    auto* stripSizer = new wxBoxSizer(wxHORIZONTAL);
+
+    // Channels.
+    auto* channels = new wxStaticBoxSizer(wxVERTICAL, strip, "Channels");
+    wxStaticBox* channelsBox = channels->GetStaticBox();
+    const wxArrayString scales =
+        Choices({"4.8V", "4.0V", "3.2V", "2.4V", "1.6V", "0.8V", "0.4V", "0.2V"});
+    const wxArrayString probes = Choices({"10x", "1x"});
+    struct ChannelRow {
+        const char* label;
+        wxColour colour;
+        int scaleId, probeId, showId, fftId;
+        wxComboBox** scale;
+        wxComboBox** probe;
+        wxCheckBox** show;
+        wxCheckBox** fft;
+    };
+    const ChannelRow rows[] = {
+        {"Ch1:", wxColour(0, 140, 140), ID_Scale1, ID_Probe1, ID_Scope1, ID_FFT1, &m_scale1Combo,
+         &m_probe1Combo, &m_scope1Check, &m_fft1Check},
+        {"Ch2:", wxColour(180, 140, 0), ID_Scale2, ID_Probe2, ID_Scope2, ID_FFT2, &m_scale2Combo,
+         &m_probe2Combo, &m_scope2Check, &m_fft2Check},
+    };
+    for (const ChannelRow& r : rows) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        auto* label = new wxStaticText(channelsBox, wxID_ANY, r.label);
+        label->SetForegroundColour(r.colour);
+        row->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+        *r.scale = MakeSelector(channelsBox, r.scaleId, 65, scales, "4.8V");
+        row->Add(*r.scale, 0, wxRIGHT, 3);
+        *r.probe = MakeSelector(channelsBox, r.probeId, 50, probes, "10x");
+        row->Add(*r.probe, 0, wxRIGHT, 8);
+        *r.show = new wxCheckBox(channelsBox, r.showId, "Show");
+        (*r.show)->SetValue(true);
+        row->Add(*r.show, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+        *r.fft = new wxCheckBox(channelsBox, r.fftId, "FFT");
+        row->Add(*r.fft, 0, wxALIGN_CENTER_VERTICAL, 0);
+        channels->Add(row, 0, wxEXPAND | wxALL, 3);
+    }
+    stripSizer->Add(channels, 0, wxEXPAND | wxALL, 3);
+
+    // Sync.
+    auto* sync = new wxStaticBoxSizer(wxVERTICAL, strip, "Sync");
+    wxStaticBox* syncBox = sync->GetStaticBox();
+    auto* syncRow = new wxBoxSizer(wxHORIZONTAL);
+    syncRow->Add(new wxStaticText(syncBox, wxID_ANY, "Src:"), 0,
+                 wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
+    m_syncSourceCombo = MakeSelector(syncBox, ID_SyncSource, 50, Choices({"Ch1", "Ch2"}), "Ch1");
+    syncRow->Add(m_syncSourceCombo, 0, wxRIGHT, 5);
+    syncRow->Add(new wxStaticText(syncBox, wxID_ANY, "Pol:"), 0,
+                 wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
+    m_syncPolarityCombo =
+        MakeSelector(syncBox, ID_SyncPolarity, 50, Choices({"Rise", "Fall"}), "Rise");
+    syncRow->Add(m_syncPolarityCombo, 0, 0, 0);
+    sync->Add(syncRow, 0, wxEXPAND | wxALL, 3);
+    stripSizer->Add(sync, 0, wxEXPAND | wxALL, 3);
+
+    // Time.
+    auto* time = new wxStaticBoxSizer(wxVERTICAL, strip, "Time");
+    wxStaticBox* timeBox = time->GetStaticBox();
+    auto* timeRow = new wxBoxSizer(wxHORIZONTAL);
+    timeRow->Add(new wxStaticText(timeBox, wxID_ANY, "Sweep:"), 0,
+                 wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
+    m_sweepCombo = MakeSelector(timeBox, ID_Sweep, 80,
+                                Choices({"X-Y", "62.5 uSec/div", "0.25 mSec/div", "1 mSec/div",
+                                         "4 mSec/div", "16 mSec/div"}),
+                                "1 mSec/div");
+    timeRow->Add(m_sweepCombo, 0, 0, 0);
+    time->Add(timeRow, 0, wxEXPAND | wxALL, 3);
+    m_holdCheck = new wxCheckBox(timeBox, ID_Hold, "Hold");
+    time->Add(m_holdCheck, 0, wxALL, 3);
+    stripSizer->Add(time, 0, wxEXPAND | wxALL, 3);
+
+    // Signal generators.
+    auto* sigGen = new wxStaticBoxSizer(wxVERTICAL, strip, "Signal Gen");
+    wxStaticBox* sigGenBox = sigGen->GetStaticBox();
+    const wxArrayString waves = Choices({"Off", "Sine", "Cosine", "Saw Rise", "Saw Fall",
+                                         "Triangle", "Square", "Sq 10%", "Sq 90%", " ", "X", "Y"});
+    struct GenRow {
+        const char* label;
+        int waveId, freqId, amplId, setId;
+        wxComboBox** wave;
+        wxTextCtrl** freq;
+        wxSlider** ampl;
+        wxStaticText** amplLabel;
+        wxButton** set;
+    };
+    const GenRow gens[] = {
+        {"1:", ID_SigGen1Wave, ID_SigGen1Freq, ID_SigGen1Ampl, ID_SigGen1Set, &m_sigGen1WaveCombo,
+         &m_sigGen1FreqText, &m_sigGen1AmplSlider, &m_sigGen1AmplLabel, &m_sigGen1SetButton},
+        {"2:", ID_SigGen2Wave, ID_SigGen2Freq, ID_SigGen2Ampl, ID_SigGen2Set, &m_sigGen2WaveCombo,
+         &m_sigGen2FreqText, &m_sigGen2AmplSlider, &m_sigGen2AmplLabel, &m_sigGen2SetButton},
+    };
+    for (const GenRow& g : gens) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(new wxStaticText(sigGenBox, wxID_ANY, g.label), 0,
+                 wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
+        *g.wave = MakeSelector(sigGenBox, g.waveId, 75, waves, "Off");
+        row->Add(*g.wave, 0, wxRIGHT, 3);
+        *g.freq = new wxTextCtrl(sigGenBox, g.freqId, "1000", wxDefaultPosition, wxSize(50, -1), 0);
+        row->Add(*g.freq, 0, wxRIGHT, 1);
+        row->Add(new wxStaticText(sigGenBox, wxID_ANY, "Hz"), 0,
+                 wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
+        *g.ampl = new wxSlider(sigGenBox, g.amplId, 50, 0, 150, wxDefaultPosition,
+                               wxSize(80, -1), wxSL_HORIZONTAL);
+        row->Add(*g.ampl, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 1);
+        *g.amplLabel = new wxStaticText(sigGenBox, wxID_ANY, "0.50V");
+        row->Add(*g.amplLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
+        *g.set = new wxButton(sigGenBox, g.setId, "Set", wxDefaultPosition, wxSize(35, -1));
+        row->Add(*g.set, 0, 0, 0);
+        sigGen->Add(row, 0, wxEXPAND | wxALL, 2);
+    }
+    stripSizer->Add(sigGen, 0, wxEXPAND | wxALL, 3);
+
+    // Connection.
+    auto* connection = new wxStaticBoxSizer(wxVERTICAL, strip, "Connection");
+    wxStaticBox* connectionBox = connection->GetStaticBox();
+    m_portList = new wxListBox(connectionBox, ID_PortList, wxDefaultPosition, wxSize(80, 50), 0,
+                               nullptr, wxLB_SINGLE);
+    connection->Add(m_portList, 1, wxEXPAND | wxALL, 2);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    m_refreshButton = new wxButton(connectionBox, ID_Refresh, "Refresh");
+    buttons->Add(m_refreshButton, 1, wxRIGHT, 2);
+    m_defaultsButton = new wxButton(connectionBox, ID_Defaults, "Defaults");
+    buttons->Add(m_defaultsButton, 1, 0, 0);
+    connection->Add(buttons, 0, wxEXPAND | wxALL, 2);
+    stripSizer->Add(connection, 0, wxEXPAND | wxALL, 3);
+
+    // Log.
+    auto* log = new wxStaticBoxSizer(wxVERTICAL, strip, "Log");
+    wxStaticBox* logBox = log->GetStaticBox();
+    auto* logRow = new wxBoxSizer(wxHORIZONTAL);
+    m_logTxCheck = new wxCheckBox(logBox, ID_LogTX, "Log TX");
+    m_logTxCheck->SetToolTip("Log serial transmit data");
+    logRow->Add(m_logTxCheck, 0, wxALIGN_CENTER_VERTICAL, 0);
+    log->Add(logRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 2);
+    m_logText = new wxTextCtrl(logBox, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                               wxSize(200, -1), wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2);
+    m_logText->SetFont(wxFont(8, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
+                              false, wxEmptyString));
+    log->Add(m_logText, 1, wxEXPAND | wxALL, 2);
+    stripSizer->Add(log, 1, wxEXPAND | wxALL, 3);
+
+    strip->SetSizer(stripSizer, true);
+    mainSizer->Add(strip, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    SetSizer(mainSizer, true);
+}
+
 }  // namespace Varnel

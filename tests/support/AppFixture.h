@@ -1,0 +1,114 @@
+#pragma once
+
+// Fixture for tests that run the real main window against the simulated board
+// in-process. Each test gets a private settings folder (through
+// XDG_CONFIG_HOME), so the ports folder, config.cfg and presets are its own.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/listbox.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "BoardSim.h"
+#include "app/MainFrame.h"
+#include "display/WaveformPanel.h"
+#include "serial/SerialPort.h"
+
+namespace Varnel {
+
+// Friend of MainFrame: the tests' view of its private state and operations.
+struct MainFrameTestPeer {
+    explicit MainFrameTestPeer(MainFrame* f) : frame(f) {}
+    MainFrame* frame;
+
+    void Tick(int count = 1) {
+        wxTimerEvent event(frame->m_timer);
+        for (int i = 0; i < count; ++i) frame->OnTimer(event);
+    }
+    wxTimer& Timer() { return frame->m_timer; }
+    SerialPort& Port() { return *frame->m_serialPort; }
+    WaveformPanel& Panel() { return *frame->m_waveformPanel; }
+    wxString LogText() const { return frame->m_logText->GetValue(); }
+    bool& FramePending() { return frame->m_framePending; }
+    int& PendingTicks() { return frame->m_pendingTicks; }
+    bool& Hold() { return frame->m_hold; }
+    bool& LogTx() { return frame->m_logTx; }
+    int& SyncSource() { return frame->m_syncSource; }
+    int& SyncPolarity() { return frame->m_syncPolarity; }
+    int& SyncPosition() { return frame->m_syncPosition; }
+    int& SyncLevel() { return frame->m_syncLevel; }
+    FrameAssembler& RxBuffer() { return frame->m_rxBuffer; }
+    wxListBox* PortList() { return frame->m_portList; }
+    wxCheckBox* HoldCheck() { return frame->m_holdCheck; }
+    wxCheckBox* LogTxCheck() { return frame->m_logTxCheck; }
+    wxComboBox* Scale1() { return frame->m_scale1Combo; }
+    wxComboBox* Scale2() { return frame->m_scale2Combo; }
+    wxComboBox* Sweep() { return frame->m_sweepCombo; }
+    wxComboBox* Probe1() { return frame->m_probe1Combo; }
+    wxComboBox* Probe2() { return frame->m_probe2Combo; }
+    wxComboBox* SyncSourceCombo() { return frame->m_syncSourceCombo; }
+    wxComboBox* SyncPolarityCombo() { return frame->m_syncPolarityCombo; }
+    wxSlider* SyncPosSlider() { return frame->m_syncPosSlider; }
+    wxSlider* SyncLevelSlider() { return frame->m_syncLevelSlider; }
+    wxCheckBox* Scope1() { return frame->m_scope1Check; }
+    wxCheckBox* Scope2() { return frame->m_scope2Check; }
+    wxCheckBox* Fft1() { return frame->m_fft1Check; }
+    wxCheckBox* Fft2() { return frame->m_fft2Check; }
+    wxComboBox* SigGenWave(int g) { return g == 0 ? frame->m_sigGen1WaveCombo : frame->m_sigGen2WaveCombo; }
+    wxTextCtrl* SigGenFreq(int g) { return g == 0 ? frame->m_sigGen1FreqText : frame->m_sigGen2FreqText; }
+    wxSlider* SigGenAmpl(int g) { return g == 0 ? frame->m_sigGen1AmplSlider : frame->m_sigGen2AmplSlider; }
+    wxStaticText* SigGenAmplLabel(int g) { return g == 0 ? frame->m_sigGen1AmplLabel : frame->m_sigGen2AmplLabel; }
+    wxMenu* LoadPresetMenu() { return frame->m_loadPresetMenu; }
+
+    void RefreshPortList() { frame->RefreshPortList(); }
+    void AutoConnect() { frame->AutoConnect(); }
+    void RequestFrame() { frame->RequestFrame(); }
+    void InitializeHardware() { frame->InitializeHardware(); }
+    void LoadSettings(const wxString& path) { frame->LoadSettings(path); }
+    bool SaveSettings(const wxString& path) { return frame->SaveSettings(path); }
+    wxString SettingsFolder() const { return frame->GetSettingsFolder(); }
+    wxString PresetsFolder() const { return frame->GetPresetsFolder(); }
+
+    // Raises a control's event the way the toolkit does when the user acts on
+    // it, after the control has taken its new value.
+    void Select(wxComboBox* combo, int index);
+    void SetChecked(wxCheckBox* box, bool checked);
+    void Scroll(wxSlider* slider, int value, wxEventType type = wxEVT_SCROLL_THUMBTRACK);
+    void Click(int buttonId);
+    void Menu(int menuId);
+    void PickPort(int index);
+};
+
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the simulated board on `portName`, linked in this test's ports folder.
+    Sim::BoardSim& StartBoard(const std::string& portName = "COM200", Sim::SimOptions options = {});
+    // Builds the main window (which loads settings, lists ports and connects)
+    // and stops its timer so that only the test's own ticks drive acquisition.
+    MainFrameTestPeer& MakeFrame();
+    void DestroyFrame();
+
+    std::string ConfigHome() const { return m_root + "/config"; }
+    std::string SettingsFolder() const { return m_root + "/config/Varnel"; }
+    std::string PortsFolder() const { return SettingsFolder() + "/ports"; }
+    void WriteSettingsFile(const std::string& text);
+    std::string ReadFile(const std::string& path) const;
+
+    // Waits (servicing events) until the board has received `count` commands.
+    bool WaitForCommands(std::size_t count, int timeoutMs = 3000);
+
+    std::string m_root;
+    std::unique_ptr<Sim::BoardSim> m_board;
+    MainFrame* m_frame = nullptr;
+    std::unique_ptr<MainFrameTestPeer> m_peer;
+};
+
+}  // namespace Varnel
