@@ -70,6 +70,7 @@ struct MainFrameTestPeer {
     void AutoConnect() { frame->AutoConnect(); }
     void RequestFrame() { frame->RequestFrame(); }
     void InitializeHardware() { frame->InitializeHardware(); }
+    void SendSigGenCommand(int generator) { frame->SendSigGenCommand(generator); }
     void LoadSettings(const wxString& path) { frame->LoadSettings(path); }
     bool SaveSettings(const wxString& path) { return frame->SaveSettings(path); }
     wxString SettingsFolder() const { return frame->GetSettingsFolder(); }
