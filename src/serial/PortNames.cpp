@@ -25,7 +25,9 @@ std::optional<int> ParseComPortNumber(std::string_view name) {
     return number;
 }
 
-std::string ComPortName(int number) { return "COM" + std::to_string(number); }
+std::string ComPortName(int number) {
+    return "COM" + std::to_string(number);
+}
 
 std::string PosixFixedDevicePath(int number) {
     struct Range {

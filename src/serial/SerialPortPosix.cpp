@@ -43,8 +43,7 @@ std::string ResolveDevicePath(const std::string& name) {
     if (!number) {
         return {};
     }
-    const std::string folderEntry =
-        PosixPortsFolderPath(SerialPort::PortsDirectory(), *number);
+    const std::string folderEntry = PosixPortsFolderPath(SerialPort::PortsDirectory(), *number);
     struct stat info {};
     if (!folderEntry.empty() && ::lstat(folderEntry.c_str(), &info) == 0) {
         return folderEntry;
@@ -100,36 +99,37 @@ int OpenExclusive(const std::string& name, int* error) {
     return fd;
 }
 
-speed_t SpeedFromBaudRate(std::uint32_t baudRate, bool* known) {
-    *known = true;
-    switch (baudRate) {
-        case 1200: return B1200;
-        case 2400: return B2400;
-        case 4800: return B4800;
-        case 9600: return B9600;
-        case 19200: return B19200;
-        case 38400: return B38400;
-        case 57600: return B57600;
-        case 115200: return B115200;
-        case 230400: return B230400;
+bool SpeedFromBaudRate(std::uint32_t baudRate, speed_t* speed) {
+    struct Rate {
+        std::uint32_t baud;
+        speed_t speed;
+    };
+    static constexpr Rate kRates[] = {
+        {1200, B1200},     {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},
+        {38400, B38400},   {57600, B57600}, {115200, B115200}, {230400, B230400},
 #ifdef B460800
-        case 460800: return B460800;
+        {460800, B460800},
 #endif
 #ifdef B921600
-        case 921600: return B921600;
+        {921600, B921600},
 #endif
-        default: *known = false; return B0;
+    };
+    for (const Rate& rate : kRates) {
+        if (rate.baud == baudRate) {
+            *speed = rate.speed;
+            return true;
+        }
     }
+    return false;
 }
 
 bool CharacterSizeFlag(std::uint8_t byteSize, tcflag_t* flag) {
-    switch (byteSize) {
-        case 5: *flag = CS5; return true;
-        case 6: *flag = CS6; return true;
-        case 7: *flag = CS7; return true;
-        case 8: *flag = CS8; return true;
-        default: return false;
+    static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
+    if (byteSize < 5 || byteSize > 8) {
+        return false;
     }
+    *flag = kSizes[byteSize - 5];
+    return true;
 }
 
 // Modem-line calls that the device does not support (a pty) are not an error:
@@ -140,7 +140,9 @@ bool SetModemLine(int fd, unsigned long request, int line) {
 
 }  // namespace
 
-SerialPort::~SerialPort() { Close(); }
+SerialPort::~SerialPort() {
+    Close();
+}
 
 void SerialPort::SetPortsDirectory(const std::string& dir) {
     std::lock_guard<std::mutex> lock(PortsDirectoryMutex());
@@ -191,16 +193,15 @@ bool SerialPort::Configure(std::uint32_t baudRate, std::uint8_t byteSize, int st
         return false;
     }
     const int fd = static_cast<int>(m_handle);
-    termios settings {};
+    termios settings{};
     if (::tcgetattr(fd, &settings) != 0) {
         m_lastError = "Failed to get port state";
         return false;
     }
 
-    bool knownSpeed = false;
-    const speed_t speed = SpeedFromBaudRate(baudRate, &knownSpeed);
+    speed_t speed = B0;
     tcflag_t sizeFlag = 0;
-    if (!knownSpeed || !CharacterSizeFlag(byteSize, &sizeFlag)) {
+    if (!SpeedFromBaudRate(baudRate, &speed) || !CharacterSizeFlag(byteSize, &sizeFlag)) {
         m_lastError = "Failed to set port state";
         return false;
     }

@@ -27,7 +27,9 @@ std::string& PortsDirectoryStorage() {
     return dir;
 }
 
-HANDLE ToHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE ToHandle(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
 
 // Opens "\\.\COMn" for reading and writing with no sharing, so a port held by
 // anyone, this program included, fails to open. Only a well-formed port name
@@ -55,7 +57,9 @@ void ClearErrors(HANDLE handle) {
 
 }  // namespace
 
-SerialPort::~SerialPort() { Close(); }
+SerialPort::~SerialPort() {
+    Close();
+}
 
 void SerialPort::SetPortsDirectory(const std::string& dir) {
     std::lock_guard<std::mutex> lock(PortsDirectoryMutex());
