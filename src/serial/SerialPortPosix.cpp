@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -35,6 +36,8 @@ std::string& PortsDirectoryStorage() {
     return dir;
 }
 
+std::atomic<bool> g_fixedDevicesEnabled{true};
+
 // The device behind a port name, or empty when the port does not exist. Only a
 // well-formed name ever becomes a path, so "COM3/../x" or "../COM3" never reach
 // the file system.
@@ -48,7 +51,7 @@ std::string ResolveDevicePath(const std::string& name) {
     if (!folderEntry.empty() && ::lstat(folderEntry.c_str(), &info) == 0) {
         return folderEntry;
     }
-    return PosixFixedDevicePath(*number);
+    return g_fixedDevicesEnabled ? PosixFixedDevicePath(*number) : std::string();
 }
 
 // Milliseconds for poll(), rounded up so that a wait never ends early.
@@ -148,6 +151,8 @@ void SerialPort::SetPortsDirectory(const std::string& dir) {
     std::lock_guard<std::mutex> lock(PortsDirectoryMutex());
     PortsDirectoryStorage() = dir;
 }
+
+void SerialPort::SetFixedDevicesEnabled(bool enabled) { g_fixedDevicesEnabled = enabled; }
 
 std::string SerialPort::PortsDirectory() {
     std::lock_guard<std::mutex> lock(PortsDirectoryMutex());

@@ -66,6 +66,9 @@ void SerialPort::SetPortsDirectory(const std::string& dir) {
     PortsDirectoryStorage() = dir;
 }
 
+// Windows has no fixed mapping to switch off: COMn is the device name itself.
+void SerialPort::SetFixedDevicesEnabled(bool) {}
+
 std::string SerialPort::PortsDirectory() {
     std::lock_guard<std::mutex> lock(PortsDirectoryMutex());
     return PortsDirectoryStorage();
