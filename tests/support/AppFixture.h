@@ -32,6 +32,7 @@ struct MainFrameTestPeer {
         for (int i = 0; i < count; ++i) frame->OnTimer(event);
     }
     wxTimer& Timer() { return frame->m_timer; }
+    void SendSigGenCommand(int generator) { frame->SendSigGenCommand(generator); }
     SerialPort& Port() { return *frame->m_serialPort; }
     WaveformPanel& Panel() { return *frame->m_waveformPanel; }
     wxString LogText() const { return frame->m_logText->GetValue(); }
@@ -70,7 +71,6 @@ struct MainFrameTestPeer {
     void AutoConnect() { frame->AutoConnect(); }
     void RequestFrame() { frame->RequestFrame(); }
     void InitializeHardware() { frame->InitializeHardware(); }
-    void SendSigGenCommand(int generator) { frame->SendSigGenCommand(generator); }
     void LoadSettings(const wxString& path) { frame->LoadSettings(path); }
     bool SaveSettings(const wxString& path) { return frame->SaveSettings(path); }
     wxString SettingsFolder() const { return frame->GetSettingsFolder(); }
