@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -167,6 +169,15 @@ bool BoardSim::Open(std::string& error) {
         return false;
     }
 
+    // Opens and closes of the slave by others, so that exclusive use ends when
+    // the app closes the port, as it does on a real device's last close. The
+    // descriptor held above would otherwise keep it for the pty's whole life.
+    m_watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_watch >= 0 && ::inotify_add_watch(m_watch, m_ptyPath.c_str(), IN_OPEN | IN_CLOSE) < 0) {
+        ::close(m_watch);
+        m_watch = -1;
+    }
+
     if (m_options.portsDir.empty()) return true;  // reachable by its pty path only
     if (!MakeDirectories(m_options.portsDir, error)) {
         CloseLine();
@@ -196,10 +207,14 @@ bool BoardSim::Open(std::string& error) {
 void BoardSim::Serve(const std::atomic<bool>& stop) {
     std::uint8_t buffer[512];
     while (!stop && m_master >= 0) {
-        pollfd pfd{m_master, POLLIN, 0};
-        const int ready = ::poll(&pfd, 1, kPollMs);
+        pollfd fds[2] = {{m_master, POLLIN, 0}, {m_watch, POLLIN, 0}};
+        const int ready = ::poll(fds, m_watch >= 0 ? 2 : 1, kPollMs);
         if (ready < 0 && errno != EINTR) break;
         if (ready <= 0) continue;
+        // Before the commands: a close that came first must take effect first.
+        if (m_watch >= 0) TrackOpenAndClose();
+        const pollfd& pfd = fds[0];
+        if (!pfd.revents) continue;
         if (!(pfd.revents & POLLIN)) {
             // Hang-up without data to read; should not happen while the slave is
             // held, but never spin on it.
@@ -218,6 +233,23 @@ void BoardSim::Serve(const std::atomic<bool>& stop) {
                 m_pending.clear();
                 HandleCommand(command, stop);
             }
+        }
+    }
+}
+
+void BoardSim::TrackOpenAndClose() {
+    alignas(inotify_event) char buffer[1024];
+    for (;;) {
+        const ssize_t n = ::read(m_watch, buffer, sizeof buffer);
+        if (n <= 0) return;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->mask & IN_OPEN) ++m_openedByOthers;
+            if (event->mask & IN_CLOSE) {
+                m_openedByOthers = std::max(0, m_openedByOthers - 1);
+                if (m_openedByOthers == 0) ::ioctl(m_slave, TIOCNXCL);
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }
 }
@@ -284,7 +316,7 @@ void BoardSim::AnswerFrameRequest(const std::atomic<bool>& stop) {
             Send(frame.data(), frame.size(), stop);
             break;
         case Fault::Kind::Hangup:
-            Send(frame.data(), frame.size() / 2, stop);
+            if (Send(frame.data(), frame.size() / 2, stop)) WaitUntilRead(stop);
             CloseLine();
             RemoveLink();  // the device is gone
             m_hungUp = true;
@@ -332,11 +364,27 @@ bool BoardSim::Send(const std::uint8_t* data, std::size_t size, const std::atomi
     return true;
 }
 
+void BoardSim::WaitUntilRead(const std::atomic<bool>& stop) {
+    // The hang-up throws away whatever the app has not read yet. Written bytes
+    // reach the app's queue a little later than write() returns, so the queue
+    // must stay empty for a while before it counts as read. At most ~2 s.
+    constexpr int kQuietPolls = 100 / kPollMs;
+    int quiet = 0;
+    for (int i = 0; i < 2000 / kPollMs && quiet < kQuietPolls && !stop; ++i) {
+        int queued = 0;
+        if (::ioctl(m_slave, FIONREAD, &queued) != 0) return;
+        quiet = queued == 0 ? quiet + 1 : 0;
+        ::poll(nullptr, 0, kPollMs);
+    }
+}
+
 void BoardSim::CloseLine() {
     if (m_master >= 0) ::close(m_master);
     if (m_slave >= 0) ::close(m_slave);
+    if (m_watch >= 0) ::close(m_watch);
     m_master = -1;
     m_slave = -1;
+    m_watch = -1;
 }
 
 void BoardSim::RemoveLink() {

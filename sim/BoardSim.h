@@ -24,7 +24,8 @@ struct Fault {
         Truncate,     // only the first half of the frame
         Silence,      // no answer to the next `value` requests (at least one)
         DoubleFrame,  // two frames back to back
-        Hangup,       // half a frame, then the line goes away and serving ends
+        Hangup,       // half a frame; once the app has read it the line goes away
+                      // (pty closed, link removed) and serving ends
     };
     Kind kind;
     int value = 0;
@@ -81,9 +82,11 @@ public:
     BoardModel StateSnapshot() const;
 
 private:
+    void TrackOpenAndClose();
     void HandleCommand(const std::string& command, const std::atomic<bool>& stop);
     void AnswerFrameRequest(const std::atomic<bool>& stop);
     bool Send(const std::uint8_t* data, std::size_t size, const std::atomic<bool>& stop);
+    void WaitUntilRead(const std::atomic<bool>& stop);  // the queue toward the app is empty
     void CloseLine();
     void RemoveLink();
     void Record(const std::string& command);
@@ -94,6 +97,8 @@ private:
     int m_master = -1;
     int m_slave = -1;
     int m_recordFd = -1;
+    int m_watch = -1;          // inotify on the slave's device node
+    int m_openedByOthers = 0;  // the slave's open descriptors besides ours
     std::atomic<bool> m_hungUp{false};
 
     mutable std::mutex m_mutex;  // guards everything below
