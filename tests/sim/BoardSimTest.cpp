@@ -11,7 +11,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "sim/FrameBytes.h"
@@ -330,12 +329,18 @@ TEST_F(BoardSimTest, RecordFileHoldsEveryCommandAsReceived) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "earlier line");
-    const std::regex stamp(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (.*))");
     const char* commands[] = {R"(%X3\r)", R"(%S00   25   50\r)", R"(bad\\\x01\r)", R"(%z\r)"};
     for (int i = 0; i < 4; ++i) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(lines[i + 1], m, stamp)) << lines[i + 1];
-        EXPECT_EQ(m[1], commands[i]);
+        const std::string& line = lines[i + 1];
+        // "2023-11-14T22:13:20.123Z " and the command: digits wherever the
+        // template has a 9.
+        const std::string_view stamp = "9999-99-99T99:99:99.999Z ";
+        ASSERT_GT(line.size(), stamp.size()) << line;
+        for (std::size_t k = 0; k < stamp.size(); ++k) {
+            const bool digit = line[k] >= '0' && line[k] <= '9';
+            ASSERT_TRUE(stamp[k] == '9' ? digit : line[k] == stamp[k]) << line;
+        }
+        EXPECT_EQ(line.substr(stamp.size()), commands[i]);
     }
 }
 
