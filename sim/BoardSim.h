@@ -50,7 +50,8 @@ std::string FormatRecordLine(std::chrono::system_clock::time_point when, std::st
 // The simulated board on a pseudo-terminal. The app opens the port through
 // <portsDir>/COMn, a link to the pty's slave side; this object serves the
 // master side: it splits the incoming bytes at CR, answers each "%z" with a
-// frame and hands every other command to the BoardModel.
+// frame and hands every other command to the BoardModel. A run of 256 bytes
+// without a CR counts as one (malformed) command.
 class BoardSim {
 public:
     explicit BoardSim(SimOptions options);
@@ -101,7 +102,7 @@ private:
     int m_openedByOthers = 0;  // the slave's open descriptors besides ours
     std::atomic<bool> m_hungUp{false};
 
-    mutable std::mutex m_mutex;  // guards everything below
+    mutable std::mutex m_mutex;  // guards the four members that follow
     BoardModel m_model;
     std::vector<std::string> m_received;
     int m_frameRequests = 0;
