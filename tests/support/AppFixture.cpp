@@ -105,8 +105,9 @@ MainFrameTestPeer& AppFixture::MakeFrame() {
 void AppFixture::DestroyFrame() {
     if (!m_frame) return;
     m_frame->Destroy();
+    // Destroy only schedules the deletion; idle processing carries it out.
     wxTheApp->ProcessPendingEvents();
-    wxTheApp->DeletePendingObjects();
+    wxTheApp->ProcessIdle();
     m_frame = nullptr;
     m_peer.reset();
 }
