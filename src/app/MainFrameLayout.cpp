@@ -65,6 +65,10 @@ void MainFrame::CreateControls() {
     m_syncPosSlider = new wxSlider(this, ID_SyncPos, 50, 0, 4000, wxDefaultPosition,
                                    wxDefaultSize, wxSL_HORIZONTAL);
     plotColumn->Add(m_syncPosSlider, 0, wxEXPAND | wxTOP, 2);
+    // The sync state the commands are built from starts equal to the sliders,
+    // so a board connected without a settings file gets what the sliders show.
+    m_syncPosition = m_syncPosSlider->GetValue();
+    m_syncLevel = m_syncLevelSlider->GetValue();
     plotRow->Add(plotColumn, 1, wxEXPAND, 0);
     mainSizer->Add(plotRow, 1, wxEXPAND | wxALL, 5);
 

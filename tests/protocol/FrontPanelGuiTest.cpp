@@ -1,6 +1,9 @@
 // The front panel end to end: each control's event raised the way the toolkit
 // raises it, the exact bytes the simulated board receives, the exact log lines.
+#include <chrono>
+#include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/button.h>
@@ -25,15 +28,27 @@ protected:
         return app;
     }
 
-    // Everything the board received since the last clear. A frame request is
-    // sent as a marker and waited for: commands arrive in the order written,
-    // so anything the actions sent is in by then, and absence can be checked.
+    // Everything the board received since the last clear. A command the board
+    // does not answer is written as a marker and waited for: commands arrive
+    // in the order written, so whatever the actions sent is in by then, and
+    // the absence of a command can be checked too. What the board sends
+    // meanwhile is thrown away: no tick reads here, and a board whose answers
+    // pile up unread stops reading commands once the line's buffer is full.
     Commands SentSinceClear(MainFrameTestPeer& app) {
-        const std::size_t before = m_board->Received().size();
-        app.RequestFrame();
-        EXPECT_TRUE(WaitForCommands(before + 1));
+        static const std::string kMarker = "%?\r";
+        app.Port().Write(reinterpret_cast<const std::uint8_t*>(kMarker.data()),
+                         static_cast<int>(kMarker.size()));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         Commands received = m_board->Received();
-        EXPECT_EQ(received.back(), "%z\r");
+        while (received.empty() || received.back() != kMarker) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "marker command never arrived";
+                return received;
+            }
+            app.Port().PurgeInput();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            received = m_board->Received();
+        }
         received.pop_back();
         m_board->ClearReceived();
         return received;
@@ -85,10 +100,8 @@ TEST_F(FrontPanel, XYSweepSendsLevel2000AndATimeBaseSendsTheSliderLevelAgain) {
     app.Select(app.Sweep(), 2);
     EXPECT_FALSE(app.Panel().m_xyMode);
     EXPECT_EQ(SentSinceClear(app), (Commands{"%H2\r", "%S00   25 -300\r"}));
-    // Each marker request is logged too, without a prefix.
     EXPECT_EQ(Added(app, before),
-              "TX: %H0\rTX: %S00   25 2000\rTX: %S00   25 2000\r%z\r"
-              "TX: %H2\rTX: %S00   25 -300\r%z\r");
+              "TX: %H0\rTX: %S00   25 2000\rTX: %S00   25 2000\rTX: %H2\rTX: %S00   25 -300\r");
 }
 
 TEST_F(FrontPanel, SyncControlsKeepFrameAndPanelStateEqualToTheControls) {
@@ -158,9 +171,7 @@ TEST_F(FrontPanel, AScaleChangeDiscardsAPartialFrameAndRequestsANewOne) {
         EXPECT_TRUE(app.FramePending());
         EXPECT_EQ(app.PendingTicks(), 0);
         EXPECT_EQ(app.Panel().m_scaleMv[c.channel], c.millivolts);
-        ASSERT_TRUE(WaitForCommands(2));
-        EXPECT_EQ(m_board->Received(), (Commands{c.command, "%z\r"}));
-        m_board->ClearReceived();
+        EXPECT_EQ(SentSinceClear(app), (Commands{c.command, "%z\r"}));
     }
 }
 
@@ -210,7 +221,7 @@ TEST_F(FrontPanel, DefaultsResetsControlsAndViewWithoutSendingAnything) {
     app.Click(ID_Defaults);
 
     EXPECT_TRUE(SentSinceClear(app).empty());
-    EXPECT_EQ(Added(app, before), "%z\r");  // only the marker request
+    EXPECT_EQ(app.LogText(), before);  // Log TX is on, and nothing was sent
     // Selector and plot agree: "4.8V" is 4800 mV per division.
     EXPECT_EQ(app.Scale1()->GetSelection(), 0);
     EXPECT_EQ(app.Scale2()->GetSelection(), 0);
@@ -335,7 +346,9 @@ TEST_F(FrontPanel, GeneratorErrorsAreLoggedAndNothingIsSent) {
         app.SendSigGenCommand(c.generator);
         EXPECT_EQ(Added(app, before), c.line) << c.frequency;
         EXPECT_FALSE(app.Timer().IsRunning()) << c.frequency;
-        if (c.generator < 2) EXPECT_EQ(app.SigGenFreq(c.generator)->GetValue(), c.frequency);
+        if (c.generator < 2) {
+            EXPECT_EQ(app.SigGenFreq(c.generator)->GetValue(), c.frequency);
+        }
     }
     app.LogTx() = false;
     EXPECT_TRUE(SentSinceClear(app).empty());
@@ -349,6 +362,7 @@ TEST_F(FrontPanel, GeneratorSetPausesDrainsAndLogsTheDrainedCount) {
     app.Tick();
     const std::uint32_t points = app.Panel().m_header.Points();
     ASSERT_GE(points, 128u);
+    ASSERT_TRUE(WaitForCommands(1));
     m_board->ClearReceived();
 
     app.Select(app.SigGenWave(0), 1);
@@ -373,6 +387,7 @@ TEST_F(FrontPanel, GeneratorSetPausesDrainsAndLogsTheDrainedCount) {
 TEST_F(FrontPanel, GeneratorSetWithLogTxOffLogsNothingAndClampsOnlyTheCommand) {
     MainFrameTestPeer& app = Connected();
     app.Tick();  // leaves a frame in flight for the drain
+    ASSERT_TRUE(WaitForCommands(1));
     m_board->ClearReceived();
     app.Select(app.SigGenWave(1), 11);
     app.SigGenFreq(1)->ChangeValue("  0.5");
