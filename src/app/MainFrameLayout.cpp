@@ -1,13 +1,10 @@
 #include <wx/scrolwin.h>
 #include <wx/wx.h>
 
-#if defined(__WXGTK3__)
-#include <dlfcn.h>
-#endif
-
 #include "app/Branding.h"
 #include "app/ControlIds.h"
 #include "app/MainFrame.h"
+#include "app/NativeLook.h"
 #include "display/WaveformPanel.h"
 #include "protocol/Commands.h"
 
@@ -19,29 +16,8 @@ wxComboBox* MakeSelector(wxWindow* parent, int id, int width, const wxArrayStrin
                          const wxString& initial) {
     auto* combo = new wxComboBox(parent, id, initial, wxDefaultPosition, wxSize(width, -1),
                                  choices, wxCB_READONLY);
-#if defined(__WXGTK__)
-    // GTK's selectors carry a wide button and padding: at the widths that suit
-    // the native Windows control they would show "4." for "4.8V" and nothing
-    // at all for "10x". Never narrower than what shows the longest choice.
-    const int natural = combo->GetBestSize().x;
-    if (natural > width) combo->SetMinSize(wxSize(natural, -1));
-#endif
+    FitSelectorToChoices(combo);
     return combo;
-}
-
-// GTK 3 draws scroll bars as overlays that appear only while the pointer
-// moves over them, so a strip wider than the window would give no sign that
-// it scrolls. The strip asks for a classic bar that takes room of its own.
-// Looked up at run time: the toolkit's headers are not needed for one call.
-void UseClassicScrollBars(wxWindow* window) {
-#if defined(__WXGTK3__)
-    using SetOverlayScrolling = void (*)(void* scrolledWindow, int overlay);
-    const auto set = reinterpret_cast<SetOverlayScrolling>(
-        dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
-    if (set && window->GetHandle()) set(window->GetHandle(), 0);
-#else
-    (void)window;
-#endif
 }
 
 wxArrayString Choices(std::initializer_list<const char*> texts) {
@@ -55,6 +31,7 @@ wxArrayString Choices(std::initializer_list<const char*> texts) {
 // Builds the menus, the plot area and the control strip. Nothing here raises
 // an event, so no handler runs and nothing reaches the board while it works.
 void MainFrame::CreateControls() {
+    UseCompactSelectors();
     // Menus.
     auto* fileMenu = new wxMenu;
     fileMenu->Append(ID_SavePreset, "Save Preset...\tCtrl+S", "Save current settings as a preset");

@@ -1,0 +1,22 @@
+#pragma once
+
+class wxComboBox;
+class wxWindow;
+
+namespace Varnel {
+
+// Toolkit-specific adjustments that keep the control strip readable where the
+// native controls are larger than the sizes the layout was drawn for. The GTK
+// version lives in NativeLookGtk.cpp; elsewhere these do nothing.
+
+// Makes `combo` at least as wide as its longest choice needs.
+void FitSelectorToChoices(wxComboBox* combo);
+
+// Asks a scrolled window for scroll bars that take room of their own rather
+// than overlays that show only while the pointer moves over them.
+void UseClassicScrollBars(wxWindow* scrolledWindow);
+
+// Tightens the padding of selectors; called once before controls are built.
+void UseCompactSelectors();
+
+}  // namespace Varnel

@@ -1,0 +1,10 @@
+#include "app/NativeLook.h"
+
+namespace Varnel {
+
+// Native controls elsewhere fit the layout's sizes as they are.
+void FitSelectorToChoices(wxComboBox*) {}
+void UseClassicScrollBars(wxWindow*) {}
+void UseCompactSelectors() {}
+
+}  // namespace Varnel
