@@ -134,6 +134,19 @@ void BM_Paint(benchmark::State& state) {
 }
 BENCHMARK(BM_Paint)->Arg(4096)->Arg(32768)->Unit(benchmark::kMillisecond);
 
+// The same paint through the DC's own line calls (antialiasing off): the
+// figures the fast path is measured against.
+void BM_PaintReference(benchmark::State& state) {
+    const std::uint32_t points = static_cast<std::uint32_t>(state.range(0));
+    Screen screen;
+    FrameHeader header;
+    std::vector<std::int16_t> ch1, ch2;
+    Decode(FrameBytes(points), header, ch1, ch2);
+    screen.panel->SetFrameData(ch1, ch2, header);
+    for (auto _ : state) screen.panel->DrawReference(screen.dc, wxSize(kWidth, kHeight));
+}
+BENCHMARK(BM_PaintReference)->Arg(4096)->Arg(32768)->Unit(benchmark::kMillisecond);
+
 void BM_FrameToScreen(benchmark::State& state) {
     const std::uint32_t points = static_cast<std::uint32_t>(state.range(0));
     Screen screen;
