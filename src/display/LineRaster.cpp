@@ -7,11 +7,20 @@
 namespace Varnel {
 namespace {
 
-inline void Put(const PixelLayer& layer, std::uint8_t* pixel, Rgb colour) {
-    pixel[layer.redOffset] = colour.r;
-    pixel[layer.greenOffset] = colour.g;
-    pixel[layer.blueOffset] = colour.b;
-}
+// The pixel's byte offsets, held in locals: stores through uint8_t pointers
+// may alias anything, so fields read from the layer inside a loop would be
+// reloaded for every pixel.
+struct Ink {
+    Ink(const PixelLayer& layer, Rgb colour)
+        : r(layer.redOffset), g(layer.greenOffset), b(layer.blueOffset), colour(colour) {}
+    void Put(std::uint8_t* pixel) const {
+        pixel[r] = colour.r;
+        pixel[g] = colour.g;
+        pixel[b] = colour.b;
+    }
+    const int r, g, b;
+    const Rgb colour;
+};
 
 inline std::uint8_t* At(const PixelLayer& layer, int x, int y) {
     return layer.pixels + y * layer.stride + static_cast<std::ptrdiff_t>(x) * layer.bytesPerPixel;
@@ -22,8 +31,10 @@ void Horizontal(const PixelLayer& layer, int x0, int x1, int y, Rgb colour) {
     if (x0 > x1) std::swap(x0, x1);
     x0 = std::max(x0, 0);
     x1 = std::min(x1, layer.width - 1);
+    const Ink ink(layer, colour);
+    const int step = layer.bytesPerPixel;
     std::uint8_t* p = At(layer, x0, y);
-    for (int x = x0; x <= x1; ++x, p += layer.bytesPerPixel) Put(layer, p, colour);
+    for (int x = x0; x <= x1; ++x, p += step) ink.Put(p);
 }
 
 void Vertical(const PixelLayer& layer, int x, int y0, int y1, Rgb colour) {
@@ -31,8 +42,10 @@ void Vertical(const PixelLayer& layer, int x, int y0, int y1, Rgb colour) {
     if (y0 > y1) std::swap(y0, y1);
     y0 = std::max(y0, 0);
     y1 = std::min(y1, layer.height - 1);
+    const Ink ink(layer, colour);
+    const std::ptrdiff_t stride = layer.stride;
     std::uint8_t* p = At(layer, x, y0);
-    for (int y = y0; y <= y1; ++y, p += layer.stride) Put(layer, p, colour);
+    for (int y = y0; y <= y1; ++y, p += stride) ink.Put(p);
 }
 
 }  // namespace
@@ -113,11 +126,12 @@ void RasterLine(const PixelLayer& layer, int x0, int y0, int x1, int y1, Rgb col
     long long v = v0 + sv * static_cast<long long>(start / twoDu);
     unsigned long long error = start % twoDu;
     long long u = u0 + su * first;
+    const Ink ink(layer, colour);
     for (long long i = first; i <= last; ++i) {
         if (v >= 0 && v < vLimit) {
             const int x = static_cast<int>(xMajor ? u : v);
             const int y = static_cast<int>(xMajor ? v : u);
-            Put(layer, At(layer, x, y), colour);
+            ink.Put(At(layer, x, y));
         }
         u += su;
         error += twoDv;
@@ -130,8 +144,26 @@ void RasterLine(const PixelLayer& layer, int x0, int y0, int x1, int y1, Rgb col
 
 void RasterPolyline(const PixelLayer& layer, const PlotPoint* points, std::size_t count,
                     Rgb colour) {
-    for (std::size_t k = 1; k < count; ++k) {
-        RasterLine(layer, points[k - 1].x, points[k - 1].y, points[k].x, points[k].y, colour);
+    if (count < 2) return;
+    // Consecutive points in one column (a trace of more samples than pixels)
+    // form a connected chain of vertical segments whose union is the single
+    // span from their lowest to their highest row: drawn as that span, the
+    // pixels are the same and each is written once.
+    std::size_t k = 0;
+    while (k < count) {
+        std::size_t j = k;
+        int low = points[k].y;
+        int high = low;
+        while (j + 1 < count && points[j + 1].x == points[k].x) {
+            ++j;
+            low = std::min(low, points[j].y);
+            high = std::max(high, points[j].y);
+        }
+        if (j > k) Vertical(layer, points[k].x, low, high, colour);
+        if (j + 1 < count) {
+            RasterLine(layer, points[j].x, points[j].y, points[j + 1].x, points[j + 1].y, colour);
+        }
+        k = j + 1;
     }
 }
 

@@ -104,6 +104,23 @@ TEST(LineRaster, ClippingKeepsExactlyThePixelsOfTheWholeLine) {
     }
 }
 
+TEST(LineRaster, PolylineLightsExactlyTheUnionOfItsSegments) {
+    // Many points per column, as a trace of more samples than pixels, with
+    // some ends beyond the layer.
+    std::mt19937 rng(8);
+    std::uniform_int_distribution<int> row(-20, 100);
+    std::vector<PlotPoint> points;
+    for (int k = 0; k < 2000; ++k) points.push_back({k * 130 / 2000 - 5, row(rng)});
+    Canvas polyline(120, 80), segments(120, 80);
+    RasterPolyline(polyline.layer, points.data(), points.size(), kInk);
+    for (std::size_t k = 1; k < points.size(); ++k) {
+        RasterLine(segments.layer, points[k - 1].x, points[k - 1].y, points[k].x, points[k].y,
+                   kInk);
+    }
+    EXPECT_EQ(polyline.bytes, segments.bytes);
+    EXPECT_GT(polyline.Count(), 1000);
+}
+
 TEST(LineRaster, HugeCoordinatesFinishAndStayNearTheLine) {
     Canvas c(200, 100);
     // A spectrum's constant bin far above the top edge, then back on screen.
