@@ -124,7 +124,12 @@ __attribute__((target("avx"))) void RunAvx(float* p, float* q, int half, float s
     }
 }
 
-const bool kHaveAvx = __builtin_cpu_supports("avx");
+// Checked once; __builtin_cpu_init makes the check safe during static
+// initialisation, whatever order the constructors run in.
+const bool kHaveAvx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
 #endif
 
 inline void Run(float* p, float* q, int half, float sine, float cosine) {
