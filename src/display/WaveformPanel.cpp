@@ -30,10 +30,14 @@ void DisableAntialiasing(wxDC& dc) {
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(WaveformPanel, wxPanel) EVT_PAINT(WaveformPanel::OnPaint)
-    EVT_SIZE(WaveformPanel::OnSize) wxEND_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(WaveformPanel, wxPanel)
+    EVT_PAINT(WaveformPanel::OnPaint)
+    EVT_SIZE(WaveformPanel::OnSize)
+wxEND_EVENT_TABLE()
+// clang-format on
 
-        WaveformPanel::WaveformPanel(wxWindow* parent, wxWindowID id)
+WaveformPanel::WaveformPanel(wxWindow* parent, wxWindowID id)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetDoubleBuffered(true);

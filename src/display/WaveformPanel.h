@@ -54,7 +54,8 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
 
-    // Drawing steps, in the order Draw calls them.
+    // Steps of the reference paint, in the order DrawReference calls them; the
+    // grid layer of the fast paint is drawn with the first two.
     GridGeometry Grid(const wxSize& size) const;
     void DrawGrid(wxDC& dc, const wxSize& size);
     void DrawScaleLabels(wxDC& dc, const wxSize& size);
