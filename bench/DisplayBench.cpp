@@ -3,6 +3,7 @@
 //   tests/support/with-xvfb build/varnel_bench [--benchmark_repetitions=5]
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <wx/frame.h>
 
 #include "analysis/Fft.h"
+#include "analysis/FftReference.h"
 #include "display/WaveformPanel.h"
 
 #ifdef VARNEL_BENCH_FFTW
@@ -23,6 +25,12 @@ namespace Varnel {
 namespace {
 
 constexpr int kWidth = 1320;
+
+// With --benchmark_repetitions, the fastest repetition: on a shared machine
+// the least disturbed figure, beside Google Benchmark's mean and median.
+double Fastest(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
 constexpr int kHeight = 800;
 
 std::vector<ComplexF> WindowedNoise(int n) {
@@ -43,7 +51,19 @@ void BM_Fft4096(benchmark::State& state) {
         benchmark::DoNotOptimize(data.data());
     }
 }
-BENCHMARK(BM_Fft4096);
+BENCHMARK(BM_Fft4096)->ComputeStatistics("min", Fastest);
+
+// The plain one-butterfly-at-a-time loop ComputeFft must match bit for bit.
+void BM_FftPlainLoop4096(benchmark::State& state) {
+    const std::vector<ComplexF> input = WindowedNoise(4096);
+    std::vector<ComplexF> data(4096);
+    for (auto _ : state) {
+        std::memcpy(data.data(), input.data(), input.size() * sizeof(ComplexF));
+        ReferenceComputeFft(data.data(), 4096);
+        benchmark::DoNotOptimize(data.data());
+    }
+}
+BENCHMARK(BM_FftPlainLoop4096)->ComputeStatistics("min", Fastest);
 
 #ifdef VARNEL_BENCH_FFTW
 // The same job for FFTW: 4096-point single-precision complex forward
@@ -60,7 +80,7 @@ void BM_Fftw4096(benchmark::State& state) {
     fftwf_destroy_plan(plan);
     fftwf_free(data);
 }
-BENCHMARK(BM_Fftw4096);
+BENCHMARK(BM_Fftw4096)->ComputeStatistics("min", Fastest);
 #endif
 
 FrameHeader Header(std::uint32_t points) {
@@ -132,7 +152,28 @@ void BM_Paint(benchmark::State& state) {
     screen.panel->SetFrameData(ch1, ch2, header);
     for (auto _ : state) screen.panel->Draw(screen.dc, wxSize(kWidth, kHeight));
 }
-BENCHMARK(BM_Paint)->Arg(4096)->Arg(32768)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint)
+    ->Arg(4096)
+    ->Arg(32768)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
+
+// The same paint through the DC's own line calls (antialiasing off): the
+// figures the fast path is measured against.
+void BM_PaintReference(benchmark::State& state) {
+    const std::uint32_t points = static_cast<std::uint32_t>(state.range(0));
+    Screen screen;
+    FrameHeader header;
+    std::vector<std::int16_t> ch1, ch2;
+    Decode(FrameBytes(points), header, ch1, ch2);
+    screen.panel->SetFrameData(ch1, ch2, header);
+    for (auto _ : state) screen.panel->DrawReference(screen.dc, wxSize(kWidth, kHeight));
+}
+BENCHMARK(BM_PaintReference)
+    ->Arg(4096)
+    ->Arg(32768)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
 
 void BM_FrameToScreen(benchmark::State& state) {
     const std::uint32_t points = static_cast<std::uint32_t>(state.range(0));
@@ -146,7 +187,10 @@ void BM_FrameToScreen(benchmark::State& state) {
         screen.panel->Draw(screen.dc, wxSize(kWidth, kHeight));
     }
 }
-BENCHMARK(BM_FrameToScreen)->Arg(32768)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameToScreen)
+    ->Arg(32768)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
 
 }  // namespace
 }  // namespace Varnel

@@ -111,15 +111,26 @@ void TracePoints(const std::int16_t* samples, std::size_t count, std::uint32_t p
     out.resize(count);
     const bool spread = haveChannel1Samples && points != 0;
     const int mid = height / 2;
+    // x = k * w / N, stepped: k * w / N grows by w / N per sample plus one
+    // whenever the remainders add up to N, which is the same quotient without
+    // a division per sample.
+    const std::int64_t n = spread ? static_cast<std::int64_t>(points) : 1;
+    const std::int64_t whole = spread && width > 0 ? width / n : 0;
+    const std::int64_t part = spread && width > 0 ? width % n : 0;
+    std::int64_t x = 0;
+    std::int64_t remainder = 0;
     for (std::size_t k = 0; k < count; ++k) {
-        int x = 0;
-        if (spread) {
-            x = Narrow(static_cast<std::int64_t>(k) * width / static_cast<std::int64_t>(points));
-        }
+        if (spread && width <= 0) x = static_cast<std::int64_t>(k) * width / n;
         int y = mid - samples[k] * height / 4096;
         y = std::min(y, height);
         y = std::max(y, 0);
-        out[k] = {x, y};
+        out[k] = {Narrow(x), y};
+        x += whole;
+        remainder += part;
+        if (remainder >= n) {
+            remainder -= n;
+            ++x;
+        }
     }
 }
 

@@ -1,9 +1,18 @@
 #include "display/WaveformPanel.h"
 
+#include <cstring>
+
 #include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
 #include <wx/graphics.h>
+#include <wx/rawbmp.h>
 #include <wx/wx.h>
 
+#ifdef VARNEL_HAVE_CAIRO
+#include <cairo.h>
+#endif
+
+#include "display/LineRaster.h"
 #include "display/PlotGeometry.h"
 
 namespace Varnel {
@@ -21,10 +30,14 @@ void DisableAntialiasing(wxDC& dc) {
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(WaveformPanel, wxPanel) EVT_PAINT(WaveformPanel::OnPaint)
-    EVT_SIZE(WaveformPanel::OnSize) wxEND_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(WaveformPanel, wxPanel)
+    EVT_PAINT(WaveformPanel::OnPaint)
+    EVT_SIZE(WaveformPanel::OnSize)
+wxEND_EVENT_TABLE()
+// clang-format on
 
-        WaveformPanel::WaveformPanel(wxWindow* parent, wxWindowID id)
+WaveformPanel::WaveformPanel(wxWindow* parent, wxWindowID id)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetDoubleBuffered(true);
@@ -69,7 +82,7 @@ void WaveformPanel::OnPaint(wxPaintEvent&) {
     Draw(dc, GetClientSize());
 }
 
-void WaveformPanel::Draw(wxDC& dc, const wxSize& size) {
+void WaveformPanel::DrawReference(wxDC& dc, const wxSize& size) {
     DisableAntialiasing(dc);
     // Each paint starts in the panel's own font; the time and frequency labels
     // use it, the scale labels switch to their own.
@@ -88,6 +101,219 @@ void WaveformPanel::Draw(wxDC& dc, const wxSize& size) {
     }
     for (int c = 0; c < 2; ++c) {
         if (m_showSpectrum[c]) DrawSpectrum(dc, size, c);
+    }
+}
+
+bool WaveformPanel::LayerFormat::operator==(const LayerFormat& o) const {
+    return bytesPerPixel == o.bytesPerPixel && red == o.red && green == o.green && blue == o.blue;
+}
+
+bool WaveformPanel::GridKey::operator==(const GridKey& o) const {
+    return width == o.width && height == o.height && syncPosition == o.syncPosition &&
+           scaleMv == o.scaleMv && showTrace == o.showTrace && showSpectrum == o.showSpectrum &&
+           xyMode == o.xyMode && points == o.points && sampleInterval == o.sampleInterval &&
+           haveChannel1Samples == o.haveChannel1Samples && format == o.format;
+}
+
+WaveformPanel::GridKey WaveformPanel::CurrentGridKey(const wxSize& size,
+                                                     const LayerFormat& format) const {
+    GridKey key;
+    key.width = size.x;
+    key.height = size.y;
+    key.syncPosition = m_syncPosition;
+    key.scaleMv = m_scaleMv;
+    key.showTrace = m_showTrace;
+    key.showSpectrum = m_showSpectrum;
+    key.xyMode = m_xyMode;
+    key.points = m_header.Points();
+    key.sampleInterval = m_header.SampleInterval();
+    key.haveChannel1Samples = !m_samples[0].empty();
+    key.format = format;
+    return key;
+}
+
+bool WaveformPanel::UpdateGridLayer(const wxSize& size, const LayerFormat& format) {
+    const GridKey key = CurrentGridKey(size, format);
+    if (m_gridValid && key == m_gridKey) return true;
+    m_gridValid = false;
+
+    // Background, grid and labels are drawn by the same steps as the reference
+    // paint, once, and kept as pixels in the layer's own form.
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        DisableAntialiasing(dc);
+        dc.SetFont(GetFont());
+        dc.SetBackground(wxBrush(ToColour(BackgroundColour), wxBRUSHSTYLE_SOLID));
+        dc.Clear();
+        DrawGrid(dc, size);
+        DrawScaleLabels(dc, size);
+    }
+    wxNativePixelData data(bitmap);
+    if (!data) return false;
+    const std::size_t rowBytes = static_cast<std::size_t>(size.x) * format.bytesPerPixel;
+    m_gridPixels.assign(rowBytes * size.y, 0);
+    const std::uint8_t* row =
+        reinterpret_cast<const std::uint8_t*>(wxNativePixelData::Iterator(data).m_ptr);
+    for (int y = 0; y < size.y; ++y, row += data.GetRowStride()) {
+        const std::uint8_t* from = row;
+        std::uint8_t* to = m_gridPixels.data() + rowBytes * y;
+        for (int x = 0; x < size.x; ++x) {
+            to[format.red] = from[wxNativePixelFormat::RED];
+            to[format.green] = from[wxNativePixelFormat::GREEN];
+            to[format.blue] = from[wxNativePixelFormat::BLUE];
+            from += wxNativePixelFormat::SizePixel;
+            to += format.bytesPerPixel;
+        }
+    }
+    m_gridKey = key;
+    m_gridValid = true;
+    return true;
+}
+
+void WaveformPanel::Draw(wxDC& dc, const wxSize& size) {
+    if (size.x <= 0 || size.y <= 0) return;
+    if (DrawThroughCairo(dc, size)) return;
+    if (DrawThroughBitmap(dc, size)) return;
+    DrawReference(dc, size);
+}
+
+void WaveformPanel::ComposeLayer(const PixelLayer& layer) {
+    const std::size_t rowBytes = static_cast<std::size_t>(layer.width) * layer.bytesPerPixel;
+    for (int y = 0; y < layer.height; ++y) {
+        std::memcpy(layer.pixels + y * layer.stride, m_gridPixels.data() + rowBytes * y, rowBytes);
+    }
+    RasterPlot(layer);
+}
+
+#ifdef VARNEL_HAVE_CAIRO
+// Where the DC draws through Cairo (GTK), the layer is a Cairo image surface
+// painted in one operation: going through a wxBitmap would convert the whole
+// picture between pixel formats twice on every paint.
+struct WaveformPanel::CairoLayer {
+    ~CairoLayer() {
+        if (surface) cairo_surface_destroy(surface);
+    }
+    cairo_surface_t* surface = nullptr;
+};
+
+bool WaveformPanel::DrawThroughCairo(wxDC& dc, const wxSize& size) {
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    if (!gc || gc->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer()) return false;
+    cairo_t* cr = static_cast<cairo_t*>(gc->GetNativeContext());
+    if (!cr) return false;
+
+    if (!m_cairoLayer) m_cairoLayer = std::make_unique<CairoLayer>();
+    cairo_surface_t*& surface = m_cairoLayer->surface;
+    if (surface && (cairo_image_surface_get_width(surface) != size.x ||
+                    cairo_image_surface_get_height(surface) != size.y)) {
+        cairo_surface_destroy(surface);
+        surface = nullptr;
+    }
+    if (!surface) {
+        surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.x, size.y);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            surface = nullptr;
+            return false;
+        }
+    }
+    // RGB24 keeps each pixel as a native-endian 32-bit 0x00RRGGBB.
+    const std::uint32_t probe = 0x00010203u;
+    std::uint8_t first = 0;
+    std::memcpy(&first, &probe, 1);
+    LayerFormat format;
+    format.bytesPerPixel = 4;
+    format.red = first == 0x03 ? 2 : 1;
+    format.green = first == 0x03 ? 1 : 2;
+    format.blue = first == 0x03 ? 0 : 3;
+    if (!UpdateGridLayer(size, format)) return false;
+
+    cairo_surface_flush(surface);
+    PixelLayer layer;
+    layer.pixels = cairo_image_surface_get_data(surface);
+    layer.width = size.x;
+    layer.height = size.y;
+    layer.stride = cairo_image_surface_get_stride(surface);
+    layer.bytesPerPixel = format.bytesPerPixel;
+    layer.redOffset = format.red;
+    layer.greenOffset = format.green;
+    layer.blueOffset = format.blue;
+    ComposeLayer(layer);
+    cairo_surface_mark_dirty(surface);
+
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_rectangle(cr, 0, 0, size.x, size.y);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    return true;
+}
+#else
+struct WaveformPanel::CairoLayer {};
+
+bool WaveformPanel::DrawThroughCairo(wxDC&, const wxSize&) {
+    return false;
+}
+#endif
+
+// Elsewhere (Windows DIBs) the bitmap's pixels are reached directly.
+bool WaveformPanel::DrawThroughBitmap(wxDC& dc, const wxSize& size) {
+    if (!m_plotBitmap.IsOk() || m_plotBitmap.GetWidth() != size.x ||
+        m_plotBitmap.GetHeight() != size.y) {
+        if (!m_plotBitmap.Create(size.x, size.y, 24)) return false;
+    }
+    LayerFormat format;
+    format.bytesPerPixel = wxNativePixelFormat::SizePixel;
+    format.red = wxNativePixelFormat::RED;
+    format.green = wxNativePixelFormat::GREEN;
+    format.blue = wxNativePixelFormat::BLUE;
+    if (!UpdateGridLayer(size, format)) return false;
+    {
+        wxNativePixelData data(m_plotBitmap);
+        if (!data) return false;
+        PixelLayer layer;
+        layer.pixels = reinterpret_cast<std::uint8_t*>(wxNativePixelData::Iterator(data).m_ptr);
+        layer.width = size.x;
+        layer.height = size.y;
+        layer.stride = data.GetRowStride();
+        layer.bytesPerPixel = format.bytesPerPixel;
+        layer.redOffset = format.red;
+        layer.greenOffset = format.green;
+        layer.blueOffset = format.blue;
+        ComposeLayer(layer);
+    }
+    dc.DrawBitmap(m_plotBitmap, 0, 0, false);
+    return true;
+}
+
+void WaveformPanel::RasterPlot(const PixelLayer& layer) {
+    const int w = layer.width;
+    const int h = layer.height;
+    if (m_xyMode) {
+        XYPoints(m_samples[0].data(), m_samples[0].size(), m_samples[1].data(), m_samples[1].size(),
+                 w, h, m_points);
+        RasterPolyline(layer, m_points.data(), m_points.size(), MarkerColour);
+        return;
+    }
+    const int markerX = SyncMarkerX(w, m_syncPosition);
+    RasterLine(layer, markerX, 0, markerX, h, MarkerColour);
+    const int markerY = SyncMarkerY(h, m_syncLevel);
+    RasterLine(layer, 0, markerY, w, markerY, MarkerColour);
+    const Rgb colours[2] = {Channel1Colour, Channel2Colour};
+    for (int c = 0; c < 2; ++c) {
+        const std::vector<std::int16_t>& samples = m_samples[c];
+        if (!m_showTrace[c] || samples.empty()) continue;
+        TracePoints(samples.data(), samples.size(), m_header.Points(), !m_samples[0].empty(), w, h,
+                    m_points);
+        RasterPolyline(layer, m_points.data(), m_points.size(), colours[c]);
+    }
+    for (int c = 0; c < 2; ++c) {
+        const std::vector<ComplexF>& spectrum = m_spectrum[c];
+        if (!m_showSpectrum[c] || spectrum.empty()) continue;
+        SpectrumPoints(spectrum.data(), spectrum.size(), w, h, m_points);
+        RasterPolyline(layer, m_points.data(), m_points.size(), colours[c]);
     }
 }
 
@@ -180,10 +406,14 @@ void WaveformPanel::DrawPolyline(wxDC& dc, const Rgb& colour,
                                  const std::vector<PlotPoint>& points) {
     // A polyline needs two points; a single one draws nothing, as on Windows.
     if (points.size() < 2) return;
-    std::vector<wxPoint> line(points.size());
-    for (std::size_t k = 0; k < points.size(); ++k) line[k] = wxPoint(points[k].x, points[k].y);
     dc.SetPen(wxPen(ToColour(colour), 1, wxPENSTYLE_SOLID));
-    dc.DrawLines(static_cast<int>(line.size()), line.data(), 0, 0);
+    // Segment by segment rather than one DrawLines call: with antialiasing off,
+    // Cairo strokes a polyline that turns back on itself (a noisy trace, many
+    // samples per column) into filled blocks with segments missing, while the
+    // picture meant is the union of one-pixel segments, as a Windows polyline.
+    for (std::size_t k = 1; k < points.size(); ++k) {
+        dc.DrawLine(points[k - 1].x, points[k - 1].y, points[k].x, points[k].y);
+    }
 }
 
 void WaveformPanel::DrawTrace(wxDC& dc, const wxSize& size, int channel) {

@@ -2,31 +2,21 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include <wx/bitmap.h>
 #include <wx/panel.h>
 
 #include "analysis/Fft.h"
+#include "display/Colours.h"
+#include "display/LineRaster.h"
+#include "display/PlotGeometry.h"
 #include "protocol/FrameHeader.h"
 
 class wxDC;
 
 namespace Varnel {
-struct GridGeometry;
-struct PlotPoint;
-}  // namespace Varnel
-
-namespace Varnel {
-
-// Display colours, as RGB triples so the toolkit-free layers can use them too.
-struct Rgb {
-    unsigned char r, g, b;
-};
-inline constexpr Rgb BackgroundColour{0, 0, 0};
-inline constexpr Rgb Channel1Colour{0, 255, 255};
-inline constexpr Rgb Channel2Colour{255, 255, 0};
-inline constexpr Rgb GridColour{128, 128, 128};
-inline constexpr Rgb MarkerColour{0, 255, 0};
 
 // The oscilloscope screen. Holds the last frame and its spectra and paints
 // everything on every repaint. Display members are written directly by the
@@ -41,8 +31,14 @@ public:
                       const std::vector<std::int16_t>& channel2, const FrameHeader& header);
 
     // The whole paint pipeline into any DC of the given size: what OnPaint runs
-    // on its buffered DC, and what tests and export run on a memory DC.
+    // on its buffered DC, and what tests and export run on a memory DC. The
+    // grid and labels come from a cached layer; markers, traces and spectra are
+    // rasterised into a pixel layer that reaches the DC in one blit.
     void Draw(wxDC& dc, const wxSize& size);
+
+    // The same picture drawn step by step with the DC's own line calls: the
+    // yardstick the fast path is checked against.
+    void DrawReference(wxDC& dc, const wxSize& size);
 
     std::array<std::vector<std::int16_t>, 2> m_samples;
     FrameHeader m_header;
@@ -58,7 +54,8 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
 
-    // Drawing steps, in the order Draw calls them.
+    // Steps of the reference paint, in the order DrawReference calls them; the
+    // grid layer of the fast paint is drawn with the first two.
     GridGeometry Grid(const wxSize& size) const;
     void DrawGrid(wxDC& dc, const wxSize& size);
     void DrawScaleLabels(wxDC& dc, const wxSize& size);
@@ -67,6 +64,45 @@ private:
     void DrawXY(wxDC& dc, const wxSize& size);
     void DrawSpectrum(wxDC& dc, const wxSize& size, int channel);
     static void DrawPolyline(wxDC& dc, const Rgb& colour, const std::vector<PlotPoint>& points);
+
+    // How the pixel layer stores a pixel; the grid layer is kept in the same form.
+    struct LayerFormat {
+        int bytesPerPixel = 3;
+        int red = 0;
+        int green = 1;
+        int blue = 2;
+        bool operator==(const LayerFormat& o) const;
+    };
+    // What the grid layer shows; it is redrawn only when one of these changes.
+    struct GridKey {
+        int width = 0;
+        int height = 0;
+        std::int32_t syncPosition = 0;
+        std::array<float, 2> scaleMv{};
+        std::array<bool, 2> showTrace{};
+        std::array<bool, 2> showSpectrum{};
+        bool xyMode = false;
+        std::uint32_t points = 0;
+        std::uint32_t sampleInterval = 0;
+        bool haveChannel1Samples = false;
+        LayerFormat format;
+        bool operator==(const GridKey& o) const;
+    };
+    struct CairoLayer;
+
+    GridKey CurrentGridKey(const wxSize& size, const LayerFormat& format) const;
+    bool UpdateGridLayer(const wxSize& size, const LayerFormat& format);
+    void ComposeLayer(const PixelLayer& layer);
+    void RasterPlot(const PixelLayer& layer);
+    bool DrawThroughCairo(wxDC& dc, const wxSize& size);
+    bool DrawThroughBitmap(wxDC& dc, const wxSize& size);
+
+    bool m_gridValid = false;
+    GridKey m_gridKey;
+    std::vector<std::uint8_t> m_gridPixels;    // the grid layer, rows of width pixels
+    std::unique_ptr<CairoLayer> m_cairoLayer;  // pixel layer where the DC draws with Cairo
+    wxBitmap m_plotBitmap;                     // pixel layer elsewhere
+    std::vector<PlotPoint> m_points;           // reused by every polyline
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -3,10 +3,14 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "analysis/FftReference.h"
 
 namespace Varnel {
 namespace {
@@ -95,6 +99,42 @@ TEST(Fft, MatchesDoublePrecisionWindowedDftOverSizes) {
         }
         // Points past M are not part of the transform and stay as they were.
         for (int k = c.m; k < c.n; ++k) ASSERT_EQ(data[k], input[k]) << k;
+    }
+}
+
+TEST(Fft, BitIdenticalToThePlainLoopOverSizesAndInputs) {
+    // Every output bit must match the one-butterfly-at-a-time loop: random
+    // windowed frames, full-scale values, tiny and signed-zero inputs.
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<float> any(-40000.0f, 40000.0f);
+    std::uniform_real_distribution<float> tiny(-1.0e-30f, 1.0e-30f);
+    const float special[] = {0.0f, -0.0f, 32767.0f, -32768.0f, 1.0e-38f, -3.5f};
+    for (int n : {1, 2, 4, 8, 16, 1000, 1024, 2048, 4096, 32768}) {
+        for (int kind = 0; kind < 4; ++kind) {
+            std::vector<ComplexF> data(n);
+            for (int j = 0; j < n; ++j) {
+                switch (kind) {
+                    case 0:
+                        data[j] = ComplexF(std::round(any(rng) / 20), 0.0f);
+                        break;
+                    case 1:
+                        data[j] = ComplexF(any(rng), any(rng));
+                        break;
+                    case 2:
+                        data[j] = ComplexF(tiny(rng), special[j % 6]);
+                        break;
+                    default:
+                        data[j] = ComplexF(special[(j * 7) % 6], special[j % 6]);
+                        break;
+                }
+            }
+            if (kind == 0) ApplyWindow(data.data(), n);
+            std::vector<ComplexF> expected = data;
+            ReferenceComputeFft(expected.data(), n);
+            ComputeFft(data.data(), n);
+            ASSERT_EQ(std::memcmp(data.data(), expected.data(), n * sizeof(ComplexF)), 0)
+                << "n " << n << " input kind " << kind;
+        }
     }
 }
 

@@ -52,6 +52,20 @@ TEST(TraceGeometry, PointsSpreadOverTheWidthAndCollapseWithoutChannel1) {
     for (const PlotPoint& p : out) ASSERT_EQ(p.x, 0);
 }
 
+TEST(TraceGeometry, XIsTheTruncatedQuotientForEverySampleAndSize) {
+    for (std::uint32_t n : {128u, 1000u, 4096u, 32768u}) {
+        for (int w : {1, 641, 1320, 5000}) {
+            const std::vector<std::int16_t> samples(n, 0);
+            std::vector<PlotPoint> out;
+            TracePoints(samples.data(), n, n, true, w, 800, out);
+            for (std::uint32_t k = 0; k < n; ++k) {
+                ASSERT_EQ(out[k].x, static_cast<int>(static_cast<std::int64_t>(k) * w / n))
+                    << "k " << k << " n " << n << " w " << w;
+            }
+        }
+    }
+}
+
 TEST(SyncMarkerGeometry, MarkersUse4096UnitsAndHeightMinusHalfHeight) {
     EXPECT_EQ(SyncMarkerX(1320, 50), 16);
     EXPECT_EQ(SyncMarkerX(1320, 4000), 1289);

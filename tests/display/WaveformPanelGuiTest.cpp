@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/utils.h>
 
 #include "display/PlotGeometry.h"
 
@@ -166,6 +168,40 @@ TEST_F(WaveformPanelTest, SpectrumPeakIsDrawnAtEightyPercentHeight) {
     for (int yy = 50; yy < y - 1; ++yy) {
         for (int xx = 100; xx < 1200; ++xx) ASSERT_FALSE(Is(image, xx, yy, Channel1Colour));
     }
+}
+
+}  // namespace
+}  // namespace Varnel
+
+namespace Varnel {
+namespace {
+
+TEST_F(WaveformPanelTest, PaintEventDrawsThePlotOnTheWindow) {
+    m_frame->SetPosition(wxPoint(0, 0));
+    m_frame->SetClientSize(400, 300);
+    m_panel->SetSize(m_frame->GetClientSize());
+    FlatFrame();
+    m_frame->Show();
+    for (int i = 0; i < 20; ++i) {
+        wxYield();
+        wxMilliSleep(10);
+    }
+    m_panel->Refresh();
+    m_panel->Update();
+    wxYield();
+
+    const wxSize size = m_panel->GetClientSize();
+    const wxPoint origin = m_panel->ClientToScreen(wxPoint(0, 0));
+    wxBitmap grab(size.x, size.y, 24);
+    {
+        wxScreenDC screen;
+        wxMemoryDC dc(grab);
+        dc.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y);
+    }
+    const wxImage image = grab.ConvertToImage();
+    const int row1 = size.y / 2 - 1024 * size.y / 4096;
+    EXPECT_TRUE(Is(image, size.x / 2, row1, Channel1Colour));
+    EXPECT_TRUE(Is(image, size.x / 2 + 7, size.y / 2, GridColour));
 }
 
 }  // namespace

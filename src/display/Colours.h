@@ -1,0 +1,15 @@
+#pragma once
+
+namespace Varnel {
+
+// Display colours, as RGB triples so the toolkit-free layers can use them too.
+struct Rgb {
+    unsigned char r, g, b;
+};
+inline constexpr Rgb BackgroundColour{0, 0, 0};
+inline constexpr Rgb Channel1Colour{0, 255, 255};
+inline constexpr Rgb Channel2Colour{255, 255, 0};
+inline constexpr Rgb GridColour{128, 128, 128};
+inline constexpr Rgb MarkerColour{0, 255, 0};
+
+}  // namespace Varnel

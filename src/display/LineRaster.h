@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "display/Colours.h"
+#include "display/PlotGeometry.h"
+
+namespace Varnel {
+
+// A block of pixel memory the screen's lines are drawn into: rows of `stride`
+// bytes, 3 or 4 bytes per pixel, with the red, green and blue bytes at the
+// given offsets inside each pixel (any fourth byte is left alone).
+struct PixelLayer {
+    std::uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t stride = 0;
+    int bytesPerPixel = 3;
+    int redOffset = 0;
+    int greenOffset = 1;
+    int blueOffset = 2;
+};
+
+// One-pixel line from (x0, y0) to (x1, y1), both ends included, Bresenham
+// style: one pixel per step along the longer axis. Coordinates may lie far
+// outside the layer (a spectrum's constant bin, an X-Y point beyond full
+// scale); the line is clipped to the layer before any pixel is visited.
+void RasterLine(const PixelLayer& layer, int x0, int y0, int x1, int y1, Rgb colour);
+
+// The segments between consecutive points; fewer than two points draw nothing.
+void RasterPolyline(const PixelLayer& layer, const PlotPoint* points, std::size_t count,
+                    Rgb colour);
+
+}  // namespace Varnel
