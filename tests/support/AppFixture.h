@@ -15,6 +15,7 @@
 #include <wx/textctrl.h>
 
 #include "BoardSim.h"
+#include "app/ControlIds.h"
 #include "app/MainFrame.h"
 #include "display/WaveformPanel.h"
 #include "serial/SerialPort.h"

@@ -1,0 +1,134 @@
+// Port discovery and connection against real pseudo-terminals played by the
+// simulated board.
+#include <filesystem>
+#include <fstream>
+
+#include "support/AppFixture.h"
+
+namespace Varnel {
+namespace {
+
+class Connection : public AppFixture {
+protected:
+    // A second board beside the fixture's own.
+    std::unique_ptr<Sim::BoardSim> ExtraBoard(const std::string& name) {
+        Sim::SimOptions options;
+        options.portName = name;
+        options.portsDir = PortsFolder();
+        auto board = std::make_unique<Sim::BoardSim>(options);
+        std::string error;
+        EXPECT_TRUE(board->Open(error)) << error;
+        board->Start();
+        return board;
+    }
+
+    wxArrayString Entries(MainFrameTestPeer& app) { return app.PortList()->GetStrings(); }
+};
+
+TEST_F(Connection, SavedPortIsTriedFirstAndKept) {
+    StartBoard("COM203");
+    auto other = ExtraBoard("COM205");
+    savedPortName = "COM203";
+    MainFrameTestPeer& app = MakeFrame();
+    EXPECT_EQ(app.Port().Name(), "COM203");
+    EXPECT_EQ(app.PortList()->GetStringSelection(), "COM203");
+    EXPECT_NE(app.LogText().Find("Auto-connected to COM203\n"), wxNOT_FOUND);
+    EXPECT_EQ(savedPortName, "COM203");
+    EXPECT_TRUE(other->Received().empty());
+}
+
+TEST_F(Connection, WithoutTheSavedPortTheLastListedPortIsTriedFirst) {
+    StartBoard("COM203");
+    auto other = ExtraBoard("COM205");
+    savedPortName = "COM207";
+    MainFrameTestPeer& app = MakeFrame();
+    EXPECT_EQ(app.Port().Name(), "COM205");
+    EXPECT_EQ(app.PortList()->GetSelection(), int(app.PortList()->GetCount()) - 1);
+    EXPECT_EQ(savedPortName, "COM205");
+    EXPECT_TRUE(m_board->Received().empty());
+}
+
+TEST_F(Connection, APortThatOpensButCannotBeConfiguredIsPassedOverAtStart) {
+    StartBoard("COM203");
+    // A regular file behind a port name opens but refuses line settings.
+    std::ofstream(PortsFolder() + "/not-a-tty").put('x');
+    std::filesystem::create_symlink(PortsFolder() + "/not-a-tty", PortsFolder() + "/COM250");
+    MainFrameTestPeer& app = MakeFrame();
+    EXPECT_EQ(Entries(app).Last(), "COM250");
+    EXPECT_EQ(app.Port().Name(), "COM203");
+    EXPECT_NE(app.LogText().Find("Auto-connected to COM203\n"), wxNOT_FOUND);
+}
+
+TEST_F(Connection, PickingAPortThatCannotBeConfiguredLeavesItOpenAndTheTimerStopped) {
+    StartBoard("COM203");
+    std::ofstream(PortsFolder() + "/not-a-tty").put('x');
+    std::filesystem::create_symlink(PortsFolder() + "/not-a-tty", PortsFolder() + "/COM250");
+    MainFrameTestPeer& app = MakeFrame();
+    app.Timer().Start(50);
+    app.PickPort(Entries(app).Index("COM250"));
+    EXPECT_TRUE(app.LogText().EndsWith("Failed to configure COM250\n"));
+    EXPECT_TRUE(app.Port().IsOpen());
+    EXPECT_FALSE(app.Timer().IsRunning());
+    EXPECT_EQ(savedPortName, "COM203");
+}
+
+TEST_F(Connection, AFailedPickClosesThePreviousPortAndLeavesTheTimerStopped) {
+    StartBoard("COM203");
+    auto other = ExtraBoard("COM205");
+    savedPortName = "COM205";
+    MainFrameTestPeer& app = MakeFrame();
+    ASSERT_EQ(app.Port().Name(), "COM205");
+    // Another program takes COM203 before the user picks it.
+    SerialPort holder;
+    ASSERT_TRUE(holder.Open("COM203"));
+    app.Timer().Start(50);
+    app.PickPort(Entries(app).Index("COM203"));
+    EXPECT_TRUE(app.LogText().EndsWith("Failed to open COM203\n"));
+    EXPECT_FALSE(app.Port().IsOpen());
+    EXPECT_FALSE(app.Timer().IsRunning());
+    app.Tick();  // ticks do nothing without a port
+    EXPECT_TRUE(app.Panel().m_samples[0].empty());
+}
+
+TEST_F(Connection, PickingAnotherPortReconnectsAndInitialisesTheBoard) {
+    StartBoard("COM203");
+    auto other = ExtraBoard("COM205");
+    savedPortName = "COM205";
+    MainFrameTestPeer& app = MakeFrame();
+    app.PickPort(Entries(app).Index("COM203"));
+    EXPECT_NE(app.LogText().Find("Opened COM203\nInitializing hardware...\n"), wxNOT_FOUND);
+    EXPECT_EQ(app.Port().Name(), "COM203");
+    EXPECT_TRUE(app.Timer().IsRunning());
+    app.Timer().Stop();
+    EXPECT_EQ(savedPortName, "COM203");
+    ASSERT_TRUE(WaitForCommands(4));
+    EXPECT_EQ(m_board->Received().back(), "%z\r");
+    app.Tick();
+    EXPECT_FALSE(app.Panel().m_samples[0].empty());
+}
+
+TEST_F(Connection, RefreshRebuildsTheListWithoutDroppingTheConnection) {
+    StartBoard("COM203");
+    auto other = ExtraBoard("COM205");
+    savedPortName = "COM205";
+    MainFrameTestPeer& app = MakeFrame();
+    ASSERT_NE(Entries(app).Index("COM205"), wxNOT_FOUND);
+    app.Click(ID_Refresh);
+    // The connected port is held exclusively, so it is no longer listed.
+    EXPECT_EQ(Entries(app).Index("COM205"), wxNOT_FOUND);
+    EXPECT_EQ(app.PortList()->GetStringSelection(), "COM203");
+    EXPECT_TRUE(app.Port().IsOpen());
+    EXPECT_EQ(app.Port().Name(), "COM205");
+    app.Tick();
+    EXPECT_FALSE(app.Panel().m_samples[0].empty());
+}
+
+TEST_F(Connection, NoPortsMeansNoConnectionAndNoMessage) {
+    MainFrameTestPeer& app = MakeFrame();
+    EXPECT_EQ(app.PortList()->GetCount(), 0u);
+    EXPECT_FALSE(app.Port().IsOpen());
+    EXPECT_EQ(app.LogText(), "");
+}
+
+}  // namespace
+}  // namespace Varnel
