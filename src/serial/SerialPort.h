@@ -23,6 +23,10 @@ public:
     // over the fixed /dev mapping. Ignored on Windows.
     static void SetPortsDirectory(const std::string& dir);
     static std::string PortsDirectory();
+    // POSIX: whether names without a ports-folder entry fall back to the fixed
+    // /dev mapping (on by default). Tests turn it off so that the machine's own
+    // serial ports never take part in them. Ignored on Windows.
+    static void SetFixedDevicesEnabled(bool enabled);
 
     bool Open(const std::string& name);  // closes first; exclusive access
     // 115200/8/1/true on every call from the app. Failure leaves the port open.

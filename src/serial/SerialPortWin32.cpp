@@ -1,1 +1,199 @@
-// placeholder: being written
+#include "serial/SerialPort.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstring>
+#include <mutex>
+
+#include "serial/PortNames.h"
+
+namespace Varnel {
+
+namespace {
+
+std::mutex& PortsDirectoryMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string& PortsDirectoryStorage() {
+    static std::string dir;
+    return dir;
+}
+
+HANDLE ToHandle(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+// Opens "\\.\COMn" for reading and writing with no sharing, so a port held by
+// anyone, this program included, fails to open. Only a well-formed port name
+// ever becomes a device path.
+HANDLE OpenExclusive(const std::string& name, DWORD* error) {
+    if (!ParseComPortNumber(name)) {
+        *error = ERROR_FILE_NOT_FOUND;
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::string path = "\\\\.\\" + name;
+    HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        *error = ::GetLastError();
+    }
+    return handle;
+}
+
+void ClearErrors(HANDLE handle) {
+    DWORD errors = 0;
+    COMSTAT status;
+    std::memset(&status, 0, sizeof(status));
+    ::ClearCommError(handle, &errors, &status);
+}
+
+}  // namespace
+
+SerialPort::~SerialPort() {
+    Close();
+}
+
+void SerialPort::SetPortsDirectory(const std::string& dir) {
+    std::lock_guard<std::mutex> lock(PortsDirectoryMutex());
+    PortsDirectoryStorage() = dir;
+}
+
+// Windows has no fixed mapping to switch off: COMn is the device name itself.
+void SerialPort::SetFixedDevicesEnabled(bool) {}
+
+std::string SerialPort::PortsDirectory() {
+    std::lock_guard<std::mutex> lock(PortsDirectoryMutex());
+    return PortsDirectoryStorage();
+}
+
+std::vector<std::string> SerialPort::EnumeratePorts() {
+    std::vector<std::string> ports;
+    for (int number = 1; number <= kMaxComPort; ++number) {
+        const std::string name = ComPortName(number);
+        DWORD error = 0;
+        HANDLE handle = OpenExclusive(name, &error);
+        if (handle != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(handle);
+            ports.push_back(name);
+        }
+    }
+    return ports;
+}
+
+bool SerialPort::Open(const std::string& name) {
+    Close();
+    m_name = name;
+    DWORD error = 0;
+    HANDLE handle = OpenExclusive(name, &error);
+    if (handle == INVALID_HANDLE_VALUE) {
+        if (error == ERROR_FILE_NOT_FOUND) {
+            m_lastError = name + " does not exist";
+        } else {
+            m_lastError = "Error opening " + name + " (code " +
+                          std::to_string(static_cast<unsigned long>(error)) + ")";
+        }
+        return false;
+    }
+    m_handle = reinterpret_cast<std::intptr_t>(handle);
+    m_open = true;
+    return true;
+}
+
+bool SerialPort::Configure(std::uint32_t baudRate, std::uint8_t byteSize, int stopBits,
+                           bool rtsHandshake) {
+    if (!Usable()) {
+        m_lastError = "Port not open";
+        return false;
+    }
+    HANDLE handle = ToHandle(m_handle);
+    ClearErrors(handle);
+
+    DCB dcb;
+    std::memset(&dcb, 0, sizeof(dcb));
+    dcb.DCBlength = sizeof(DCB);
+    if (!::GetCommState(handle, &dcb)) {
+        m_lastError = "Failed to get port state";
+        return false;
+    }
+    dcb.BaudRate = baudRate;
+    dcb.ByteSize = byteSize;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = stopBits == 2 ? TWOSTOPBITS : ONESTOPBIT;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fRtsControl = rtsHandshake ? RTS_CONTROL_HANDSHAKE : RTS_CONTROL_DISABLE;
+    dcb.fTXContinueOnXoff = TRUE;
+    dcb.fAbortOnError = TRUE;
+    dcb.XonLim = 80;
+    dcb.XoffLim = 200;
+    dcb.XonChar = static_cast<char>(0x54);
+    dcb.XoffChar = static_cast<char>(0xD4);
+    dcb.ErrorChar = static_cast<char>(0x26);
+
+    ClearErrors(handle);
+    if (!::SetCommState(handle, &dcb)) {
+        m_lastError = "Failed to set port state";
+        return false;
+    }
+
+    // A read returns after a 1 ms gap between bytes or 10 ms in all; a write
+    // gives up after 2 s.
+    COMMTIMEOUTS timeouts;
+    std::memset(&timeouts, 0, sizeof(timeouts));
+    timeouts.ReadIntervalTimeout = 1;
+    timeouts.ReadTotalTimeoutMultiplier = 0;
+    timeouts.ReadTotalTimeoutConstant = 10;
+    timeouts.WriteTotalTimeoutMultiplier = 0;
+    timeouts.WriteTotalTimeoutConstant = 2000;
+    if (!::SetCommTimeouts(handle, &timeouts)) {
+        m_lastError = "Failed to set timeouts";
+        return false;
+    }
+    return true;
+}
+
+void SerialPort::Close() {
+    if (m_handle != kInvalidHandle) {
+        ::CloseHandle(ToHandle(m_handle));
+        m_handle = kInvalidHandle;
+    }
+    m_open = false;
+    m_name.clear();
+}
+
+int SerialPort::Read(std::uint8_t* buffer, int count) {
+    if (!Usable() || count < 0 || (buffer == nullptr && count > 0)) {
+        return -1;
+    }
+    DWORD received = 0;
+    if (!::ReadFile(ToHandle(m_handle), buffer, static_cast<DWORD>(count), &received, nullptr)) {
+        return -1;
+    }
+    return static_cast<int>(received);
+}
+
+int SerialPort::Write(const std::uint8_t* buffer, int count) {
+    if (!Usable() || count < 0 || (buffer == nullptr && count > 0)) {
+        return -1;
+    }
+    DWORD written = 0;
+    if (!::WriteFile(ToHandle(m_handle), buffer, static_cast<DWORD>(count), &written, nullptr)) {
+        return -1;
+    }
+    return static_cast<int>(written);
+}
+
+void SerialPort::PurgeInput() {
+    if (Usable()) {
+        ::PurgeComm(ToHandle(m_handle), PURGE_RXCLEAR);
+    }
+}
+
+}  // namespace Varnel

@@ -73,6 +73,7 @@ void AppFixture::SetUp() {
     std::filesystem::create_directories(ConfigHome());
     setenv("XDG_CONFIG_HOME", ConfigHome().c_str(), 1);
     SelectStandardPathsLayout();
+    SerialPort::SetFixedDevicesEnabled(false);
     savedPortName.clear();
 }
 

@@ -1,0 +1,59 @@
+#include "serial/PortNames.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace Varnel {
+namespace {
+
+TEST(PortNamesTest, NamesNumbersAndDevicePaths) {
+    struct Case {
+        const char* name;
+        std::optional<int> number;
+        const char* fixedPath;  // for the parsed number
+    };
+    const Case cases[] = {
+        {"COM1", 1, "/dev/ttyS0"},
+        {"COM32", 32, "/dev/ttyS31"},
+        {"COM33", 33, "/dev/ttyUSB0"},
+        {"COM64", 64, "/dev/ttyUSB31"},
+        {"COM65", 65, "/dev/ttyACM0"},
+        {"COM96", 96, "/dev/ttyACM31"},
+        {"COM97", 97, ""},
+        {"COM256", 256, ""},
+        {"COM0", std::nullopt, ""},
+        {"COM257", std::nullopt, ""},
+        {"COM1000", std::nullopt, ""},
+        {"COM01", std::nullopt, ""},
+        {"COM-1", std::nullopt, ""},
+        {"COM+1", std::nullopt, ""},
+        {"COM 1", std::nullopt, ""},
+        {" COM1", std::nullopt, ""},
+        {"COM1 ", std::nullopt, ""},
+        {"COM1a", std::nullopt, ""},
+        {"com3", std::nullopt, ""},
+        {"COM", std::nullopt, ""},
+        {"", std::nullopt, ""},
+        {"COM3/../x", std::nullopt, ""},
+        {"../COM3", std::nullopt, ""},
+        {"/dev/ttyS0", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("name \"") + c.name + "\"");
+        EXPECT_EQ(ParseComPortNumber(c.name), c.number);
+        if (c.number) {
+            EXPECT_EQ(ComPortName(*c.number), c.name);
+            EXPECT_EQ(PosixFixedDevicePath(*c.number), c.fixedPath);
+        }
+    }
+    EXPECT_EQ(PosixFixedDevicePath(0), "");
+    EXPECT_EQ(PosixFixedDevicePath(-1), "");
+    EXPECT_EQ(PosixPortsFolderPath("/tmp/ports", 7), "/tmp/ports/COM7");
+    EXPECT_EQ(PosixPortsFolderPath("/tmp/ports/", 7), "/tmp/ports/COM7");
+    EXPECT_EQ(PosixPortsFolderPath("", 7), "");
+}
+
+}  // namespace
+}  // namespace Varnel
