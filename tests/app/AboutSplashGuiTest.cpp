@@ -1,8 +1,11 @@
 // The About dialog's contents and layout, the embedded logo, and the splash
 // card's window, hold and drawing.
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
+#include <wx/app.h>
+#include <wx/button.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/display.h>
@@ -128,8 +131,19 @@ TEST(Splash, ShowsTheCardWhileEventsFlowThenDestroysIt) {
         };
         const int w = client.width;
         const int h = client.height;
-        EXPECT_EQ(pixel(2, h / 2), wxColour(0, 200, 200));   // the frame
-        EXPECT_EQ(pixel(w - 2, h / 2), wxColour(0, 200, 200));
+        // The 2-px frame along the edges (where the toolkit puts the pen's
+        // two pixels around x = 1 is its own business).
+        const wxColour frame(0, 200, 200);
+        auto frameWithin = [&](int x0, int y0, int dx, int dy) {
+            for (int i = 0; i < 4; ++i) {
+                if (pixel(x0 + i * dx, y0 + i * dy) == frame) return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(frameWithin(0, h / 2, 1, 0));
+        EXPECT_TRUE(frameWithin(w - 1, h / 2, -1, 0));
+        EXPECT_TRUE(frameWithin(w / 2, 0, 0, 1));
+        EXPECT_TRUE(frameWithin(w / 2, h - 1, 0, -1));
         const wxColour top = pixel(20, 4);                  // the gradient
         const wxColour bottom = pixel(20, h - 5);
         EXPECT_NEAR(top.Blue(), 60, 3);
@@ -156,7 +170,7 @@ TEST(Splash, ShowsTheCardWhileEventsFlowThenDestroysIt) {
 
     SplashScreen::ShowForAboutOneSecond();
     EXPECT_TRUE(inspected);
-    wxTheApp->DeletePendingObjects();
+    wxTheApp->ProcessIdle();  // runs the pending deletions
     for (wxWindow* window : wxTopLevelWindows) {
         EXPECT_EQ(dynamic_cast<SplashScreen*>(window), nullptr);
     }

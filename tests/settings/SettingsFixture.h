@@ -20,7 +20,7 @@ protected:
         ASSERT_NE(m_frame, nullptr);
         m_frame->Close(true);
         wxTheApp->ProcessPendingEvents();
-        wxTheApp->DeletePendingObjects();
+        wxTheApp->ProcessIdle();  // runs the pending deletions
         m_frame = nullptr;
         m_peer.reset();
     }

@@ -179,6 +179,7 @@ TEST_F(Settings, EachUnknownKeyRaisesOneBoxTitledWithTheKeyAndLoadingGoesOn) {
 TEST_F(Settings, OutOfRangeLinesAreSkippedAndAmplitudesAreLimited) {
     MainFrameTestPeer& app = MakeFrame();
     const std::array<float, 2> scaleBefore = app.Panel().m_scaleMv;
+    const int levelBefore = app.SyncLevel();
     const std::string path = SettingsFolder() + "/odd.cfg";
     std::ofstream(path, std::ios::binary)
         << "Scale1 9\nSweep 6\nSyncSource 2\nSyncPos 4001\nSyncLevel -2001\n"
@@ -188,7 +189,8 @@ TEST_F(Settings, OutOfRangeLinesAreSkippedAndAmplitudesAreLimited) {
     EXPECT_FLOAT_EQ(app.Panel().m_scaleMv[0], scaleBefore[0]);
     EXPECT_EQ(app.Sweep()->GetSelection(), 3);
     EXPECT_EQ(app.SyncSource(), 0);
-    EXPECT_EQ(app.SyncLevel(), app.SyncLevelSlider()->GetValue());
+    EXPECT_EQ(app.SyncLevel(), levelBefore);
+    EXPECT_EQ(app.SyncLevelSlider()->GetValue(), 50);
     EXPECT_EQ(app.SigGenAmpl(0)->GetValue(), 150);
     EXPECT_EQ(app.SigGenAmplLabel(0)->GetLabel(), "2.00V");
     EXPECT_EQ(app.SigGenAmpl(1)->GetValue(), 0);

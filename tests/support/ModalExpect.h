@@ -10,6 +10,7 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/choicdlg.h>
 #include <wx/filedlg.h>
 #include <wx/listbox.h>
@@ -143,14 +144,17 @@ protected:
         }
         EXPECT_EQ(list->GetStrings(), m_choices);
         dialog->SetSelection(m_selection);
-        Access::Choose(dialog);
+        Access::SetStringSelection(dialog, list->GetString(m_selection));
         return m_answer;
     }
 
 private:
-    // What the OK button does before it ends the modal loop.
+    // The OK button stores the chosen text and then ends the modal loop,
+    // which must not run here: store the text the same way.
     struct Access : wxSingleChoiceDialog {
-        static void Choose(wxSingleChoiceDialog* d) { (d->*(&Access::DoChoice))(); }
+        static void SetStringSelection(wxSingleChoiceDialog* d, const wxString& text) {
+            d->*(&Access::m_stringSelection) = text;
+        }
     };
 
     wxString m_message;
