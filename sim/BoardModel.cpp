@@ -1,1 +1,321 @@
-// placeholder: being written
+#include "BoardModel.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "protocol/FrameHeader.h"
+
+namespace Varnel::Sim {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct SweepTiming {
+    std::uint32_t points;
+    std::uint32_t intervalUs;
+    double timePerDivUs;  // what the selector promises
+};
+
+// S = (N / 10 / 50) * 50 samples per division, so S * T is the app's division.
+constexpr std::array<SweepTiming, kSweepCount> kSweeps = {{
+    {2500, 4, 1000.0},    // X-Y: acquired like 1 mSec/div
+    {640, 1, 62.5},       // S = 50: 50 uSec/div, the nearest a whole microsecond allows
+    {2500, 1, 250.0},     // S = 250
+    {2500, 4, 1000.0},    // S = 250
+    {2500, 16, 4000.0},   // S = 250
+    {2500, 64, 16000.0},  // S = 250
+}};
+
+// Millivolts per division of each range code, for exact integer header fields.
+constexpr std::array<std::uint32_t, 8> kMillivoltsPerDivision = {4800, 4000, 3200, 2400,
+                                                                 1600, 800,  400,  200};
+
+// Time between the end of one frame and the start of the next, seconds. Only
+// free-running frames show it: an odd value makes an unsynchronised trace roll.
+constexpr double kDeadTimeSeconds = 0.0123;
+
+// Phase grid for locating a level crossing within one period.
+constexpr int kPhaseSteps = 4096;
+
+const std::array<const char*, kWaveformCount> kWaveformNames = {
+    "off",    "sine", "cosine", "sawrise", "sawfall", "triangle",
+    "square", "sq10", "sq90",   "dc",      "x",       "y"};
+
+// One period of the waveform at phase p (cycles, 0 <= p < 1), peak 1.
+double Shape(Waveform wave, double p) {
+    switch (wave) {
+        case Waveform::Off:
+            return 0.0;
+        case Waveform::Sine:
+        case Waveform::X:
+            return std::sin(2.0 * kPi * p);
+        case Waveform::Cosine:
+        case Waveform::Y:
+            return std::cos(2.0 * kPi * p);
+        case Waveform::SawRise:
+            return -1.0 + 2.0 * p;
+        case Waveform::SawFall:
+            return 1.0 - 2.0 * p;
+        case Waveform::Triangle:
+            return p < 0.5 ? -1.0 + 4.0 * p : 3.0 - 4.0 * p;
+        case Waveform::Square:
+            return p < 0.5 ? 1.0 : -1.0;
+        case Waveform::Square10:
+            return p < 0.1 ? 1.0 : -1.0;
+        case Waveform::Square90:
+            return p < 0.9 ? 1.0 : -1.0;
+        case Waveform::Dc:
+            return 1.0;
+    }
+    return 0.0;
+}
+
+double Fraction(double x) {
+    return x - std::floor(x);
+}
+
+// A decimal integer: leading blanks, an optional minus sign, at least one digit,
+// nothing else. Blanks are allowed only where printf's field width puts them.
+std::optional<int> ParseInt(std::string_view text, bool allowBlanks) {
+    std::size_t i = 0;
+    if (allowBlanks)
+        while (i < text.size() && text[i] == ' ') ++i;
+    text.remove_prefix(i);
+    if (text.empty() || text.size() > 6) return std::nullopt;
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// A non-negative fixed-point number as "%6.3f" writes it: leading blanks, digits,
+// optionally a full stop and more digits.
+std::optional<double> ParseFixed(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    if (text.empty() || text.size() > 16) return std::nullopt;
+    bool digitSeen = false, pointSeen = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            digitSeen = true;
+        } else if (c == '.' && !pointSeen) {
+            pointSeen = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digitSeen) return std::nullopt;
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+void PutU32(std::vector<std::uint8_t>& out, std::size_t offset, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+std::optional<Waveform> ParseWaveform(std::string_view text) {
+    // A digit or a command character '0'..';', or the index 10 or 11.
+    if (text.size() == 1 && text[0] >= '0' && text[0] < '0' + kWaveformCount)
+        return static_cast<Waveform>(text[0] - '0');
+    if (text == "10" || text == "11") return static_cast<Waveform>(text == "10" ? 10 : 11);
+    std::string lower;
+    for (char c : text) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (int i = 0; i < kWaveformCount; ++i)
+        if (lower == kWaveformNames[i]) return static_cast<Waveform>(i);
+    return std::nullopt;
+}
+
+const char* WaveformName(Waveform w) {
+    return kWaveformNames[static_cast<int>(w)];
+}
+
+BoardModel::BoardModel(std::uint32_t seed) : m_noiseState(seed * 0x9E3779B97F4A7C15ull + 1) {}
+
+bool BoardModel::Apply(std::string_view command) {
+    std::string_view body = command;
+    if (!body.empty() && body.back() == '\r') body.remove_suffix(1);
+    if (ApplyValid(body)) return true;
+    m_malformed.emplace_back(command);
+    return false;
+}
+
+bool BoardModel::ApplyValid(std::string_view body) {
+    if (body.size() < 3 || body[0] != '%') return false;
+    const char letter = body[1];
+    const std::string_view rest = body.substr(2);
+    switch (letter) {
+        case 'X':
+        case 'Y': {
+            const auto n = ParseInt(rest, false);
+            if (!n || *n < 0 || *n > 7) return false;
+            m_range[letter == 'X' ? 0 : 1] = *n;
+            return true;
+        }
+        case 'H': {
+            const auto n = ParseInt(rest, false);
+            if (!n || *n < 0 || *n >= kSweepCount) return false;
+            m_sweep = *n;
+            return true;
+        }
+        case 'S': {
+            // source, polarity, two fields of five characters
+            if (rest.size() != 12) return false;
+            if ((rest[0] != '0' && rest[0] != '1') || (rest[1] != '0' && rest[1] != '1'))
+                return false;
+            const auto pos = ParseInt(rest.substr(2, 5), true);
+            const auto level = ParseInt(rest.substr(7, 5), true);
+            if (!pos || *pos < 0 || *pos > 2000) return false;
+            if (!level || *level < -2000 || *level > 2000) return false;
+            m_sync = SyncSetting{rest[0] - '0', rest[1] - '0', *pos, *level};
+            return true;
+        }
+        case 'G': {
+            // generator, waveform, frequency "," amplitude
+            if (rest.size() < 5) return false;
+            if (rest[0] != '0' && rest[0] != '1') return false;
+            if (rest[1] < '0' || rest[1] >= '0' + kWaveformCount) return false;
+            const std::string_view numbers = rest.substr(2);
+            const std::size_t comma = numbers.find(',');
+            if (comma == std::string_view::npos) return false;
+            const auto freq = ParseFixed(numbers.substr(0, comma));
+            const auto ampl = ParseFixed(numbers.substr(comma + 1));
+            if (!freq || *freq < 1.0 || *freq > 40000.0) return false;
+            if (!ampl || *ampl > 1.5) return false;
+            m_generator[rest[0] - '0'] =
+                GeneratorSetting{static_cast<Waveform>(rest[1] - '0'), *freq, *ampl};
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void BoardModel::SetGenerator(int generator, const GeneratorSetting& setting) {
+    m_generator[generator] = setting;
+}
+
+void BoardModel::SetForcedPoints(int points) {
+    m_forcedPoints = points;
+}
+
+std::uint32_t BoardModel::Points() const {
+    return m_forcedPoints > 0 ? static_cast<std::uint32_t>(m_forcedPoints)
+                              : kSweeps[m_sweep].points;
+}
+
+std::uint32_t BoardModel::SampleIntervalUs() const {
+    if (m_forcedPoints <= 0) return kSweeps[m_sweep].intervalUs;
+    const std::uint32_t n = Points();
+    std::uint32_t perDiv = (n / 10 / 50) * 50;
+    if (perDiv == 0) perDiv = std::max<std::uint32_t>(1, n / 10);
+    const long t = std::lround(kSweeps[m_sweep].timePerDivUs / perDiv);
+    return static_cast<std::uint32_t>(std::max(1L, t));
+}
+
+std::uint32_t BoardModel::UvPerCount(int channel) const {
+    // 4096 counts span ten divisions.
+    return static_cast<std::uint32_t>(std::uint64_t(kMillivoltsPerDivision[m_range[channel]]) * 10 *
+                                      1000 / 4096);
+}
+
+double BoardModel::CountsPerVolt(int channel) const {
+    return 4096.0 / (10.0 * kVoltsPerDivision[m_range[channel]]);
+}
+
+double BoardModel::SignalUnits(int channel, double timeSeconds) const {
+    const GeneratorSetting& g = m_generator[channel];
+    return g.amplitudeV * Shape(g.wave, Fraction(g.frequencyHz * timeSeconds));
+}
+
+std::optional<double> BoardModel::SyncPhase() const {
+    const GeneratorSetting& g = m_generator[m_sync.source];
+    const double peakCounts = g.amplitudeV * CountsPerVolt(m_sync.source);
+    if (g.wave == Waveform::Off || g.wave == Waveform::Dc || peakCounts <= 0.0) return std::nullopt;
+    const double level = m_sync.level / peakCounts;  // in units of the shape's peak
+    const bool rising = m_sync.polarity == 0;
+    double a = Shape(g.wave, 0.0);
+    for (int i = 0; i < kPhaseSteps; ++i) {
+        const double b = Shape(g.wave, Fraction(double(i + 1) / kPhaseSteps));
+        const bool crosses = rising ? (a < level && b >= level) : (a > level && b <= level);
+        if (crosses) {
+            // Narrow the step down to the crossing itself, so that edges of the
+            // square waves land exactly where a continuous shape would.
+            double before = double(i) / kPhaseSteps, after = double(i + 1) / kPhaseSteps;
+            for (int j = 0; j < 48; ++j) {
+                const double mid = 0.5 * (before + after);
+                const double v = Shape(g.wave, Fraction(mid));
+                const bool passed = rising ? v >= level : v <= level;
+                (passed ? after : before) = mid;
+            }
+            return after;
+        }
+        a = b;
+    }
+    return std::nullopt;
+}
+
+int BoardModel::Noise() {
+    // xorshift64*: fixed across platforms, unlike the standard distributions.
+    m_noiseState ^= m_noiseState >> 12;
+    m_noiseState ^= m_noiseState << 25;
+    m_noiseState ^= m_noiseState >> 27;
+    const std::uint64_t r = m_noiseState * 0x2545F4914F6CDD1Dull;
+    return static_cast<int>((r >> 32) % (2 * kNoiseCounts + 1)) - kNoiseCounts;
+}
+
+void BoardModel::BuildFrame(std::vector<std::uint8_t>& out) {
+    const std::uint32_t n = Points();
+    const std::uint32_t intervalUs = SampleIntervalUs();
+    const double dt = intervalUs * 1e-6;
+    const std::uint32_t syncIndex =
+        static_cast<std::uint32_t>(std::uint64_t(m_sync.position) * n / 2048);
+
+    double start = m_clockSeconds;
+    const std::optional<double> phase = SyncPhase();
+    if (phase) {
+        // The first start at or after the free-running one that puts the source's
+        // crossing half a sample before sample syncIndex: that sample is the first
+        // one past the level.
+        const double f = m_generator[m_sync.source].frequencyHz;
+        const double earliest = m_clockSeconds + (syncIndex - 0.5) * dt;
+        const double cycles = std::ceil(f * earliest - *phase);
+        start = (cycles + *phase) / f + (0.5 - syncIndex) * dt;
+    }
+    m_clockSeconds = start + n * dt + kDeadTimeSeconds;
+    ++m_sequence;
+
+    const std::size_t base = out.size();
+    out.resize(base + FrameHeader::kSize + 4 * std::size_t(n), 0);
+    std::vector<std::uint8_t> header(FrameHeader::kSize, 0);
+    PutU32(header, 0, FrameHeader::kMagic);
+    PutU32(header, 4, n);
+    PutU32(header, 8, intervalUs);
+    PutU32(header, 12, UvPerCount(0));
+    PutU32(header, 16, UvPerCount(1));
+    PutU32(header, 20, static_cast<std::uint32_t>(m_range[0]));
+    PutU32(header, 24, static_cast<std::uint32_t>(m_range[1]));
+    PutU32(header, kSequenceOffset, m_sequence);
+    PutU32(header, kSweepOffset, static_cast<std::uint32_t>(m_sweep));
+    PutU32(header, kLockedOffset, phase ? 1 : 0);
+    PutU32(header, 44, phase ? syncIndex : 0xFFFFFFFFu);
+    std::copy(header.begin(), header.end(), out.begin() + base);
+
+    const std::array<double, 2> countsPerVolt = {CountsPerVolt(0), CountsPerVolt(1)};
+    std::uint8_t* p = out.data() + base + FrameHeader::kSize;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const double t = start + k * dt;
+        for (int ch = 0; ch < 2; ++ch) {
+            const long ideal = std::lround(SignalUnits(ch, t) * countsPerVolt[ch]);
+            const long count = std::clamp<long>(ideal + Noise(), kCountMin, kCountMax);
+            const auto bits = static_cast<std::uint16_t>(static_cast<std::int16_t>(count));
+            *p++ = static_cast<std::uint8_t>(bits & 0xFF);
+            *p++ = static_cast<std::uint8_t>(bits >> 8);
+        }
+    }
+}
+
+}  // namespace Varnel::Sim

@@ -1,1 +1,176 @@
-// placeholder: being written
+#include "display/PlotGeometry.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace Varnel {
+namespace {
+
+// Products that involve header values are formed in 64 bits so a hostile
+// header cannot overflow them; the quotient is narrowed back to 32 bits. In the
+// range a real frame produces this equals the plain 32-bit expression.
+int Narrow(std::int64_t v) {
+    return static_cast<int>(static_cast<std::uint32_t>(v));
+}
+
+std::string FormatInt(const char* format, int value) {
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, format, value);
+    return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
+}
+
+// printf's %.*f, but always with a full stop: to_chars ignores the locale.
+std::string FixedDecimals(double value, int decimals) {
+    char text[64];
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    return std::string(text, result.ptr);
+}
+
+}  // namespace
+
+std::uint32_t GridGeometry::FrequencyStep() const {
+    if (sampleInterval == 0) return 5000;
+    return (1000000u / sampleInterval) / 2u / 10u;
+}
+
+std::uint32_t GridGeometry::SamplesPerDivision() const {
+    return (points / 10u / 50u) * 50u;
+}
+
+int GridGeometry::OriginX() const {
+    return Narrow(static_cast<std::int64_t>(width) * syncPosition / 2048);
+}
+
+int GridGeometry::RowY(int k) const {
+    return k * height / 10;
+}
+
+int GridGeometry::LineX(int i) const {
+    int dx = 0;
+    if (haveChannel1Samples && points != 0) {
+        dx = Narrow(static_cast<std::int64_t>(SamplesPerDivision()) * width * i /
+                    static_cast<std::int64_t>(points));
+    }
+    return OriginX() + dx;
+}
+
+std::string GridGeometry::TimeLabel(int i) const {
+    const std::int64_t st = static_cast<std::int64_t>(SamplesPerDivision()) * sampleInterval;
+    if (st >= 1000) return FormatInt("%dmSec", Narrow(st * i / 1000));
+    return FormatInt("%duSec", Narrow(st * i));
+}
+
+std::string GridGeometry::FrequencyLabel(int i) const {
+    return FormatInt("%dHz", Narrow(static_cast<std::int64_t>(i) * FrequencyStep()));
+}
+
+PlotPoint TimeLabelPos(int lineX, int textWidth) {
+    return {lineX - textWidth / 2, 2};
+}
+
+PlotPoint FrequencyLabelPos(int lineX, int textWidth, int textHeight, int height) {
+    return {lineX - textWidth / 2, height - textHeight - 2};
+}
+
+PlotPoint Channel1ScaleLabelPos(int width, int height, int row, int textWidth, bool xyMode) {
+    // In X-Y mode channel 1 is the horizontal axis: +5 divisions at the right
+    // edge, -5 at the left, along the top.
+    if (xyMode) return {(10 - row) * width / 10 - textWidth / 2, 2};
+    return {5, height * row / 10 + 2};
+}
+
+PlotPoint Channel2ScaleLabelPos(int width, int height, int row, int textWidth) {
+    return {width - textWidth - 5, height * row / 10 + 2};
+}
+
+std::string FormatVolts(float millivolts) {
+    if (std::fabs(millivolts) >= 1000.0f) {
+        return FixedDecimals(static_cast<double>(millivolts / 1000.0f), 1) + "V";
+    }
+    return FixedDecimals(static_cast<double>(millivolts), 0) + "mV";
+}
+
+std::string ScaleLabelText(float scaleMv, int row) {
+    const float divisions = static_cast<float>(5 - row);
+    return FormatVolts(divisions * scaleMv);
+}
+
+int SyncMarkerX(int width, int syncPosition) {
+    return Narrow(static_cast<std::int64_t>(width) * syncPosition / 4096);
+}
+
+int SyncMarkerY(int height, int syncLevel) {
+    return Narrow(height - height / 2 - static_cast<std::int64_t>(height) * syncLevel / 4096);
+}
+
+void TracePoints(const std::int16_t* samples, std::size_t count, std::uint32_t points,
+                 bool haveChannel1Samples, int width, int height, std::vector<PlotPoint>& out) {
+    out.resize(count);
+    const bool spread = haveChannel1Samples && points != 0;
+    const int mid = height / 2;
+    for (std::size_t k = 0; k < count; ++k) {
+        int x = 0;
+        if (spread) {
+            x = Narrow(static_cast<std::int64_t>(k) * width / static_cast<std::int64_t>(points));
+        }
+        int y = mid - samples[k] * height / 4096;
+        y = std::min(y, height);
+        y = std::max(y, 0);
+        out[k] = {x, y};
+    }
+}
+
+void XYPoints(const std::int16_t* ch1, std::size_t count1, const std::int16_t* ch2,
+              std::size_t count2, int width, int height, std::vector<PlotPoint>& out) {
+    if (count1 == 0 || count2 == 0) {
+        out.clear();
+        return;
+    }
+    const std::size_t n = std::min(count1, count2);
+    out.resize(n);
+    const int midX = width / 2;
+    const int midY = height / 2;
+    for (std::size_t k = 0; k < n; ++k) {
+        out[k] = {midX + ch1[k] * width / 4096, midY - ch2[k] * height / 4096};
+    }
+}
+
+namespace {
+
+float Magnitude(const ComplexF& v) {
+    const float re = v.real();
+    const float im = v.imag();
+    return std::sqrt(im * im + re * re);
+}
+
+}  // namespace
+
+void SpectrumPoints(const ComplexF* spectrum, std::size_t count, int width, int height,
+                    std::vector<PlotPoint>& out) {
+    const std::size_t bins = count / 2;
+    out.resize(bins);
+    if (bins == 0) return;
+
+    float peak = 1.0f;
+    for (std::size_t k = 1; k < bins; ++k) {
+        const float magnitude = Magnitude(spectrum[k]);
+        if (magnitude > peak) peak = magnitude;
+    }
+
+    const float scaledHeight = static_cast<float>(height);
+    // Far beyond any screen, but inside int: a bin far above the peak (entry 0
+    // is not part of it) must not turn into an out-of-range conversion.
+    const float limit = 1.0e9f;
+    for (std::size_t k = 0; k < bins; ++k) {
+        const int x = Narrow(static_cast<std::int64_t>(width) * static_cast<std::int64_t>(k) /
+                             static_cast<std::int64_t>(bins));
+        float lift = Magnitude(spectrum[k]) / peak * scaledHeight * 0.8f;
+        lift = std::clamp(lift, -limit, limit);
+        out[k] = {x, height - static_cast<int>(lift)};
+    }
+}
+
+}  // namespace Varnel

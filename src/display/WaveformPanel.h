@@ -12,6 +12,11 @@
 class wxDC;
 
 namespace Varnel {
+struct GridGeometry;
+struct PlotPoint;
+}  // namespace Varnel
+
+namespace Varnel {
 
 // Display colours, as RGB triples so the toolkit-free layers can use them too.
 struct Rgb {
@@ -52,6 +57,16 @@ public:
 private:
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
+
+    // Drawing steps, in the order Draw calls them.
+    GridGeometry Grid(const wxSize& size) const;
+    void DrawGrid(wxDC& dc, const wxSize& size);
+    void DrawScaleLabels(wxDC& dc, const wxSize& size);
+    void DrawSyncMarkers(wxDC& dc, const wxSize& size);
+    void DrawTrace(wxDC& dc, const wxSize& size, int channel);
+    void DrawXY(wxDC& dc, const wxSize& size);
+    void DrawSpectrum(wxDC& dc, const wxSize& size, int channel);
+    static void DrawPolyline(wxDC& dc, const Rgb& colour, const std::vector<PlotPoint>& points);
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,1 +1,105 @@
-// placeholder: being written
+#include "protocol/Commands.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+
+namespace Varnel {
+
+namespace {
+
+// Room for any command whose numbers are ints: the longest int is 11
+// characters ("-2147483648"), the sync command holds two of them.
+constexpr std::size_t kIntCommandSize = 64;
+
+// "%c" of '0' + n as the board expects it for 0..9 and beyond ('0' + 10 is
+// ':'), computed without signed overflow for any int.
+int DigitChar(int n) {
+    return static_cast<unsigned char>(static_cast<unsigned>('0') + static_cast<unsigned>(n));
+}
+
+// printf's "%6.3f", always with a full stop: the C library's %f follows
+// LC_NUMERIC, to_chars does not. Both round the exact binary value to three
+// decimals, so the digits are the same. A double's integer part can have 309
+// digits, hence the buffer.
+std::string FixedWidth6Decimals3(double value) {
+    char digits[400];
+    const std::to_chars_result r =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 3);
+    std::string text(digits, r.ptr);
+    if (text.size() < 6) text.insert(0, 6 - text.size(), ' ');
+    return text;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+std::optional<float> ScaleMillivolts(int n) {
+    if (n < 0 || n >= static_cast<int>(ScaleTable.size())) return std::nullopt;
+    return ScaleTable[static_cast<std::size_t>(n)] / 5.0f;
+}
+
+std::string FormatScaleCommand(int channel, int scaleIndex) {
+    char buffer[kIntCommandSize];
+    const int n =
+        std::snprintf(buffer, sizeof buffer, channel == 0 ? "%%X%d\r" : "%%Y%d\r", scaleIndex);
+    return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+std::string FormatSweepCommand(int sweepIndex) {
+    char buffer[kIntCommandSize];
+    const int n = std::snprintf(buffer, sizeof buffer, "%%H%d\r", sweepIndex);
+    return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+std::string FormatSyncCommand(int source, int polarity, int positionSlider, int levelSlider,
+                              bool xyMode) {
+    char buffer[kIntCommandSize];
+    const int n =
+        std::snprintf(buffer, sizeof buffer, "%%S%c%c%5d%5d\r", DigitChar(source),
+                      DigitChar(polarity), positionSlider / 2, xyMode ? 2000 : levelSlider);
+    return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+std::string FormatSigGenCommand(int generator, int waveformIndex, double frequencyHz,
+                                int amplitudeSlider) {
+    const std::string frequency = FixedWidth6Decimals3(ClampFrequency(frequencyHz));
+    const std::string amplitude = FixedWidth6Decimals3(amplitudeSlider / 100.0);
+    char prefix[8];
+    const int n = std::snprintf(prefix, sizeof prefix, "%%G%c%c", DigitChar(generator),
+                                DigitChar(waveformIndex));
+    std::string command(prefix, static_cast<std::size_t>(n));
+    command += frequency;
+    command += ',';
+    command += amplitude;
+    command += '\r';
+    return command;
+}
+
+double ClampFrequency(double hz) {
+    if (hz < 1.0) return 1.0;
+    if (hz > 40000.0) return 40000.0;
+    return hz;
+}
+
+std::optional<double> ParseFrequency(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    // from_chars takes a '-' but no '+'; "+-5" must still fail.
+    if (i < text.size() && text[i] == '+') {
+        ++i;
+        if (i < text.size() && text[i] == '-') return std::nullopt;
+    }
+    const char* first = text.data() + i;
+    const char* last = text.data() + text.size();
+    double value = 0.0;
+    const std::from_chars_result r = std::from_chars(first, last, value);
+    if (r.ec != std::errc() || r.ptr != last || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+}  // namespace Varnel

@@ -28,10 +28,13 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
+    // InitGoogleTest strips the flags it knows from argv, so look before it runs.
+    bool listOnly = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--gtest_list_tests") == 0) return RUN_ALL_TESTS();
+        if (std::strcmp(argv[i], "--gtest_list_tests") == 0) listOnly = true;
     }
+    ::testing::InitGoogleTest(&argc, argv);
+    if (listOnly) return RUN_ALL_TESTS();
     ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
 
     wxApp::SetInstance(new TestApp);

@@ -1,0 +1,152 @@
+// Scope screen costs: the spectrum transform (beside FFTW when available), a
+// full paint of a frame, and a whole frame from its bytes to the screen.
+//   tests/support/with-xvfb build/varnel_bench [--benchmark_repetitions=5]
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+
+#include "analysis/Fft.h"
+#include "display/WaveformPanel.h"
+
+#ifdef VARNEL_BENCH_FFTW
+#include <fftw3.h>
+#endif
+
+namespace Varnel {
+namespace {
+
+constexpr int kWidth = 1320;
+constexpr int kHeight = 800;
+
+std::vector<ComplexF> WindowedNoise(int n) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> sample(-2048, 2047);
+    std::vector<ComplexF> data(n);
+    for (auto& v : data) v = ComplexF(static_cast<float>(sample(rng)), 0.0f);
+    ApplyWindow(data.data(), n);
+    return data;
+}
+
+void BM_Fft4096(benchmark::State& state) {
+    const std::vector<ComplexF> input = WindowedNoise(4096);
+    std::vector<ComplexF> data(4096);
+    for (auto _ : state) {
+        std::memcpy(data.data(), input.data(), input.size() * sizeof(ComplexF));
+        ComputeFft(data.data(), 4096);
+        benchmark::DoNotOptimize(data.data());
+    }
+}
+BENCHMARK(BM_Fft4096);
+
+#ifdef VARNEL_BENCH_FFTW
+// The same job for FFTW: 4096-point single-precision complex forward
+// transform, in place, input restored by the same copy every time.
+void BM_Fftw4096(benchmark::State& state) {
+    const std::vector<ComplexF> input = WindowedNoise(4096);
+    fftwf_complex* data = fftwf_alloc_complex(4096);
+    fftwf_plan plan = fftwf_plan_dft_1d(4096, data, data, FFTW_FORWARD, FFTW_MEASURE);
+    for (auto _ : state) {
+        std::memcpy(data, input.data(), input.size() * sizeof(ComplexF));
+        fftwf_execute(plan);
+        benchmark::DoNotOptimize(data);
+    }
+    fftwf_destroy_plan(plan);
+    fftwf_free(data);
+}
+BENCHMARK(BM_Fftw4096);
+#endif
+
+FrameHeader Header(std::uint32_t points) {
+    FrameHeader h;
+    h.SetU32(0, FrameHeader::kMagic);
+    h.SetU32(4, points);
+    h.SetU32(8, 4);
+    return h;
+}
+
+// A frame as the board sends it: header, then interleaved little-endian pairs.
+// Channel 1 a noisy sine, channel 2 a square wave, both well inside the screen.
+std::vector<std::uint8_t> FrameBytes(std::uint32_t points) {
+    std::vector<std::uint8_t> bytes(FrameHeader::kSize + 4 * points);
+    const FrameHeader h = Header(points);
+    std::memcpy(bytes.data(), h.bytes.data(), FrameHeader::kSize);
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> noise(-40, 40);
+    for (std::uint32_t k = 0; k < points; ++k) {
+        const int s1 =
+            static_cast<int>(1500.0 * std::sin(2.0 * M_PI * 8.0 * k / points)) + noise(rng);
+        const int s2 = (k / (points / 16)) % 2 ? 1000 : -1000;
+        std::uint8_t* p = bytes.data() + FrameHeader::kSize + 4 * k;
+        p[0] = static_cast<std::uint8_t>(s1);
+        p[1] = static_cast<std::uint8_t>(s1 >> 8);
+        p[2] = static_cast<std::uint8_t>(s2);
+        p[3] = static_cast<std::uint8_t>(s2 >> 8);
+    }
+    return bytes;
+}
+
+void Decode(const std::vector<std::uint8_t>& bytes, FrameHeader& header,
+            std::vector<std::int16_t>& ch1, std::vector<std::int16_t>& ch2) {
+    std::memcpy(header.bytes.data(), bytes.data(), FrameHeader::kSize);
+    const std::uint32_t points = header.Points();
+    ch1.resize(points);
+    ch2.resize(points);
+    const std::uint8_t* p = bytes.data() + FrameHeader::kSize;
+    for (std::uint32_t k = 0; k < points; ++k, p += 4) {
+        ch1[k] = static_cast<std::int16_t>(p[0] | (p[1] << 8));
+        ch2[k] = static_cast<std::int16_t>(p[2] | (p[3] << 8));
+    }
+}
+
+// A hidden panel with both traces and both spectra on, and a memory DC of the
+// main window's plot size to paint into.
+struct Screen {
+    Screen() : frame(new wxFrame(nullptr, wxID_ANY, "bench")), bitmap(kWidth, kHeight, 24) {
+        panel = new WaveformPanel(frame, wxID_ANY);
+        panel->m_showSpectrum = {true, true};
+        dc.SelectObject(bitmap);
+    }
+    ~Screen() {
+        dc.SelectObject(wxNullBitmap);
+        frame->Destroy();
+    }
+    wxFrame* frame;
+    WaveformPanel* panel;
+    wxBitmap bitmap;
+    wxMemoryDC dc;
+};
+
+void BM_Paint(benchmark::State& state) {
+    const std::uint32_t points = static_cast<std::uint32_t>(state.range(0));
+    Screen screen;
+    FrameHeader header;
+    std::vector<std::int16_t> ch1, ch2;
+    Decode(FrameBytes(points), header, ch1, ch2);
+    screen.panel->SetFrameData(ch1, ch2, header);
+    for (auto _ : state) screen.panel->Draw(screen.dc, wxSize(kWidth, kHeight));
+}
+BENCHMARK(BM_Paint)->Arg(4096)->Arg(32768)->Unit(benchmark::kMillisecond);
+
+void BM_FrameToScreen(benchmark::State& state) {
+    const std::uint32_t points = static_cast<std::uint32_t>(state.range(0));
+    Screen screen;
+    const std::vector<std::uint8_t> bytes = FrameBytes(points);
+    FrameHeader header;
+    std::vector<std::int16_t> ch1, ch2;
+    for (auto _ : state) {
+        Decode(bytes, header, ch1, ch2);
+        screen.panel->SetFrameData(ch1, ch2, header);
+        screen.panel->Draw(screen.dc, wxSize(kWidth, kHeight));
+    }
+}
+BENCHMARK(BM_FrameToScreen)->Arg(32768)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace Varnel

@@ -1,0 +1,172 @@
+#include "display/WaveformPanel.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+
+#include "display/PlotGeometry.h"
+
+namespace Varnel {
+namespace {
+
+constexpr int kWidth = 1320;
+constexpr int kHeight = 800;
+
+bool Is(const wxImage& image, int x, int y, const Rgb& c) {
+    return image.GetRed(x, y) == c.r && image.GetGreen(x, y) == c.g && image.GetBlue(x, y) == c.b;
+}
+
+FrameHeader Header(std::uint32_t points, std::uint32_t interval) {
+    FrameHeader h;
+    h.SetU32(0, FrameHeader::kMagic);
+    h.SetU32(4, points);
+    h.SetU32(8, interval);
+    return h;
+}
+
+class WaveformPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_frame = new wxFrame(nullptr, wxID_ANY, "plot");
+        m_panel = new WaveformPanel(m_frame, wxID_ANY);
+    }
+    void TearDown() override { m_frame->Destroy(); }
+
+    wxImage Render(int w = kWidth, int h = kHeight) {
+        wxBitmap bitmap(w, h, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            m_panel->Draw(dc, wxSize(w, h));
+        }
+        return bitmap.ConvertToImage();
+    }
+
+    // Channel 1 a flat +1024 (row h / 4), channel 2 a flat -1024 (row 3h / 4).
+    void FlatFrame(std::uint32_t points = 1000) {
+        m_panel->SetFrameData(std::vector<std::int16_t>(points, 1024),
+                              std::vector<std::int16_t>(points, -1024), Header(points, 10));
+    }
+
+    wxFrame* m_frame = nullptr;
+    WaveformPanel* m_panel = nullptr;
+};
+
+TEST_F(WaveformPanelTest, ConstructionStyleAndDefaults) {
+    EXPECT_TRUE(m_panel->HasFlag(wxFULL_REPAINT_ON_RESIZE));
+    EXPECT_FALSE(m_panel->HasFlag(wxTAB_TRAVERSAL));
+    EXPECT_EQ(m_panel->GetBackgroundStyle(), wxBG_STYLE_PAINT);
+    EXPECT_EQ(m_panel->m_syncPosition, 50);
+    EXPECT_EQ(m_panel->m_syncLevel, 50);
+    EXPECT_EQ(m_panel->m_header.Points(), 0u);
+    EXPECT_TRUE(m_panel->m_samples[0].empty());
+}
+
+TEST_F(WaveformPanelTest, SetChannelScaleRefusesChannelsOutsideZeroAndOne) {
+    m_panel->SetChannelScale(1, 200.0f);
+    m_panel->SetChannelScale(2, 5.0f);
+    m_panel->SetChannelScale(-1, 7.0f);
+    EXPECT_EQ(m_panel->m_scaleMv[0], 1000.0f);
+    EXPECT_EQ(m_panel->m_scaleMv[1], 200.0f);
+}
+
+TEST_F(WaveformPanelTest, SetFrameDataCopiesAndTransformsOnlyEnabledChannels) {
+    std::vector<std::int16_t> ch1(1024), ch2(1024, 7);
+    for (int j = 0; j < 1024; ++j) ch1[j] = static_cast<std::int16_t>((j * 37) % 2000 - 1000);
+    m_panel->m_spectrum[1] = {ComplexF(1.0f, 2.0f)};  // left from an earlier frame
+    m_panel->m_showSpectrum = {true, false};
+    m_panel->SetFrameData(ch1, ch2, Header(1024, 4));
+
+    EXPECT_EQ(m_panel->m_samples[0], ch1);
+    EXPECT_EQ(m_panel->m_samples[1], ch2);
+    EXPECT_EQ(m_panel->m_header.SampleInterval(), 4u);
+    std::vector<ComplexF> expected(ch1.begin(), ch1.end());
+    ApplyWindow(expected.data(), 1024);
+    ComputeFft(expected.data(), 1024);
+    EXPECT_EQ(m_panel->m_spectrum[0], expected);
+    EXPECT_EQ(m_panel->m_spectrum[1], std::vector<ComplexF>{ComplexF(1.0f, 2.0f)});
+
+    // Handing the panel its own vectors keeps the samples, takes the header.
+    m_panel->m_spectrum[0].clear();
+    m_panel->SetFrameData(m_panel->m_samples[0], m_panel->m_samples[1], Header(1024, 8));
+    EXPECT_EQ(m_panel->m_samples[0], ch1);
+    EXPECT_EQ(m_panel->m_header.SampleInterval(), 8u);
+    EXPECT_EQ(m_panel->m_spectrum[0], expected);
+}
+
+TEST_F(WaveformPanelTest, TimeModeDrawsGridMarkersAndTracesOnTheirRows) {
+    FlatFrame();
+    const wxImage image = Render();
+    // Centre line grey across the width, except where the position marker
+    // (drawn later) crosses it.
+    const int markerX = SyncMarkerX(kWidth, 50);
+    for (int x = 0; x < kWidth; ++x) {
+        if (x != markerX) {
+            ASSERT_TRUE(Is(image, x, kHeight / 2, GridColour)) << x;
+        }
+    }
+    // Markers in green: the position line and the level line.
+    for (int y = 300; y < 350; ++y) ASSERT_TRUE(Is(image, markerX, y, MarkerColour)) << y;
+    const int levelY = SyncMarkerY(kHeight, 50);
+    for (int x = 100; x < 1200; ++x) ASSERT_TRUE(Is(image, x, levelY, MarkerColour)) << x;
+    // Traces over everything else on their rows.
+    const int row1 = kHeight / 2 - 1024 * kHeight / 4096;
+    const int row2 = kHeight / 2 + 1024 * kHeight / 4096;
+    for (int x = 1; x < 1318; ++x) {
+        ASSERT_TRUE(Is(image, x, row1, Channel1Colour)) << x;
+        ASSERT_TRUE(Is(image, x, row2, Channel2Colour)) << x;
+    }
+    EXPECT_TRUE(Is(image, 700, 300, BackgroundColour));
+}
+
+TEST_F(WaveformPanelTest, XYModeDrawsTheFigureAloneWithoutTracesOrMarkers) {
+    std::vector<std::int16_t> ramp(2048), flat(2048, -1024);
+    for (int j = 0; j < 2048; ++j) ramp[j] = static_cast<std::int16_t>(j - 1024);
+    m_panel->SetFrameData(ramp, flat, Header(2048, 10));
+    m_panel->m_xyMode = true;
+    const wxImage image = Render();
+
+    const int row = kHeight / 2 + 1024 * kHeight / 4096;
+    for (int x = kWidth / 2 - 320; x < kWidth / 2 + 320; ++x) {
+        ASSERT_TRUE(Is(image, x, row, MarkerColour)) << x;
+    }
+    const int markerX = SyncMarkerX(kWidth, 50);
+    for (int y = 100; y < kHeight - 100; ++y) {
+        ASSERT_FALSE(Is(image, markerX, y, MarkerColour)) << y;
+        for (int x = 100; x < kWidth - 100; ++x) {
+            ASSERT_FALSE(Is(image, x, y, Channel1Colour)) << x << "," << y;
+            ASSERT_FALSE(Is(image, x, y, Channel2Colour)) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(WaveformPanelTest, SpectrumPeakIsDrawnAtEightyPercentHeight) {
+    std::vector<std::int16_t> sine(1024);
+    for (int j = 0; j < 1024; ++j) {
+        sine[j] =
+            static_cast<std::int16_t>(std::lround(1500.0 * std::sin(2 * M_PI * 16 * j / 1024)));
+    }
+    m_panel->m_showTrace = {false, false};
+    m_panel->m_showSpectrum = {true, false};
+    m_panel->SetFrameData(sine, std::vector<std::int16_t>(1024, 0), Header(1024, 4));
+    const wxImage image = Render();
+
+    const int x = kWidth * 16 / 512;
+    const int y = kHeight - static_cast<int>(static_cast<float>(kHeight) * 0.8f);
+    bool lit = false;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) lit = lit || Is(image, x + dx, y + dy, Channel1Colour);
+    }
+    EXPECT_TRUE(lit);
+    // Nothing of channel 1 above the peak in the plot's middle.
+    for (int yy = 50; yy < y - 1; ++yy) {
+        for (int xx = 100; xx < 1200; ++xx) ASSERT_FALSE(Is(image, xx, yy, Channel1Colour));
+    }
+}
+
+}  // namespace
+}  // namespace Varnel
