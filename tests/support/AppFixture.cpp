@@ -106,7 +106,7 @@ void AppFixture::DestroyFrame() {
     if (!m_frame) return;
     m_frame->Destroy();
     wxTheApp->ProcessPendingEvents();
-    wxTheApp->DeletePendingObjects();
+    wxTheApp->ProcessIdle();  // runs the pending deletions (DeletePendingObjects is protected)
     m_frame = nullptr;
     m_peer.reset();
 }
