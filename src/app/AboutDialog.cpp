@@ -35,8 +35,8 @@ wxImage LoadLogo() {
 
 wxStaticText* AddText(wxDialog* dialog, wxSizer* column, const wxString& text, int flags,
                       int border) {
-    auto* label = new wxStaticText(dialog, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0,
-                                   "staticText");
+    auto* label =
+        new wxStaticText(dialog, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0, "staticText");
     column->Add(label, 0, flags, border);
     return label;
 }
@@ -65,9 +65,9 @@ void ShowAboutDialog(wxWindow* parent) {
         ->SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_ITALIC, wxFONTWEIGHT_NORMAL, false,
                          wxEmptyString, wxFONTENCODING_DEFAULT));
     AddText(&dialog, column, Branding::kCopyright, wxBOTTOM, 3);
-    auto* link = new wxHyperlinkCtrl(&dialog, wxID_ANY, Branding::kMakerUrlShort,
-                                     Branding::kMakerUrl, wxDefaultPosition, wxDefaultSize,
-                                     wxHL_DEFAULT_STYLE, "hyperlink");
+    auto* link =
+        new wxHyperlinkCtrl(&dialog, wxID_ANY, Branding::kMakerUrlShort, Branding::kMakerUrl,
+                            wxDefaultPosition, wxDefaultSize, wxHL_DEFAULT_STYLE, "hyperlink");
     column->Add(link, 0, wxBOTTOM, 15);
     AddText(&dialog, column, Branding::kRights, wxBOTTOM, 10);
     row->Add(column, 1, wxALL | wxALIGN_CENTER_VERTICAL, 15);

@@ -54,8 +54,8 @@ void SplashScreen::OnPaint(wxPaintEvent&) {
     dc.DrawRectangle(1, 1, w - 2, h - 2);
 
     for (const CardLine& line : kCardLines) {
-        dc.SetFont(wxFont(line.points, wxFONTFAMILY_SWISS, line.style, line.weight, false,
-                          wxEmptyString));
+        dc.SetFont(
+            wxFont(line.points, wxFONTFAMILY_SWISS, line.style, line.weight, false, wxEmptyString));
         dc.SetTextForeground(wxColour(line.r, line.g, line.b));
         const int textWidth = dc.GetTextExtent(line.text).x;
         dc.DrawText(line.text, (w - textWidth) / 2, line.top);

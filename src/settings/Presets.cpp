@@ -17,7 +17,9 @@ namespace Varnel {
 
 namespace {
 
-wxString PathSeparator() { return wxString(wxFileName::GetPathSeparators()[0]); }
+wxString PathSeparator() {
+    return wxString(wxFileName::GetPathSeparators()[0]);
+}
 
 constexpr const char* kPresetWildcard = "Config files (*.cfg)|*.cfg";
 

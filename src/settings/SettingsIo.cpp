@@ -27,7 +27,9 @@ namespace Varnel {
 
 namespace {
 
-wxString PathSeparator() { return wxString(wxFileName::GetPathSeparators()[0]); }
+wxString PathSeparator() {
+    return wxString(wxFileName::GetPathSeparators()[0]);
+}
 
 std::filesystem::path ToFsPath(const wxString& path) {
 #ifdef __WINDOWS__
@@ -69,8 +71,8 @@ wxString MainFrame::GetSettingsFolder() const {
 // so a crash or a full disk cannot leave a truncated config.cfg that would
 // stop the move from being retried at the next start.
 void MainFrame::MigrateOldSettings() {
-    const wxString oldFile = wxStandardPaths::Get().GetUserConfigDir() + PathSeparator() +
-                             "Varnel.cfg";
+    const wxString oldFile =
+        wxStandardPaths::Get().GetUserConfigDir() + PathSeparator() + "Varnel.cfg";
     const wxString newFile = GetSettingsFolder() + PathSeparator() + "config.cfg";
     if (!wxFileExists(oldFile) || wxFileExists(newFile)) return;
     const std::optional<std::string> contents = ReadWholeFile(ToFsPath(oldFile));
@@ -97,8 +99,7 @@ bool MainFrame::LoadSettings(const wxString& path) {
             m_waveformPanel->SetChannelScale(channel, *mv);
         }
     };
-    auto setSyncSlider = [this](wxSlider* slider, int& member, std::int32_t& panelMember,
-                                int n) {
+    auto setSyncSlider = [this](wxSlider* slider, int& member, std::int32_t& panelMember, int n) {
         slider->SetValue(n);
         member = n;
         panelMember = n;
@@ -122,12 +123,24 @@ bool MainFrame::LoadSettings(const wxString& path) {
         }
         WaveformPanel& panel = *m_waveformPanel;
         switch (e.key) {
-            case SettingKey::Scale1: setScale(m_scale1Combo, 0, e.intValue); break;
-            case SettingKey::Scale2: setScale(m_scale2Combo, 1, e.intValue); break;
-            case SettingKey::Sweep: m_sweepCombo->SetSelection(e.intValue); break;
-            case SettingKey::Probe1: m_probe1Combo->SetSelection(e.intValue); break;
-            case SettingKey::Probe2: m_probe2Combo->SetSelection(e.intValue); break;
-            case SettingKey::ComPort: savedPortName = e.valueText; break;
+            case SettingKey::Scale1:
+                setScale(m_scale1Combo, 0, e.intValue);
+                break;
+            case SettingKey::Scale2:
+                setScale(m_scale2Combo, 1, e.intValue);
+                break;
+            case SettingKey::Sweep:
+                m_sweepCombo->SetSelection(e.intValue);
+                break;
+            case SettingKey::Probe1:
+                m_probe1Combo->SetSelection(e.intValue);
+                break;
+            case SettingKey::Probe2:
+                m_probe2Combo->SetSelection(e.intValue);
+                break;
+            case SettingKey::ComPort:
+                savedPortName = e.valueText;
+                break;
             case SettingKey::SyncSource:
                 m_syncSourceCombo->SetSelection(e.intValue);
                 m_syncSource = e.intValue;
@@ -146,20 +159,48 @@ bool MainFrame::LoadSettings(const wxString& path) {
                 m_hold = e.flag;
                 m_holdCheck->SetValue(e.flag);
                 break;
-            case SettingKey::FFT1: setPanelFlag(m_fft1Check, panel.m_showSpectrum[0], e.flag); break;
-            case SettingKey::FFT2: setPanelFlag(m_fft2Check, panel.m_showSpectrum[1], e.flag); break;
-            case SettingKey::Scope1: setPanelFlag(m_scope1Check, panel.m_showTrace[0], e.flag); break;
-            case SettingKey::Scope2: setPanelFlag(m_scope2Check, panel.m_showTrace[1], e.flag); break;
-            case SettingKey::SigGen1Wave: m_sigGen1WaveCombo->SetSelection(e.intValue); break;
-            case SettingKey::SigGen2Wave: m_sigGen2WaveCombo->SetSelection(e.intValue); break;
-            case SettingKey::SigGen1Freq: m_sigGen1FreqText->ChangeValue(FromNarrow(e.valueText)); break;
-            case SettingKey::SigGen2Freq: m_sigGen2FreqText->ChangeValue(FromNarrow(e.valueText)); break;
-            case SettingKey::SigGen1Ampl: setAmplitude(m_sigGen1AmplSlider, m_sigGen1AmplLabel, e); break;
-            case SettingKey::SigGen2Ampl: setAmplitude(m_sigGen2AmplSlider, m_sigGen2AmplLabel, e); break;
-            case SettingKey::WinX: winX = e.intValue; break;
-            case SettingKey::WinY: winY = e.intValue; break;
-            case SettingKey::WinW: winW = e.intValue; break;
-            case SettingKey::WinH: winH = e.intValue; break;
+            case SettingKey::FFT1:
+                setPanelFlag(m_fft1Check, panel.m_showSpectrum[0], e.flag);
+                break;
+            case SettingKey::FFT2:
+                setPanelFlag(m_fft2Check, panel.m_showSpectrum[1], e.flag);
+                break;
+            case SettingKey::Scope1:
+                setPanelFlag(m_scope1Check, panel.m_showTrace[0], e.flag);
+                break;
+            case SettingKey::Scope2:
+                setPanelFlag(m_scope2Check, panel.m_showTrace[1], e.flag);
+                break;
+            case SettingKey::SigGen1Wave:
+                m_sigGen1WaveCombo->SetSelection(e.intValue);
+                break;
+            case SettingKey::SigGen2Wave:
+                m_sigGen2WaveCombo->SetSelection(e.intValue);
+                break;
+            case SettingKey::SigGen1Freq:
+                m_sigGen1FreqText->ChangeValue(FromNarrow(e.valueText));
+                break;
+            case SettingKey::SigGen2Freq:
+                m_sigGen2FreqText->ChangeValue(FromNarrow(e.valueText));
+                break;
+            case SettingKey::SigGen1Ampl:
+                setAmplitude(m_sigGen1AmplSlider, m_sigGen1AmplLabel, e);
+                break;
+            case SettingKey::SigGen2Ampl:
+                setAmplitude(m_sigGen2AmplSlider, m_sigGen2AmplLabel, e);
+                break;
+            case SettingKey::WinX:
+                winX = e.intValue;
+                break;
+            case SettingKey::WinY:
+                winY = e.intValue;
+                break;
+            case SettingKey::WinW:
+                winW = e.intValue;
+                break;
+            case SettingKey::WinH:
+                winH = e.intValue;
+                break;
         }
     }
 

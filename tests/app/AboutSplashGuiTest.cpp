@@ -113,8 +113,8 @@ TEST(Splash, ShowsTheCardWhileEventsFlowThenDestroysIt) {
         EXPECT_TRUE(splash->HasFlag(wxFRAME_NO_TASKBAR));
         EXPECT_EQ(splash->GetBackgroundStyle(), wxBG_STYLE_PAINT);
         const wxRect screen = wxDisplay(splash).GetGeometry();
-        EXPECT_EQ(splash->GetPosition(),
-                  wxPoint(screen.x + (screen.width - 400) / 2, screen.y + (screen.height - 280) / 2));
+        EXPECT_EQ(splash->GetPosition(), wxPoint(screen.x + (screen.width - 400) / 2,
+                                                 screen.y + (screen.height - 280) / 2));
 
         splash->Refresh();
         splash->Update();
@@ -144,7 +144,7 @@ TEST(Splash, ShowsTheCardWhileEventsFlowThenDestroysIt) {
         EXPECT_TRUE(frameWithin(w - 1, h / 2, -1, 0));
         EXPECT_TRUE(frameWithin(w / 2, 0, 0, 1));
         EXPECT_TRUE(frameWithin(w / 2, h - 1, 0, -1));
-        const wxColour top = pixel(20, 4);                  // the gradient
+        const wxColour top = pixel(20, 4);  // the gradient
         const wxColour bottom = pixel(20, h - 5);
         EXPECT_NEAR(top.Blue(), 60, 3);
         EXPECT_NEAR(top.Green(), 30, 2);

@@ -148,9 +148,9 @@ TEST_F(Presets, CancelledDialogsChangeNothing) {
     const wxString logBefore = app.LogText();
     wxTEST_DIALOG(app.Menu(ID_SavePreset), ExpectFile("Save Preset", "", wxID_CANCEL));
     wxTEST_DIALOG(app.Menu(ID_BrowsePreset), ExpectFile("Load Preset", "", wxID_CANCEL));
-    wxTEST_DIALOG(app.Menu(ID_DeletePreset),
-                  ExpectChoice("Select preset to delete:", "Delete Preset", Names({"keep"}), 0,
-                               wxID_CANCEL));
+    wxTEST_DIALOG(
+        app.Menu(ID_DeletePreset),
+        ExpectChoice("Select preset to delete:", "Delete Preset", Names({"keep"}), 0, wxID_CANCEL));
     EXPECT_EQ(app.LogText(), logBefore);
     EXPECT_EQ(app.Sweep()->GetSelection(), 3);
     EXPECT_TRUE(std::filesystem::exists(PresetsDir() + "/keep.cfg"));
@@ -230,9 +230,8 @@ TEST_F(Presets, ALoadThatCannotReadTheFileSaysSoInsteadOfLoggingSuccess) {
 
 TEST_F(Presets, DeleteWithNoPresetsSaysSo) {
     MainFrameTestPeer& app = MakeFrame();
-    wxTEST_DIALOG(app.Menu(ID_DeletePreset),
-                  ExpectMessage("No presets to delete.", "Delete Preset",
-                                wxOK | wxICON_INFORMATION, wxID_OK));
+    wxTEST_DIALOG(app.Menu(ID_DeletePreset), ExpectMessage("No presets to delete.", "Delete Preset",
+                                                           wxOK | wxICON_INFORMATION, wxID_OK));
 }
 
 TEST_F(Presets, DeleteAsksThenRemovesTheChosenPresetAndRebuildsTheMenu) {
@@ -261,9 +260,9 @@ TEST_F(Presets, DeleteAsksThenRemovesTheChosenPresetAndRebuildsTheMenu) {
     EXPECT_FALSE(std::filesystem::exists(PresetsDir() + "/b.cfg"));
     EXPECT_TRUE(std::filesystem::exists(PresetsDir() + "/a.cfg"));
     EXPECT_EQ(app.LogText(), logBefore + "Deleted preset: b\n");
-    EXPECT_EQ(Submenu(), (std::vector<std::pair<int, wxString>>{
-                             {ID_PresetFirst, "a"}, {wxID_SEPARATOR, kSeparator},
-                             {ID_BrowsePreset, "Browse..."}}));
+    EXPECT_EQ(Submenu(), (std::vector<std::pair<int, wxString>>{{ID_PresetFirst, "a"},
+                                                                {wxID_SEPARATOR, kSeparator},
+                                                                {ID_BrowsePreset, "Browse..."}}));
 }
 
 TEST_F(Presets, ADeleteThatFailsShowsItsBoxAndKeepsTheMenu) {

@@ -25,16 +25,18 @@ TEST_F(Settings, FirstStartKeepsTheConstructionStateAndCloseWritesAll25Keys) {
     EXPECT_EQ(m_frame->GetSize(), wxSize(1320, 800));
     const wxRect screen = wxDisplay(m_frame).GetClientArea();
     const wxPoint position = m_frame->GetPosition();
-    EXPECT_EQ(position, wxPoint(screen.x + (screen.width - 1320) / 2,
-                                screen.y + (screen.height - 800) / 2));
+    EXPECT_EQ(position,
+              wxPoint(screen.x + (screen.width - 1320) / 2, screen.y + (screen.height - 800) / 2));
 
     CloseFrame();
-    const std::string expected = wxString::Format(
-        "Scale1 0\nScale2 0\nSweep 3\nProbe1 0\nProbe2 0\nComPort \nSyncSource 0\n"
-        "SyncPolarity 0\nSyncPos 50\nSyncLevel 50\nHold 0\nFFT1 0\nFFT2 0\nScope1 1\n"
-        "Scope2 1\nSigGen1Wave 0\nSigGen1Freq 1000\nSigGen1Ampl 0.5\nSigGen2Wave 0\n"
-        "SigGen2Freq 1000\nSigGen2Ampl 0.5\nWinX %d\nWinY %d\nWinW 1320\nWinH 800\n",
-        position.x, position.y).ToStdString();
+    const std::string expected =
+        wxString::Format(
+            "Scale1 0\nScale2 0\nSweep 3\nProbe1 0\nProbe2 0\nComPort \nSyncSource 0\n"
+            "SyncPolarity 0\nSyncPos 50\nSyncLevel 50\nHold 0\nFFT1 0\nFFT2 0\nScope1 1\n"
+            "Scope2 1\nSigGen1Wave 0\nSigGen1Freq 1000\nSigGen1Ampl 0.5\nSigGen2Wave 0\n"
+            "SigGen2Freq 1000\nSigGen2Ampl 0.5\nWinX %d\nWinY %d\nWinW 1320\nWinH 800\n",
+            position.x, position.y)
+            .ToStdString();
     EXPECT_EQ(ReadFile(ConfigFile()), expected);
 }
 

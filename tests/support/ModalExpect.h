@@ -41,9 +41,7 @@ protected:
         const int rc = wxTestingModalHook::Enter(dialog);
         return rc == wxID_NONE ? wxID_CANCEL : rc;
     }
-    void ReportFailure(const wxString& message) override {
-        ADD_FAILURE() << message.utf8_string();
-    }
+    void ReportFailure(const wxString& message) override { ADD_FAILURE() << message.utf8_string(); }
 };
 
 // Fails and cancels any modal dialog shown while no wxTEST_DIALOG is running.
