@@ -5,6 +5,7 @@
 #include "app/ControlIds.h"
 #include "app/MainFrame.h"
 #include "display/WaveformPanel.h"
+#include "protocol/Commands.h"
 
 namespace Varnel {
 
@@ -56,6 +57,10 @@ void MainFrame::CreateControls() {
     plotRow->Add(m_syncLevelSlider, 0, wxEXPAND | wxRIGHT, 2);
     auto* plotColumn = new wxBoxSizer(wxVERTICAL);
     m_waveformPanel = new WaveformPanel(this, wxID_ANY);
+    // The scale selectors start on their first entry: the plot's labels must
+    // say the same before any settings file or handler has run.
+    for (int channel = 0; channel < 2; ++channel)
+        m_waveformPanel->SetChannelScale(channel, *ScaleMillivolts(0));
     plotColumn->Add(m_waveformPanel, 1, wxEXPAND, 0);
     m_syncPosSlider = new wxSlider(this, ID_SyncPos, 50, 0, 4000, wxDefaultPosition,
                                    wxDefaultSize, wxSL_HORIZONTAL);

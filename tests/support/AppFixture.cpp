@@ -105,8 +105,9 @@ MainFrameTestPeer& AppFixture::MakeFrame() {
 void AppFixture::DestroyFrame() {
     if (!m_frame) return;
     m_frame->Destroy();
+    // Destroy only schedules the deletion; idle processing carries it out.
     wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();  // runs the pending deletions (DeletePendingObjects is protected)
+    wxTheApp->ProcessIdle();
     m_frame = nullptr;
     m_peer.reset();
 }
