@@ -1,6 +1,10 @@
 #include <wx/scrolwin.h>
 #include <wx/wx.h>
 
+#if defined(__WXGTK3__)
+#include <dlfcn.h>
+#endif
+
 #include "app/Branding.h"
 #include "app/ControlIds.h"
 #include "app/MainFrame.h"
@@ -13,8 +17,31 @@ namespace {
 
 wxComboBox* MakeSelector(wxWindow* parent, int id, int width, const wxArrayString& choices,
                          const wxString& initial) {
-    return new wxComboBox(parent, id, initial, wxDefaultPosition, wxSize(width, -1), choices,
-                          wxCB_READONLY);
+    auto* combo = new wxComboBox(parent, id, initial, wxDefaultPosition, wxSize(width, -1),
+                                 choices, wxCB_READONLY);
+#if defined(__WXGTK__)
+    // GTK's selectors carry a wide button and padding: at the widths that suit
+    // the native Windows control they would show "4." for "4.8V" and nothing
+    // at all for "10x". Never narrower than what shows the longest choice.
+    const int natural = combo->GetBestSize().x;
+    if (natural > width) combo->SetMinSize(wxSize(natural, -1));
+#endif
+    return combo;
+}
+
+// GTK 3 draws scroll bars as overlays that appear only while the pointer
+// moves over them, so a strip wider than the window would give no sign that
+// it scrolls. The strip asks for a classic bar that takes room of its own.
+// Looked up at run time: the toolkit's headers are not needed for one call.
+void UseClassicScrollBars(wxWindow* window) {
+#if defined(__WXGTK3__)
+    using SetOverlayScrolling = void (*)(void* scrolledWindow, int overlay);
+    const auto set = reinterpret_cast<SetOverlayScrolling>(
+        dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
+    if (set && window->GetHandle()) set(window->GetHandle(), 0);
+#else
+    (void)window;
+#endif
 }
 
 wxArrayString Choices(std::initializer_list<const char*> texts) {
@@ -65,6 +92,10 @@ void MainFrame::CreateControls() {
     m_syncPosSlider = new wxSlider(this, ID_SyncPos, 50, 0, 4000, wxDefaultPosition,
                                    wxDefaultSize, wxSL_HORIZONTAL);
     plotColumn->Add(m_syncPosSlider, 0, wxEXPAND | wxTOP, 2);
+    // The sync state the commands are built from starts equal to the sliders,
+    // so a board connected without a settings file gets what the sliders show.
+    m_syncPosition = m_syncPosSlider->GetValue();
+    m_syncLevel = m_syncLevelSlider->GetValue();
     plotRow->Add(plotColumn, 1, wxEXPAND, 0);
     mainSizer->Add(plotRow, 1, wxEXPAND | wxALL, 5);
 
@@ -72,6 +103,7 @@ void MainFrame::CreateControls() {
     auto* strip = new wxScrolled<wxPanel>(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 125),
                                           wxHSCROLL);
     strip->SetScrollRate(10, 0);
+    UseClassicScrollBars(strip);
     auto* stripSizer = new wxBoxSizer(wxHORIZONTAL);
 
     // Channels.

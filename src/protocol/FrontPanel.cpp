@@ -1,23 +1,218 @@
-// placeholder: being written
+// The front panel: what each control does to the plot and to the board, and
+// the command sequence that brings a freshly opened board in line with it.
+// Selectors are read by index; an index of -1 (no selection) changes nothing
+// and sends nothing, so the board never gets a command for a value no control
+// shows.
+#include <optional>
+
 #include <wx/wx.h>
+
+#include "app/ControlIds.h"
 #include "app/MainFrame.h"
+#include "display/WaveformPanel.h"
+#include "protocol/Commands.h"
+#include "serial/SerialPort.h"
+#include "settings/SettingsFile.h"
+
 namespace Varnel {
-void MainFrame::InitializeHardware() {}
-void MainFrame::OnScale1(wxCommandEvent&) {}
-void MainFrame::OnScale2(wxCommandEvent&) {}
-void MainFrame::OnScaleChanged(int, wxComboBox*) {}
-void MainFrame::OnSweep(wxCommandEvent&) {}
-void MainFrame::OnProbe(wxCommandEvent&) {}
-void MainFrame::OnSyncSource(wxCommandEvent&) {}
-void MainFrame::OnSyncPolarity(wxCommandEvent&) {}
-void MainFrame::OnSliderScroll(wxScrollEvent&) {}
-void MainFrame::OnHold(wxCommandEvent&) {}
-void MainFrame::OnFFT1(wxCommandEvent&) {}
-void MainFrame::OnFFT2(wxCommandEvent&) {}
-void MainFrame::OnScope1(wxCommandEvent&) {}
-void MainFrame::OnScope2(wxCommandEvent&) {}
-void MainFrame::OnDefaults(wxCommandEvent&) {}
-void MainFrame::OnSigGen1Set(wxCommandEvent&) {}
-void MainFrame::OnSigGen2Set(wxCommandEvent&) {}
-void MainFrame::OnLogTX(wxCommandEvent&) {}
+
+namespace {
+
+int SelectionOf(const wxComboBox* combo) {
+    return combo ? combo->GetSelection() : wxNOT_FOUND;
+}
+
+// The scale entry that "Defaults" selects on both channels; the plot gets the
+// same entry's millivolts, so selector and plot agree.
+constexpr int kDefaultScaleIndex = 0;
+constexpr int kDefaultSweepIndex = 1;  // "62.5 uSec/div"
+constexpr int kDefaultSyncSliderValue = 50;
+constexpr int kDefaultAmplitudeSlider = 50;
+const char* const kDefaultFrequency = "1000";
+
+}  // namespace
+
+void MainFrame::InitializeHardware() {
+    if (!m_serialPort || !m_serialPort->IsOpen()) return;
+    Log("Initializing hardware...\n");
+    const int scale1 = SelectionOf(m_scale1Combo);
+    if (scale1 >= 0) SendCommand(FormatScaleCommand(0, scale1));
+    const int scale2 = SelectionOf(m_scale2Combo);
+    if (scale2 >= 0) SendCommand(FormatScaleCommand(1, scale2));
+    SendSyncCommand();
+    RequestFrame();
+    Log("Hardware initialized\n");
+}
+
+void MainFrame::OnScale1(wxCommandEvent&) {
+    OnScaleChanged(0, m_scale1Combo);
+}
+
+void MainFrame::OnScale2(wxCommandEvent&) {
+    OnScaleChanged(1, m_scale2Combo);
+}
+
+void MainFrame::OnScaleChanged(int channel, wxComboBox* combo) {
+    const int n = SelectionOf(combo);
+    if (const std::optional<float> mv = ScaleMillivolts(n)) {
+        m_waveformPanel->SetChannelScale(channel, *mv);
+        if (m_serialPort && m_serialPort->IsOpen()) SendCommand(FormatScaleCommand(channel, n));
+    }
+    // Whatever was received so far was measured on the old range.
+    RequestFrame();
+}
+
+void MainFrame::OnSweep(wxCommandEvent&) {
+    const int n = SelectionOf(m_sweepCombo);
+    if (n < 0) return;
+    m_waveformPanel->m_xyMode = n == 0;
+    m_waveformPanel->Refresh();
+    // Written even on a closed port (where it goes nowhere), so that Log TX
+    // shows it; the sync command follows because its level depends on X-Y.
+    SendCommand(FormatSweepCommand(n));
+    SendSyncCommand();
+}
+
+void MainFrame::OnProbe(wxCommandEvent&) {
+    // The probe choice is only kept with the settings.
+}
+
+void MainFrame::OnSyncSource(wxCommandEvent&) {
+    const int n = SelectionOf(m_syncSourceCombo);
+    if (n < 0) return;
+    m_syncSource = n;
+    SendSyncCommand();
+}
+
+void MainFrame::OnSyncPolarity(wxCommandEvent&) {
+    const int n = SelectionOf(m_syncPolarityCombo);
+    if (n < 0) return;
+    m_syncPolarity = n;
+    SendSyncCommand();
+}
+
+// Every scroll event of every slider lands here, each step of a drag included:
+// each one sends its own sync command.
+void MainFrame::OnSliderScroll(wxScrollEvent& event) {
+    switch (event.GetId()) {
+        case ID_SyncPos:
+            m_syncPosition = m_syncPosSlider->GetValue();
+            m_waveformPanel->m_syncPosition = m_syncPosition;
+            m_waveformPanel->Refresh();
+            SendSyncCommand();
+            break;
+        case ID_SyncLevel:
+            m_syncLevel = m_syncLevelSlider->GetValue();
+            m_waveformPanel->m_syncLevel = m_syncLevel;
+            m_waveformPanel->Refresh();
+            SendSyncCommand();
+            break;
+        case ID_SigGen1Ampl:
+            // The board's generator changes only when "Set" is pressed.
+            m_sigGen1AmplLabel->SetLabel(
+                FormatAmplitudeLabel(m_sigGen1AmplSlider->GetValue() / 100.0));
+            break;
+        case ID_SigGen2Ampl:
+            m_sigGen2AmplLabel->SetLabel(
+                FormatAmplitudeLabel(m_sigGen2AmplSlider->GetValue() / 100.0));
+            break;
+        default:
+            break;
+    }
+}
+
+void MainFrame::OnHold(wxCommandEvent&) {
+    m_hold = m_holdCheck->GetValue();
+}
+
+void MainFrame::OnFFT1(wxCommandEvent&) {
+    m_waveformPanel->m_showSpectrum[0] = m_fft1Check->GetValue();
+    m_waveformPanel->Refresh();
+}
+
+void MainFrame::OnFFT2(wxCommandEvent&) {
+    m_waveformPanel->m_showSpectrum[1] = m_fft2Check->GetValue();
+    m_waveformPanel->Refresh();
+}
+
+void MainFrame::OnScope1(wxCommandEvent&) {
+    m_waveformPanel->m_showTrace[0] = m_scope1Check->GetValue();
+    m_waveformPanel->Refresh();
+}
+
+void MainFrame::OnScope2(wxCommandEvent&) {
+    m_waveformPanel->m_showTrace[1] = m_scope2Check->GetValue();
+    m_waveformPanel->Refresh();
+}
+
+void MainFrame::OnLogTX(wxCommandEvent&) {
+    m_logTx = m_logTxCheck->GetValue();
+}
+
+void MainFrame::OnSigGen1Set(wxCommandEvent&) {
+    SendSigGenCommand(0);
+}
+
+void MainFrame::OnSigGen2Set(wxCommandEvent&) {
+    SendSigGenCommand(1);
+}
+
+// Puts controls and view back to a fixed state without telling the board: the
+// board keeps its settings until a control changes or a port is opened. Every
+// setter used here raises no event, so no handler runs. Log TX is left alone.
+void MainFrame::OnDefaults(wxCommandEvent&) {
+    const float scaleMv = *ScaleMillivolts(kDefaultScaleIndex);
+    m_scale1Combo->SetSelection(kDefaultScaleIndex);
+    m_scale2Combo->SetSelection(kDefaultScaleIndex);
+    m_waveformPanel->SetChannelScale(0, scaleMv);
+    m_waveformPanel->SetChannelScale(1, scaleMv);
+
+    m_sweepCombo->SetSelection(kDefaultSweepIndex);
+
+    m_probe1Combo->SetSelection(0);
+    m_probe2Combo->SetSelection(0);
+    m_syncSourceCombo->SetSelection(0);
+    m_syncPolarityCombo->SetSelection(0);
+
+    m_syncPosSlider->SetValue(kDefaultSyncSliderValue);
+    m_syncLevelSlider->SetValue(kDefaultSyncSliderValue);
+    m_syncSource = 0;
+    m_syncPolarity = 0;
+    m_syncPosition = kDefaultSyncSliderValue;
+    m_syncLevel = kDefaultSyncSliderValue;
+    m_waveformPanel->m_syncPosition = kDefaultSyncSliderValue;
+    m_waveformPanel->Refresh();
+    m_waveformPanel->m_syncLevel = kDefaultSyncSliderValue;
+    m_waveformPanel->Refresh();
+
+    m_holdCheck->SetValue(false);
+    m_fft1Check->SetValue(false);
+    m_fft2Check->SetValue(false);
+    m_scope1Check->SetValue(true);
+    m_scope2Check->SetValue(true);
+
+    const wxString amplitudeLabel = FormatAmplitudeLabel(kDefaultAmplitudeSlider / 100.0);
+    for (wxComboBox* wave : {m_sigGen1WaveCombo, m_sigGen2WaveCombo}) wave->SetSelection(0);
+    for (wxTextCtrl* freq : {m_sigGen1FreqText, m_sigGen2FreqText}) {
+        freq->ChangeValue(kDefaultFrequency);
+    }
+    for (wxSlider* ampl : {m_sigGen1AmplSlider, m_sigGen2AmplSlider}) {
+        ampl->SetValue(kDefaultAmplitudeSlider);
+    }
+    for (wxStaticText* label : {m_sigGen1AmplLabel, m_sigGen2AmplLabel}) {
+        label->SetLabel(amplitudeLabel);
+    }
+
+    m_hold = false;
+
+    for (int channel = 0; channel < 2; ++channel) {
+        m_waveformPanel->m_showTrace[channel] = true;
+        m_waveformPanel->Refresh();
+        m_waveformPanel->m_showSpectrum[channel] = false;
+        m_waveformPanel->Refresh();
+    }
+    m_waveformPanel->m_xyMode = false;
+    m_waveformPanel->Refresh();
+}
+
 }  // namespace Varnel

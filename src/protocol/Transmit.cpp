@@ -1,7 +1,97 @@
-// placeholder: being written
+// The transmit path: every command except the frame request goes out through
+// SendCommand, which writes it in one piece and echoes it when Log TX is on.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+#include <wx/wx.h>
+
 #include "app/MainFrame.h"
+#include "protocol/Commands.h"
+#include "protocol/Drain.h"
+#include "serial/SerialPort.h"
+
 namespace Varnel {
-void MainFrame::SendCommand(const std::string&) {}
-void MainFrame::SendSyncCommand() {}
-void MainFrame::SendSigGenCommand(int) {}
+
+namespace {
+
+// The board needs this long to settle a generator before it is talked to again.
+constexpr unsigned long kSigGenPauseMs = 1000;
+constexpr int kTimerPeriodMs = 50;
+
+}  // namespace
+
+void MainFrame::SendCommand(const std::string& text) {
+    // A closed port writes nothing; a failed or short write is not retried: the
+    // next frame request and the board's frames are the only feedback.
+    if (m_serialPort) {
+        m_serialPort->Write(reinterpret_cast<const std::uint8_t*>(text.data()),
+                            static_cast<int>(text.size()));
+    }
+    // The command's own carriage return ends the log line.
+    if (m_logTx) Log("TX: " + wxString::FromUTF8(text.data(), text.size()));
+}
+
+void MainFrame::SendSyncCommand() {
+    if (!m_serialPort || !m_serialPort->IsOpen()) return;
+    const bool xyMode = m_sweepCombo && m_sweepCombo->GetSelection() == 0;
+    SendCommand(
+        FormatSyncCommand(m_syncSource, m_syncPolarity, m_syncPosition, m_syncLevel, xyMode));
+}
+
+void MainFrame::SendSigGenCommand(int generator) {
+    if (!m_serialPort || !m_serialPort->IsOpen()) {
+        Log("Error: Serial port not open\n");
+        return;
+    }
+
+    wxComboBox* wave = nullptr;
+    wxTextCtrl* freq = nullptr;
+    wxSlider* ampl = nullptr;
+    if (generator == 0) {
+        wave = m_sigGen1WaveCombo;
+        freq = m_sigGen1FreqText;
+        ampl = m_sigGen1AmplSlider;
+    } else if (generator == 1) {
+        wave = m_sigGen2WaveCombo;
+        freq = m_sigGen2FreqText;
+        ampl = m_sigGen2AmplSlider;
+    }
+    if (!wave || !freq || !ampl) {
+        Log("Error: No setting field\n");
+        return;
+    }
+
+    const int waveform = wave->GetSelection();
+    if (waveform < 0 || waveform >= static_cast<int>(wave->GetCount())) {
+        Log("Error: Invalid waveform\n");
+        return;
+    }
+
+    // The field keeps what the user typed; only the command is clamped.
+    const std::optional<double> hz = ParseFrequency(freq->GetValue().utf8_string());
+    if (!hz) {
+        Log("Error: Invalid Freq\n");
+        return;
+    }
+
+    // No tick may read or request while the board takes the new setting; what
+    // it sends meanwhile (the rest of a frame, any chatter) is thrown away.
+    m_timer.Stop();
+    SendCommand(FormatSigGenCommand(generator, waveform, *hz, ampl->GetValue()));
+    wxMilliSleep(kSigGenPauseMs);
+
+    SerialPort& port = *m_serialPort;
+    const std::size_t drained =
+        DrainInput([&port](std::uint8_t* buffer, int count) { return port.Read(buffer, count); },
+                   [] { return std::chrono::steady_clock::now(); });
+    if (m_logTx && drained > 0) Log(wxString::Format("Drained %d bytes\n", int(drained)));
+
+    m_timer.Start(kTimerPeriodMs, wxTIMER_CONTINUOUS);
+    port.PurgeInput();
+    m_rxBuffer.Clear();
+    m_framePending = false;
+    m_pendingTicks = 0;
+}
+
 }  // namespace Varnel

@@ -33,6 +33,7 @@ struct MainFrameTestPeer {
         for (int i = 0; i < count; ++i) frame->OnTimer(event);
     }
     wxTimer& Timer() { return frame->m_timer; }
+    void SendSigGenCommand(int generator) { frame->SendSigGenCommand(generator); }
     SerialPort& Port() { return *frame->m_serialPort; }
     WaveformPanel& Panel() { return *frame->m_waveformPanel; }
     wxString LogText() const { return frame->m_logText->GetValue(); }

@@ -1,0 +1,406 @@
+// The front panel end to end: each control's event raised the way the toolkit
+// raises it, the exact bytes the simulated board receives, the exact log lines.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <wx/button.h>
+
+#include "app/ControlIds.h"
+#include "support/AppFixture.h"
+
+namespace Varnel {
+namespace {
+
+using Commands = std::vector<std::string>;
+
+class FrontPanel : public AppFixture {
+protected:
+    // A connected window whose start-up commands have all arrived and been
+    // forgotten, so each test sees only what its own actions send.
+    MainFrameTestPeer& Connected() {
+        StartBoard();
+        MainFrameTestPeer& app = MakeFrame();
+        EXPECT_TRUE(WaitForCommands(4));
+        m_board->ClearReceived();
+        return app;
+    }
+
+    // Everything the board received since the last clear. A command the board
+    // does not answer is written as a marker and waited for: commands arrive
+    // in the order written, so whatever the actions sent is in by then, and
+    // the absence of a command can be checked too. What the board sends
+    // meanwhile is thrown away: no tick reads here, and a board whose answers
+    // pile up unread stops reading commands once the line's buffer is full.
+    Commands SentSinceClear(MainFrameTestPeer& app) {
+        static const std::string kMarker = "%?\r";
+        app.Port().Write(reinterpret_cast<const std::uint8_t*>(kMarker.data()),
+                         static_cast<int>(kMarker.size()));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        Commands received = m_board->Received();
+        while (received.empty() || received.back() != kMarker) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "marker command never arrived";
+                return received;
+            }
+            app.Port().PurgeInput();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            received = m_board->Received();
+        }
+        received.pop_back();
+        m_board->ClearReceived();
+        return received;
+    }
+
+    // The text the log pane gained since `before` was taken.
+    static wxString Added(MainFrameTestPeer& app, const wxString& before) {
+        return app.LogText().Mid(before.length());
+    }
+};
+
+TEST_F(FrontPanel, ConnectingSendsScalesSyncAndTheFirstRequest) {
+    StartBoard();
+    MainFrameTestPeer& app = MakeFrame();
+    ASSERT_TRUE(WaitForCommands(4));
+    EXPECT_EQ(m_board->Received(), (Commands{"%X0\r", "%Y0\r", "%S00   25   50\r", "%z\r"}));
+    EXPECT_TRUE(app.LogText().EndsWith(
+        "Auto-connected to COM200\nInitializing hardware...\nHardware initialized\n"))
+        << app.LogText();
+
+    // Log TX echoes every command in order; the request has no prefix. A
+    // selector without a selection sends no scale command.
+    m_board->ClearReceived();
+    app.Scale1()->SetSelection(wxNOT_FOUND);
+    app.Scale2()->SetSelection(5);
+    app.SyncSource() = 1;
+    app.SyncPosition() = 4000;
+    app.SyncLevel() = -2000;
+    app.LogTx() = true;
+    const wxString before = app.LogText();
+    app.InitializeHardware();
+    ASSERT_TRUE(WaitForCommands(3));
+    EXPECT_EQ(m_board->Received(), (Commands{"%Y5\r", "%S10 2000-2000\r", "%z\r"}));
+    EXPECT_EQ(Added(app, before),
+              "Initializing hardware...\nTX: %Y5\rTX: %S10 2000-2000\r%z\rHardware initialized\n");
+}
+
+TEST_F(FrontPanel, XYSweepSendsLevel2000AndATimeBaseSendsTheSliderLevelAgain) {
+    MainFrameTestPeer& app = Connected();
+    app.LogTx() = true;
+    const wxString before = app.LogText();
+
+    app.Select(app.Sweep(), 0);
+    EXPECT_TRUE(app.Panel().m_xyMode);
+    app.Scroll(app.SyncLevelSlider(), -300);
+    EXPECT_EQ(SentSinceClear(app), (Commands{"%H0\r", "%S00   25 2000\r", "%S00   25 2000\r"}));
+    EXPECT_EQ(app.SyncLevel(), -300);
+
+    app.Select(app.Sweep(), 2);
+    EXPECT_FALSE(app.Panel().m_xyMode);
+    EXPECT_EQ(SentSinceClear(app), (Commands{"%H2\r", "%S00   25 -300\r"}));
+    EXPECT_EQ(Added(app, before),
+              "TX: %H0\rTX: %S00   25 2000\rTX: %S00   25 2000\rTX: %H2\rTX: %S00   25 -300\r");
+}
+
+TEST_F(FrontPanel, SyncControlsKeepFrameAndPanelStateEqualToTheControls) {
+    MainFrameTestPeer& app = Connected();
+    WaveformPanel& panel = app.Panel();
+
+    app.Select(app.SyncSourceCombo(), 1);
+    EXPECT_EQ(app.SyncSource(), 1);
+    app.Select(app.SyncPolarityCombo(), 1);
+    EXPECT_EQ(app.SyncPolarity(), 1);
+    EXPECT_EQ(SentSinceClear(app), (Commands{"%S10   25   50\r", "%S11   25   50\r"}));
+
+    // Every scroll event sends its own command, whatever its kind.
+    struct Step {
+        wxSlider* slider;
+        int value;
+        wxEventType type;
+        const char* command;
+    };
+    const Step steps[] = {
+        {app.SyncPosSlider(), 1, wxEVT_SCROLL_THUMBTRACK, "%S11    0   50\r"},
+        {app.SyncPosSlider(), 4000, wxEVT_SCROLL_BOTTOM, "%S11 2000   50\r"},
+        {app.SyncLevelSlider(), -2000, wxEVT_SCROLL_LINEDOWN, "%S11 2000-2000\r"},
+        {app.SyncLevelSlider(), 2000, wxEVT_SCROLL_CHANGED, "%S11 2000 2000\r"},
+        {app.SyncLevelSlider(), 2000, wxEVT_SCROLL_THUMBRELEASE, "%S11 2000 2000\r"},
+    };
+    for (const Step& s : steps) {
+        app.Scroll(s.slider, s.value, s.type);
+        EXPECT_EQ(SentSinceClear(app), Commands{s.command}) << s.command;
+        EXPECT_EQ(app.SyncPosition(), app.SyncPosSlider()->GetValue());
+        EXPECT_EQ(app.SyncLevel(), app.SyncLevelSlider()->GetValue());
+        EXPECT_EQ(panel.m_syncPosition, app.SyncPosition());
+        EXPECT_EQ(panel.m_syncLevel, app.SyncLevel());
+    }
+
+    // No selection: nothing changes and nothing is sent.
+    app.SyncSourceCombo()->SetSelection(wxNOT_FOUND);
+    wxCommandEvent event(wxEVT_COMBOBOX, ID_SyncSource);
+    event.SetEventObject(app.SyncSourceCombo());
+    app.SyncSourceCombo()->GetEventHandler()->ProcessEvent(event);
+    EXPECT_EQ(app.SyncSource(), 1);
+    EXPECT_TRUE(SentSinceClear(app).empty());
+}
+
+TEST_F(FrontPanel, AScaleChangeDiscardsAPartialFrameAndRequestsANewOne) {
+    MainFrameTestPeer& app = Connected();
+    struct Case {
+        wxComboBox* combo;
+        int channel;
+        int index;
+        const char* command;
+        float millivolts;
+    };
+    const Case cases[] = {
+        {app.Scale1(), 0, 3, "%X3\r", 2400.0f},
+        {app.Scale2(), 1, 7, "%Y7\r", 200.0f},
+    };
+    for (const Case& c : cases) {
+        FrameHeader header;
+        header.SetU32(0, FrameHeader::kMagic);
+        header.SetU32(4, 128);
+        app.RxBuffer().Append(header.bytes.data(), header.bytes.size());
+        app.PendingTicks() = 4;
+
+        app.Select(c.combo, c.index);
+        EXPECT_TRUE(app.RxBuffer().Empty());
+        EXPECT_TRUE(app.FramePending());
+        EXPECT_EQ(app.PendingTicks(), 0);
+        EXPECT_EQ(app.Panel().m_scaleMv[c.channel], c.millivolts);
+        EXPECT_EQ(SentSinceClear(app), (Commands{c.command, "%z\r"}));
+    }
+}
+
+TEST_F(FrontPanel, OnAClosedPortControlsChangeTheViewAndSendNothing) {
+    MainFrameTestPeer& app = Connected();
+    app.Port().Close();
+    app.LogTx() = true;
+    const float scale1 = app.Panel().m_scaleMv[0];
+    const wxString before = app.LogText();
+
+    app.Select(app.Scale2(), 6);
+    EXPECT_EQ(app.Panel().m_scaleMv[1], 400.0f);
+    EXPECT_EQ(app.Panel().m_scaleMv[0], scale1);
+    app.Select(app.Sweep(), 0);
+    EXPECT_TRUE(app.Panel().m_xyMode);
+    app.Scroll(app.SyncPosSlider(), 800);
+    EXPECT_EQ(app.SyncPosition(), 800);
+    app.Click(ID_SigGen1Set);
+
+    // The sweep command goes nowhere but is still echoed; the sync command is
+    // skipped; the scale change still asks for a frame.
+    EXPECT_EQ(Added(app, before), "Port not open\nTX: %H0\rError: Serial port not open\n");
+    EXPECT_TRUE(m_board->Received().empty());
+}
+
+TEST_F(FrontPanel, DefaultsResetsControlsAndViewWithoutSendingAnything) {
+    MainFrameTestPeer& app = Connected();
+    WaveformPanel& panel = app.Panel();
+    app.Select(app.Scale1(), 5);
+    app.Select(app.Scale2(), 2);
+    app.Select(app.Sweep(), 0);
+    app.Select(app.Probe2(), 1);
+    app.Select(app.SyncSourceCombo(), 1);
+    app.Select(app.SyncPolarityCombo(), 1);
+    app.Scroll(app.SyncPosSlider(), 3000);
+    app.Scroll(app.SyncLevelSlider(), -700);
+    app.SetChecked(app.HoldCheck(), true);
+    app.SetChecked(app.Fft1(), true);
+    app.SetChecked(app.Scope2(), false);
+    app.Select(app.SigGenWave(1), 4);
+    app.SigGenFreq(0)->ChangeValue("25");
+    app.Scroll(app.SigGenAmpl(1), 120);
+    app.SetChecked(app.LogTxCheck(), true);
+    SentSinceClear(app);
+    const wxString before = app.LogText();
+
+    app.Click(ID_Defaults);
+
+    EXPECT_TRUE(SentSinceClear(app).empty());
+    EXPECT_EQ(app.LogText(), before);  // Log TX is on, and nothing was sent
+    // Selector and plot agree: "4.8V" is 4800 mV per division.
+    EXPECT_EQ(app.Scale1()->GetSelection(), 0);
+    EXPECT_EQ(app.Scale2()->GetSelection(), 0);
+    EXPECT_EQ(panel.m_scaleMv[0], 4800.0f);
+    EXPECT_EQ(panel.m_scaleMv[1], 4800.0f);
+    EXPECT_EQ(app.Sweep()->GetStringSelection(), "62.5 uSec/div");
+    EXPECT_EQ(app.Probe1()->GetSelection(), 0);
+    EXPECT_EQ(app.Probe2()->GetSelection(), 0);
+    EXPECT_EQ(app.SyncSourceCombo()->GetSelection(), 0);
+    EXPECT_EQ(app.SyncPolarityCombo()->GetSelection(), 0);
+    EXPECT_EQ(app.SyncPosSlider()->GetValue(), 50);
+    EXPECT_EQ(app.SyncLevelSlider()->GetValue(), 50);
+    EXPECT_EQ(app.SyncSource(), 0);
+    EXPECT_EQ(app.SyncPolarity(), 0);
+    EXPECT_EQ(app.SyncPosition(), 50);
+    EXPECT_EQ(app.SyncLevel(), 50);
+    EXPECT_EQ(panel.m_syncPosition, 50);
+    EXPECT_EQ(panel.m_syncLevel, 50);
+    EXPECT_FALSE(app.HoldCheck()->GetValue());
+    EXPECT_FALSE(app.Hold());
+    EXPECT_FALSE(app.Fft1()->GetValue());
+    EXPECT_FALSE(app.Fft2()->GetValue());
+    EXPECT_TRUE(app.Scope1()->GetValue());
+    EXPECT_TRUE(app.Scope2()->GetValue());
+    for (int ch = 0; ch < 2; ++ch) {
+        EXPECT_TRUE(panel.m_showTrace[ch]);
+        EXPECT_FALSE(panel.m_showSpectrum[ch]);
+    }
+    EXPECT_FALSE(panel.m_xyMode);
+    for (int g = 0; g < 2; ++g) {
+        EXPECT_EQ(app.SigGenWave(g)->GetStringSelection(), "Off");
+        EXPECT_EQ(app.SigGenFreq(g)->GetValue(), "1000");
+        EXPECT_EQ(app.SigGenAmpl(g)->GetValue(), 50);
+        EXPECT_EQ(app.SigGenAmplLabel(g)->GetLabel(), "0.50V");
+    }
+    // Log TX is the user's, not part of the defaults.
+    EXPECT_TRUE(app.LogTxCheck()->GetValue());
+    EXPECT_TRUE(app.LogTx());
+}
+
+TEST_F(FrontPanel, CheckBoxesSetTheirFlagsAndSendNothing) {
+    MainFrameTestPeer& app = Connected();
+    WaveformPanel& panel = app.Panel();
+    struct Case {
+        wxCheckBox* box;
+        bool* flag;
+    };
+    const Case cases[] = {
+        {app.Fft1(), &panel.m_showSpectrum[0]}, {app.Fft2(), &panel.m_showSpectrum[1]},
+        {app.Scope1(), &panel.m_showTrace[0]},  {app.Scope2(), &panel.m_showTrace[1]},
+        {app.LogTxCheck(), &app.LogTx()},
+    };
+    for (const Case& c : cases) {
+        for (bool ticked : {!*c.flag, *c.flag}) {
+            app.SetChecked(c.box, ticked);
+            EXPECT_EQ(*c.flag, ticked) << c.box->GetLabel();
+        }
+    }
+    app.Select(app.Probe1(), 1);
+    EXPECT_EQ(app.Probe1()->GetSelection(), 1);
+    EXPECT_TRUE(SentSinceClear(app).empty());
+}
+
+TEST_F(FrontPanel, HoldStopsTicksFromReadingOrRequesting) {
+    MainFrameTestPeer& app = Connected();
+    app.SetChecked(app.HoldCheck(), true);
+    EXPECT_TRUE(app.Hold());
+    app.Tick(12);
+    EXPECT_TRUE(app.FramePending());
+    EXPECT_EQ(app.PendingTicks(), 0);
+    EXPECT_TRUE(app.Panel().m_samples[0].empty());
+
+    app.SetChecked(app.HoldCheck(), false);
+    EXPECT_FALSE(app.Hold());
+    app.Tick();
+    EXPECT_FALSE(app.Panel().m_samples[0].empty());
+    ASSERT_TRUE(WaitForCommands(1));
+    EXPECT_EQ(m_board->Received(), Commands{"%z\r"});
+}
+
+TEST_F(FrontPanel, AmplitudeSlidersChangeOnlyTheirReadOut) {
+    MainFrameTestPeer& app = Connected();
+    struct Case {
+        int generator;
+        int value;
+        const char* label;
+    };
+    const Case cases[] = {{0, 0, "0.00V"}, {0, 150, "1.50V"}, {1, 7, "0.07V"}, {1, 99, "0.99V"}};
+    for (const Case& c : cases) {
+        app.Scroll(app.SigGenAmpl(c.generator), c.value);
+        EXPECT_EQ(app.SigGenAmplLabel(c.generator)->GetLabel(), c.label);
+    }
+    EXPECT_EQ(app.SigGenAmplLabel(0)->GetLabel(), "1.50V");
+    EXPECT_TRUE(SentSinceClear(app).empty());
+}
+
+TEST_F(FrontPanel, GeneratorErrorsAreLoggedAndNothingIsSent) {
+    MainFrameTestPeer& app = Connected();
+    app.LogTx() = true;  // error lines do not depend on it, and no TX line appears
+    struct Case {
+        int generator;
+        int waveform;
+        const char* frequency;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0, wxNOT_FOUND, "1000", "Error: Invalid waveform\n"},
+        {1, 1, "12abc", "Error: Invalid Freq\n"},
+        {0, 1, "", "Error: Invalid Freq\n"},
+        {0, 1, "abc", "Error: Invalid Freq\n"},
+        {1, 2, "nan", "Error: Invalid Freq\n"},
+        {0, 3, "inf", "Error: Invalid Freq\n"},
+        {0, 3, "1e999", "Error: Invalid Freq\n"},
+        {2, 1, "1000", "Error: No setting field\n"},
+    };
+    for (const Case& c : cases) {
+        if (c.generator < 2) {
+            app.SigGenWave(c.generator)->SetSelection(c.waveform);
+            app.SigGenFreq(c.generator)->ChangeValue(c.frequency);
+        }
+        const wxString before = app.LogText();
+        app.SendSigGenCommand(c.generator);
+        EXPECT_EQ(Added(app, before), c.line) << c.frequency;
+        EXPECT_FALSE(app.Timer().IsRunning()) << c.frequency;
+        if (c.generator < 2) {
+            EXPECT_EQ(app.SigGenFreq(c.generator)->GetValue(), c.frequency);
+        }
+    }
+    app.LogTx() = false;
+    EXPECT_TRUE(SentSinceClear(app).empty());
+}
+
+// Both generator tests pause for a second: the pause is the real one.
+TEST_F(FrontPanel, GeneratorSetPausesDrainsAndLogsTheDrainedCount) {
+    MainFrameTestPeer& app = Connected();
+    // One tick decodes the start-up frame and requests the next, which the
+    // board answers while the command pauses: that frame is what is drained.
+    app.Tick();
+    const std::uint32_t points = app.Panel().m_header.Points();
+    ASSERT_GE(points, 128u);
+    ASSERT_TRUE(WaitForCommands(1));
+    m_board->ClearReceived();
+
+    app.Select(app.SigGenWave(0), 1);
+    app.SigGenFreq(0)->ChangeValue("1000");
+    app.Scroll(app.SigGenAmpl(0), 50);
+    app.SetChecked(app.LogTxCheck(), true);
+    const wxString before = app.LogText();
+    app.Click(ID_SigGen1Set);
+
+    EXPECT_EQ(Added(app, before),
+              wxString::Format("TX: %%G011000.000, 0.500\rDrained %u bytes\n", 128 + 4 * points));
+    // Acquisition starts afresh: timer running, nothing pending or buffered.
+    EXPECT_TRUE(app.Timer().IsRunning());
+    app.Timer().Stop();
+    EXPECT_FALSE(app.FramePending());
+    EXPECT_EQ(app.PendingTicks(), 0);
+    EXPECT_TRUE(app.RxBuffer().Empty());
+    app.SetChecked(app.LogTxCheck(), false);
+    EXPECT_EQ(SentSinceClear(app), Commands{"%G011000.000, 0.500\r"});
+}
+
+TEST_F(FrontPanel, GeneratorSetWithLogTxOffLogsNothingAndClampsOnlyTheCommand) {
+    MainFrameTestPeer& app = Connected();
+    app.Tick();  // leaves a frame in flight for the drain
+    ASSERT_TRUE(WaitForCommands(1));
+    m_board->ClearReceived();
+    app.Select(app.SigGenWave(1), 11);
+    app.SigGenFreq(1)->ChangeValue("  0.5");
+    app.Scroll(app.SigGenAmpl(1), 150);
+    const wxString before = app.LogText();
+    app.Click(ID_SigGen2Set);
+
+    EXPECT_EQ(app.LogText(), before);
+    EXPECT_EQ(app.SigGenFreq(1)->GetValue(), "  0.5");
+    EXPECT_TRUE(app.Timer().IsRunning());
+    app.Timer().Stop();
+    EXPECT_EQ(SentSinceClear(app), Commands{"%G1; 1.000, 1.500\r"});
+}
+
+}  // namespace
+}  // namespace Varnel
