@@ -1,5 +1,86 @@
-// placeholder: being written
 #include "app/AboutDialog.h"
+
+#include <cstddef>
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/font.h>
+#include <wx/hyperlink.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include "app/Branding.h"
+#include "app/LogoResource.h"
+
 namespace Varnel {
-void ShowAboutDialog(wxWindow*) {}
+
+namespace {
+
+// The logo squeezed to 100 x 100, or an invalid image when there is no logo
+// or its bytes are not a PNG. A bad logo is left out without a word.
+wxImage LoadLogo() {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    if (!FindLogoPng(&data, &size) || data == nullptr || size == 0) return wxImage();
+    wxLogNull quiet;
+    wxMemoryInputStream stream(data, size);
+    wxImage image;
+    if (!image.LoadFile(stream, wxBITMAP_TYPE_PNG, -1) || !image.IsOk()) return wxImage();
+    return image.Scale(100, 100, wxIMAGE_QUALITY_HIGH);
+}
+
+wxStaticText* AddText(wxDialog* dialog, wxSizer* column, const wxString& text, int flags,
+                      int border) {
+    auto* label =
+        new wxStaticText(dialog, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0, "staticText");
+    column->Add(label, 0, flags, border);
+    return label;
+}
+
+}  // namespace
+
+void ShowAboutDialog(wxWindow* parent) {
+    wxDialog dialog(parent, wxID_ANY, "About Varnel", wxDefaultPosition, wxSize(420, 280),
+                    wxDEFAULT_DIALOG_STYLE, "dialog");
+    dialog.SetBackgroundColour(*wxWHITE);
+
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    const wxImage logo = LoadLogo();
+    if (logo.IsOk()) {
+        auto* bitmap = new wxStaticBitmap(&dialog, wxID_ANY, wxBitmap(logo), wxDefaultPosition,
+                                          wxDefaultSize, 0, "staticBitmap");
+        row->Add(bitmap, 0, wxALL | wxALIGN_CENTER_VERTICAL, 15);
+    }
+
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    AddText(&dialog, column, Branding::kProduct, wxTOP | wxBOTTOM, 5)
+        ->SetFont(wxFont(16, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false,
+                         wxEmptyString, wxFONTENCODING_DEFAULT));
+    AddText(&dialog, column, Branding::kVersion, wxBOTTOM, 10);
+    AddText(&dialog, column, Branding::kModel, wxBOTTOM, 15)
+        ->SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_ITALIC, wxFONTWEIGHT_NORMAL, false,
+                         wxEmptyString, wxFONTENCODING_DEFAULT));
+    AddText(&dialog, column, Branding::kCopyright, wxBOTTOM, 3);
+    auto* link =
+        new wxHyperlinkCtrl(&dialog, wxID_ANY, Branding::kMakerUrlShort, Branding::kMakerUrl,
+                            wxDefaultPosition, wxDefaultSize, wxHL_DEFAULT_STYLE, "hyperlink");
+    column->Add(link, 0, wxBOTTOM, 15);
+    AddText(&dialog, column, Branding::kRights, wxBOTTOM, 10);
+    row->Add(column, 1, wxALL | wxALIGN_CENTER_VERTICAL, 15);
+
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(row, 1, wxEXPAND, 0);
+    auto* ok = new wxButton(&dialog, wxID_OK, "OK", wxDefaultPosition, wxDefaultSize, 0,
+                            wxDefaultValidator, "button");
+    outer->Add(ok, 0, wxALIGN_CENTER | wxBOTTOM, 15);
+
+    // Keeps its 420 x 280 size: the sizer lays out, it does not fit.
+    dialog.SetSizer(outer);
+    dialog.ShowModal();
+}
+
 }  // namespace Varnel

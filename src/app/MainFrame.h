@@ -92,7 +92,7 @@ private:
     // settings/SettingsIo.cpp
     wxString GetSettingsFolder() const;
     void MigrateOldSettings();
-    void LoadSettings(const wxString& path);
+    bool LoadSettings(const wxString& path);  // false: file unreadable, nothing changed
     bool SaveSettings(const wxString& path);
 
     // settings/Presets.cpp

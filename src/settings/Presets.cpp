@@ -1,12 +1,141 @@
-// placeholder: being written
-#include <wx/wx.h>
+// Presets: named copies of the settings file in the "presets" folder, the
+// Load Preset submenu, and the save / load / browse / delete actions.
+#include <vector>
+
+#include <wx/choicdlg.h>
+#include <wx/dir.h>
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+
+#include "app/ControlIds.h"
 #include "app/MainFrame.h"
+
 namespace Varnel {
-wxString MainFrame::GetPresetsFolder() const { return GetSettingsFolder() + "/presets"; }
-std::vector<wxString> MainFrame::ListPresets() const { return {}; }
-void MainFrame::RebuildPresetMenu() {}
-void MainFrame::OnSavePreset(wxCommandEvent&) {}
-void MainFrame::OnLoadPresetItem(wxCommandEvent&) {}
-void MainFrame::OnBrowsePreset(wxCommandEvent&) {}
-void MainFrame::OnDeletePreset(wxCommandEvent&) {}
+
+namespace {
+
+wxString PathSeparator() {
+    return wxString(wxFileName::GetPathSeparators()[0]);
+}
+
+constexpr const char* kPresetWildcard = "Config files (*.cfg)|*.cfg";
+
+}  // namespace
+
+wxString MainFrame::GetPresetsFolder() const {
+    return GetSettingsFolder() + PathSeparator() + "presets";
+}
+
+// The preset names in the order the folder listing gives them; read afresh on
+// every call, never cached.
+std::vector<wxString> MainFrame::ListPresets() const {
+    std::vector<wxString> names;
+    const wxString folder = GetPresetsFolder();
+    if (!wxDirExists(folder)) return names;
+    wxDir dir(folder);
+    if (!dir.IsOpened()) return names;
+    wxString file;
+    for (bool found = dir.GetFirst(&file, "*.cfg", wxDIR_FILES); found;
+         found = dir.GetNext(&file)) {
+        names.push_back(file.BeforeLast('.'));
+    }
+    return names;
+}
+
+// Refills the submenu from the folder: one item per preset (7000 + i), a
+// separator when there is any, then "Browse...". Each preset id is bound once
+// for the life of the frame, so a click runs OnLoadPresetItem exactly once
+// however many rebuilds came before; ids beyond the current list stay bound
+// but have no item.
+void MainFrame::RebuildPresetMenu() {
+    if (!m_loadPresetMenu) return;
+    while (m_loadPresetMenu->GetMenuItemCount() > 0) {
+        m_loadPresetMenu->Destroy(m_loadPresetMenu->FindItemByPosition(0));
+    }
+    const std::vector<wxString> names = ListPresets();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const int id = ID_PresetFirst + static_cast<int>(i);
+        m_loadPresetMenu->Append(id, names[i], wxEmptyString, wxITEM_NORMAL);
+        if (static_cast<int>(i) >= m_boundPresetItems) {
+            Bind(wxEVT_MENU, &MainFrame::OnLoadPresetItem, this, id);
+            m_boundPresetItems = static_cast<int>(i) + 1;
+        }
+    }
+    if (!names.empty()) m_loadPresetMenu->AppendSeparator();
+    m_loadPresetMenu->Append(ID_BrowsePreset, "Browse...");
+}
+
+// A save that fails says so and logs nothing: logging "Saved preset" for a
+// file that was never written would tell the user their set-up is safe.
+void MainFrame::OnSavePreset(wxCommandEvent&) {
+    wxFileDialog dialog(this, "Save Preset", GetPresetsFolder(), wxEmptyString, kPresetWildcard,
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
+                        "filedlg");
+    if (dialog.ShowModal() != wxID_OK) return;
+    wxString path = dialog.GetPath();
+    if (!path.EndsWith(".cfg")) path += ".cfg";
+    if (!SaveSettings(path)) {
+        wxMessageBox("Failed to save preset.", "Error", wxOK | wxICON_ERROR, this);
+        return;
+    }
+    RebuildPresetMenu();
+    Log("Saved preset: " + dialog.GetFilename() + "\n");
+}
+
+// Item i loads whatever stands at position i of the folder listing now, which
+// may differ from the label if the folder changed since the last rebuild.
+void MainFrame::OnLoadPresetItem(wxCommandEvent& event) {
+    const int index = event.GetId() - ID_PresetFirst;
+    const std::vector<wxString> names = ListPresets();
+    if (index < 0 || index >= static_cast<int>(names.size())) return;
+    const wxString& name = names[static_cast<std::size_t>(index)];
+    if (!LoadSettings(GetPresetsFolder() + PathSeparator() + name + ".cfg")) {
+        wxMessageBox("Failed to load preset.", "Error", wxOK | wxICON_ERROR, this);
+        return;
+    }
+    Log("Loaded preset: " + name + "\n");
+}
+
+void MainFrame::OnBrowsePreset(wxCommandEvent&) {
+    wxFileDialog dialog(this, "Load Preset", GetPresetsFolder(), wxEmptyString, kPresetWildcard,
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize,
+                        "filedlg");
+    if (dialog.ShowModal() != wxID_OK) return;
+    if (!LoadSettings(dialog.GetPath())) {
+        wxMessageBox("Failed to load preset.", "Error", wxOK | wxICON_ERROR, this);
+        return;
+    }
+    Log("Loaded preset: " + dialog.GetFilename() + "\n");
+}
+
+void MainFrame::OnDeletePreset(wxCommandEvent&) {
+    const std::vector<wxString> names = ListPresets();
+    if (names.empty()) {
+        wxMessageBox("No presets to delete.", "Delete Preset", wxOK | wxICON_INFORMATION, this);
+        return;
+    }
+    wxArrayString choices;
+    for (const wxString& name : names) choices.Add(name);
+    wxSingleChoiceDialog chooser(this, "Select preset to delete:", "Delete Preset", choices,
+                                 static_cast<void**>(nullptr), wxCHOICEDLG_STYLE,
+                                 wxDefaultPosition);
+    if (chooser.ShowModal() != wxID_OK) return;
+
+    const wxString name = chooser.GetStringSelection();
+    const wxString file = GetPresetsFolder() + PathSeparator() + name + ".cfg";
+    if (wxMessageBox("Delete preset \"" + name + "\"?", "Confirm Delete",
+                     wxYES_NO | wxICON_QUESTION, this) != wxYES) {
+        return;
+    }
+    if (!wxRemoveFile(file)) {
+        wxMessageBox("Failed to delete preset.", "Error", wxOK | wxICON_ERROR, this);
+        return;
+    }
+    RebuildPresetMenu();
+    Log("Deleted preset: " + name + "\n");
+}
+
 }  // namespace Varnel

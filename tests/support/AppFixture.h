@@ -5,6 +5,7 @@
 // XDG_CONFIG_HOME), so the ports folder, config.cfg and presets are its own.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -71,10 +72,12 @@ struct MainFrameTestPeer {
     void AutoConnect() { frame->AutoConnect(); }
     void RequestFrame() { frame->RequestFrame(); }
     void InitializeHardware() { frame->InitializeHardware(); }
-    void LoadSettings(const wxString& path) { frame->LoadSettings(path); }
+    bool LoadSettings(const wxString& path) { return frame->LoadSettings(path); }
     bool SaveSettings(const wxString& path) { return frame->SaveSettings(path); }
     wxString SettingsFolder() const { return frame->GetSettingsFolder(); }
     wxString PresetsFolder() const { return frame->GetPresetsFolder(); }
+    std::vector<wxString> ListPresets() const { return frame->ListPresets(); }
+    void RebuildPresetMenu() { frame->RebuildPresetMenu(); }
 
     // Raises a control's event the way the toolkit does when the user acts on
     // it, after the control has taken its new value.

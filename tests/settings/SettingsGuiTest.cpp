@@ -1,0 +1,252 @@
+// The settings file as the running program uses it: written at close, read at
+// start, moved in from its older name, and applied to the real controls.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+
+#include <wx/display.h>
+
+#include "protocol/Commands.h"
+#include "settings/SettingsFixture.h"
+
+namespace Varnel {
+namespace {
+
+using Testing::ExpectMessage;
+
+class Settings : public SettingsFixture {};
+
+TEST_F(Settings, FirstStartKeepsTheConstructionStateAndCloseWritesAll25Keys) {
+    MakeFrame();
+    EXPECT_FALSE(std::filesystem::exists(ConfigFile()));
+    EXPECT_EQ(m_frame->GetSize(), wxSize(1320, 800));
+    const wxRect screen = wxDisplay(m_frame).GetClientArea();
+    const wxPoint position = m_frame->GetPosition();
+    EXPECT_EQ(position,
+              wxPoint(screen.x + (screen.width - 1320) / 2, screen.y + (screen.height - 800) / 2));
+
+    CloseFrame();
+    const std::string expected =
+        wxString::Format(
+            "Scale1 0\nScale2 0\nSweep 3\nProbe1 0\nProbe2 0\nComPort \nSyncSource 0\n"
+            "SyncPolarity 0\nSyncPos 50\nSyncLevel 50\nHold 0\nFFT1 0\nFFT2 0\nScope1 1\n"
+            "Scope2 1\nSigGen1Wave 0\nSigGen1Freq 1000\nSigGen1Ampl 0.5\nSigGen2Wave 0\n"
+            "SigGen2Freq 1000\nSigGen2Ampl 0.5\nWinX %d\nWinY %d\nWinW 1320\nWinH 800\n",
+            position.x, position.y)
+            .ToStdString();
+    EXPECT_EQ(ReadFile(ConfigFile()), expected);
+}
+
+TEST_F(Settings, CloseAndRestartRestoresTheWindowAndEveryControl) {
+    {
+        MainFrameTestPeer& app = MakeFrame();
+        app.Scale1()->SetSelection(3);
+        app.Scale2()->SetSelection(6);
+        app.Sweep()->SetSelection(1);
+        app.Probe1()->SetSelection(1);
+        app.Probe2()->SetSelection(1);
+        savedPortName = "COM 7";
+        app.SyncSourceCombo()->SetSelection(1);
+        app.SyncPolarityCombo()->SetSelection(1);
+        app.SyncPosSlider()->SetValue(1234);
+        app.SyncLevelSlider()->SetValue(-777);
+        app.Hold() = true;
+        app.Fft1()->SetValue(true);
+        app.Fft2()->SetValue(true);
+        app.Scope1()->SetValue(false);
+        app.Scope2()->SetValue(false);
+        app.SigGenWave(0)->SetSelection(5);
+        app.SigGenFreq(0)->ChangeValue("2500");
+        app.SigGenAmpl(0)->SetValue(125);
+        app.SigGenWave(1)->SetSelection(11);
+        app.SigGenFreq(1)->ChangeValue("12.5 kHz");
+        app.SigGenAmpl(1)->SetValue(0);
+        m_frame->SetSize(100, 120, 900, 600);
+        CloseFrame();
+    }
+    savedPortName.clear();
+
+    MainFrameTestPeer& app = MakeFrame();
+    EXPECT_EQ(m_frame->GetPosition(), wxPoint(100, 120));
+    EXPECT_EQ(m_frame->GetSize(), wxSize(900, 600));
+    EXPECT_EQ(app.Scale1()->GetSelection(), 3);
+    EXPECT_EQ(app.Scale2()->GetSelection(), 6);
+    EXPECT_FLOAT_EQ(app.Panel().m_scaleMv[0], ScaleTable[3] / 5);
+    EXPECT_FLOAT_EQ(app.Panel().m_scaleMv[1], ScaleTable[6] / 5);
+    EXPECT_EQ(app.Sweep()->GetSelection(), 1);
+    EXPECT_EQ(app.Probe1()->GetSelection(), 1);
+    EXPECT_EQ(app.Probe2()->GetSelection(), 1);
+    EXPECT_EQ(savedPortName, "COM 7");
+    EXPECT_EQ(app.SyncSourceCombo()->GetSelection(), 1);
+    EXPECT_EQ(app.SyncSource(), 1);
+    EXPECT_EQ(app.SyncPolarityCombo()->GetSelection(), 1);
+    EXPECT_EQ(app.SyncPolarity(), 1);
+    EXPECT_EQ(app.SyncPosSlider()->GetValue(), 1234);
+    EXPECT_EQ(app.SyncPosition(), 1234);
+    EXPECT_EQ(app.Panel().m_syncPosition, 1234);
+    EXPECT_EQ(app.SyncLevelSlider()->GetValue(), -777);
+    EXPECT_EQ(app.SyncLevel(), -777);
+    EXPECT_EQ(app.Panel().m_syncLevel, -777);
+    EXPECT_TRUE(app.Hold());
+    EXPECT_TRUE(app.HoldCheck()->GetValue());
+    EXPECT_TRUE(app.Fft1()->GetValue());
+    EXPECT_TRUE(app.Fft2()->GetValue());
+    EXPECT_EQ(app.Panel().m_showSpectrum, (std::array<bool, 2>{true, true}));
+    EXPECT_FALSE(app.Scope1()->GetValue());
+    EXPECT_FALSE(app.Scope2()->GetValue());
+    EXPECT_EQ(app.Panel().m_showTrace, (std::array<bool, 2>{false, false}));
+    EXPECT_EQ(app.SigGenWave(0)->GetSelection(), 5);
+    EXPECT_EQ(app.SigGenFreq(0)->GetValue(), "2500");
+    EXPECT_EQ(app.SigGenAmpl(0)->GetValue(), 125);
+    EXPECT_EQ(app.SigGenAmplLabel(0)->GetLabel(), "1.25V");
+    EXPECT_EQ(app.SigGenWave(1)->GetSelection(), 11);
+    EXPECT_EQ(app.SigGenFreq(1)->GetValue(), "12.5 kHz");
+    EXPECT_EQ(app.SigGenAmpl(1)->GetValue(), 0);
+    EXPECT_EQ(app.SigGenAmplLabel(1)->GetLabel(), "0.00V");
+}
+
+// Hold stops the acquisition tick cold. The start-up still sends its one
+// request (the connection initialises the board before any tick), but no
+// tick reads, retries or requests until the box is cleared.
+TEST_F(Settings, HoldInTheFileStartsOnHoldAndNoTickRequestsAFrame) {
+    WriteSettingsFile("Hold 1\n");
+    StartBoard();
+    MainFrameTestPeer& app = MakeFrame();
+    EXPECT_TRUE(app.Hold());
+    EXPECT_TRUE(app.HoldCheck()->GetValue());
+    EXPECT_EQ(app.Scale1()->GetSelection(), 0);
+    EXPECT_EQ(app.Sweep()->GetSelection(), 3);
+    EXPECT_TRUE(app.Scope1()->GetValue());
+    ASSERT_TRUE(WaitForCommands(4));
+    ASSERT_EQ(m_board->Received().back(), "%z\r");
+
+    app.Tick(25);  // well past the ten ticks after which a request is retried
+    EXPECT_TRUE(app.FramePending());
+    EXPECT_EQ(app.PendingTicks(), 0);
+    EXPECT_TRUE(app.Panel().m_samples[0].empty());
+    // A sync command as a marker: anything the ticks sent would arrive before it.
+    app.Scroll(app.SyncPosSlider(), 200);
+    ASSERT_TRUE(WaitForCommands(5));
+    EXPECT_EQ(m_board->Received()[4].rfind("%S", 0), 0u) << m_board->Received()[4];
+
+    app.SetChecked(app.HoldCheck(), false);
+    app.Tick();
+    ASSERT_TRUE(WaitForCommands(6));
+    EXPECT_EQ(m_board->Received()[5], "%z\r");
+    EXPECT_FALSE(app.Panel().m_samples[0].empty());
+}
+
+TEST_F(Settings, TheOlderFileIsMovedInOnceAndNeverOverAnExistingOne) {
+    const std::string oldFile = ConfigHome() + "/Varnel.cfg";
+    std::ofstream(oldFile, std::ios::binary) << "Hold 1\r\nSweep 2\r\n";
+    MainFrameTestPeer& first = MakeFrame();
+    EXPECT_FALSE(std::filesystem::exists(oldFile));
+    EXPECT_EQ(ReadFile(ConfigFile()), "Hold 1\r\nSweep 2\r\n");
+    EXPECT_TRUE(first.HoldCheck()->GetValue());
+    EXPECT_EQ(first.Sweep()->GetSelection(), 2);
+    DestroyFrame();
+
+    std::ofstream(oldFile, std::ios::binary) << "Sweep 4\n";
+    MainFrameTestPeer& second = MakeFrame();
+    EXPECT_EQ(ReadFile(oldFile), "Sweep 4\n");
+    EXPECT_EQ(ReadFile(ConfigFile()), "Hold 1\r\nSweep 2\r\n");
+    EXPECT_EQ(second.Sweep()->GetSelection(), 2);
+}
+
+TEST_F(Settings, AnOlderNameThatIsNotAFileIsLeftAlone) {
+    const std::string oldPath = ConfigHome() + "/Varnel.cfg";
+    std::filesystem::create_directories(oldPath);
+    MakeFrame();
+    EXPECT_TRUE(std::filesystem::is_directory(oldPath));
+    EXPECT_FALSE(std::filesystem::exists(ConfigFile()));
+}
+
+TEST_F(Settings, EachUnknownKeyRaisesOneBoxTitledWithTheKeyAndLoadingGoesOn) {
+    WriteSettingsFile("Scale1 3\nscale1 5\n Hold 1\nBogus some value\nHold 1\n");
+    // wxMessageBox adds the information icon to a box given wxOK alone.
+    const long style = wxOK | wxICON_INFORMATION;
+    wxTEST_DIALOG(MakeFrame(), ExpectMessage("Unknown Key", "scale1", style, wxID_OK),
+                  ExpectMessage("Unknown Key", "", style, wxID_OK),
+                  ExpectMessage("Unknown Key", "Bogus", style, wxID_OK));
+    EXPECT_EQ(m_peer->Scale1()->GetSelection(), 3);
+    EXPECT_TRUE(m_peer->HoldCheck()->GetValue());
+}
+
+// Values outside a control's range never reach the control (GTK would
+// assert, and the board would get malformed sync commands); amplitudes are
+// limited on the slider but the read-out shows the number as read.
+TEST_F(Settings, OutOfRangeLinesAreSkippedAndAmplitudesAreLimited) {
+    MainFrameTestPeer& app = MakeFrame();
+    const std::array<float, 2> scaleBefore = app.Panel().m_scaleMv;
+    const int levelBefore = app.SyncLevel();
+    const std::string path = SettingsFolder() + "/odd.cfg";
+    std::ofstream(path, std::ios::binary)
+        << "Scale1 9\nSweep 6\nSyncSource 2\nSyncPos 4001\nSyncLevel -2001\n"
+           "SigGen1Ampl 2\nSigGen2Ampl -1\nScale2 3\nSyncPos 3.7\n";
+    ASSERT_TRUE(app.LoadSettings(path));
+    EXPECT_EQ(app.Scale1()->GetSelection(), 0);
+    EXPECT_FLOAT_EQ(app.Panel().m_scaleMv[0], scaleBefore[0]);
+    EXPECT_EQ(app.Sweep()->GetSelection(), 3);
+    EXPECT_EQ(app.SyncSource(), 0);
+    EXPECT_EQ(app.SyncLevel(), levelBefore);
+    EXPECT_EQ(app.SyncLevelSlider()->GetValue(), 50);
+    EXPECT_EQ(app.SigGenAmpl(0)->GetValue(), 150);
+    EXPECT_EQ(app.SigGenAmplLabel(0)->GetLabel(), "2.00V");
+    EXPECT_EQ(app.SigGenAmpl(1)->GetValue(), 0);
+    EXPECT_EQ(app.SigGenAmplLabel(1)->GetLabel(), "-1.00V");
+    EXPECT_EQ(app.Scale2()->GetSelection(), 3);
+    EXPECT_FLOAT_EQ(app.Panel().m_scaleMv[1], ScaleTable[3] / 5);
+    EXPECT_EQ(app.SyncPosSlider()->GetValue(), 3);
+    EXPECT_EQ(app.Panel().m_syncPosition, 3);
+}
+
+TEST_F(Settings, StoredGeometryAppliesPerCoordinateAndAMissingFileChangesNothing) {
+    MainFrameTestPeer& app = MakeFrame();
+    const std::string path = SettingsFolder() + "/geometry.cfg";
+    std::ofstream(path, std::ios::binary) << "WinX 50\nWinY 60\n";
+    ASSERT_TRUE(app.LoadSettings(path));
+    EXPECT_EQ(m_frame->GetPosition(), wxPoint(50, 60));
+    EXPECT_EQ(m_frame->GetSize(), wxSize(1320, 800));
+
+    std::ofstream(path, std::ios::binary) << "WinX -1\nWinW 1000\nWinH 500\n";
+    ASSERT_TRUE(app.LoadSettings(path));
+    EXPECT_EQ(m_frame->GetPosition(), wxPoint(50, 60));
+    EXPECT_EQ(m_frame->GetSize(), wxSize(1000, 500));
+
+    EXPECT_FALSE(app.LoadSettings(SettingsFolder() + "/missing.cfg"));
+    EXPECT_EQ(m_frame->GetPosition(), wxPoint(50, 60));
+    EXPECT_EQ(m_frame->GetSize(), wxSize(1000, 500));
+}
+
+// A save that cannot be completed (here: a file size limit, which fails the
+// write as a full disk does, even for root) keeps the previous file whole.
+TEST_F(Settings, ASaveThatCannotCompleteLeavesTheOldFileWhole) {
+    MainFrameTestPeer& app = MakeFrame();
+    const std::string old = "Hold 1\nSweep 2\n";
+    WriteSettingsFile(old);
+
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = app.SaveSettings(ConfigFile());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ReadFile(ConfigFile()), old);
+    for (const auto& entry : std::filesystem::directory_iterator(SettingsFolder())) {
+        EXPECT_TRUE(entry.is_directory() || entry.path().filename() == "config.cfg")
+            << entry.path();
+    }
+
+    EXPECT_TRUE(app.SaveSettings(ConfigFile()));
+    EXPECT_EQ(ReadFile(ConfigFile()).rfind("Scale1 0\n", 0), 0u);
+}
+
+}  // namespace
+}  // namespace Varnel
