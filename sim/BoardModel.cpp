@@ -18,13 +18,15 @@ struct SweepTiming {
 };
 
 // S = (N / 10 / 50) * 50 samples per division, so S * T is the app's division.
+// Point counts are powers of two, as the spectrum view expects: its frequency
+// labels assume the transform covers the whole frame.
 constexpr std::array<SweepTiming, kSweepCount> kSweeps = {{
-    {2500, 4, 1000.0},    // X-Y: acquired like 1 mSec/div
-    {640, 1, 62.5},       // S = 50: 50 uSec/div, the nearest a whole microsecond allows
-    {2500, 1, 250.0},     // S = 250
-    {2500, 4, 1000.0},    // S = 250
-    {2500, 16, 4000.0},   // S = 250
-    {2500, 64, 16000.0},  // S = 250
+    {2048, 5, 1000.0},    // X-Y: acquired like 1 mSec/div
+    {512, 1, 62.5},       // S = 50: 50 uSec/div, the nearest a whole microsecond allows
+    {512, 5, 250.0},      // S = 50
+    {2048, 5, 1000.0},    // S = 200
+    {4096, 10, 4000.0},   // S = 400
+    {4096, 40, 16000.0},  // S = 400
 }};
 
 // Millivolts per division of each range code, for exact integer header fields.

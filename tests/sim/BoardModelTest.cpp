@@ -48,8 +48,8 @@ TEST(BoardModel, PowerUpFrameIsWellFormedAndQuiet) {
     const FrameBytes f = Build(model);
     EXPECT_EQ(f.header.Magic(), FrameHeader::kMagic);
     EXPECT_TRUE(FrameHeader::IsValidStart(f.header.bytes.data()));
-    EXPECT_EQ(f.header.Points(), 2500u);
-    EXPECT_EQ(f.header.SampleInterval(), 4u);
+    EXPECT_EQ(f.header.Points(), 2048u);
+    EXPECT_EQ(f.header.SampleInterval(), 5u);
     EXPECT_EQ(AppDivisionUs(f.header), 1000u);  // 1 mSec/div at power-up
     EXPECT_EQ(f.header.Range1(), 3u);
     EXPECT_EQ(f.header.UvPerCnt1(), 5859u);
@@ -58,7 +58,7 @@ TEST(BoardModel, PowerUpFrameIsWellFormedAndQuiet) {
     EXPECT_FALSE(f.Locked());
     EXPECT_EQ(f.header.SyncPos(), -1);
     for (int c = 0; c < 2; ++c) {
-        ASSERT_EQ(f.ch[c].size(), 2500u);
+        ASSERT_EQ(f.ch[c].size(), 2048u);
         const auto [lo, hi] = std::minmax_element(f.ch[c].begin(), f.ch[c].end());
         EXPECT_GE(*lo, -kNoiseCounts);
         EXPECT_LE(*hi, kNoiseCounts);
@@ -93,8 +93,8 @@ TEST(BoardModel, SweepSetsPointsAndIntervalNearTheSelectedDivision) {
         std::uint32_t points, intervalUs, appDivisionUs;
     };
     const Case cases[] = {
-        {0, 2500, 4, 1000}, {1, 640, 1, 50},     {2, 2500, 1, 250},
-        {3, 2500, 4, 1000}, {4, 2500, 16, 4000}, {5, 2500, 64, 16000},
+        {0, 2048, 5, 1000}, {1, 512, 1, 50},      {2, 512, 5, 250},
+        {3, 2048, 5, 1000}, {4, 4096, 10, 4000}, {5, 4096, 40, 16000},
     };
     for (const Case& c : cases) {
         BoardModel model;
@@ -154,7 +154,7 @@ TEST(BoardModel, SyncPutsTheCrossingAtThePosition) {
         ASSERT_TRUE(model.Apply(command));
         for (int frame = 0; frame < 2; ++frame) {  // also once the clock has moved on
             const FrameBytes f = Build(model);
-            const int k = c.position * 2500 / 2048;
+            const int k = c.position * 2048 / 2048;
             ASSERT_TRUE(f.Locked());
             ASSERT_EQ(f.header.SyncPos(), k);
             const std::vector<int>& s = f.ch[c.source];
@@ -233,8 +233,8 @@ TEST(BoardModel, GeneratorFrequencySetsThePeriodsPerFrame) {
     const Case cases[] = {
         {4, "%G11 100.000, 1.000\r", 4},    // 40 ms frame
         {3, "%G111000.000, 1.000\r", 10},   // 10 ms
-        {2, "%G1120000.000, 1.000\r", 50},  // 2.5 ms
-        {1, "%G1140000.000, 1.000\r", 25},  // 0.64 ms: 25.6 periods
+        {2, "%G1120000.000, 1.000\r", 51},  // 2.56 ms: 51.2 periods
+        {1, "%G1140000.000, 1.000\r", 20},  // 0.512 ms: 20.5 periods
     };
     for (const Case& c : cases) {
         BoardModel model;

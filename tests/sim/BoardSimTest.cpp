@@ -151,9 +151,9 @@ TEST_F(BoardSimTest, RequestThroughThePortsFolderGetsAFrame) {
     ASSERT_TRUE(app.IsOpen());
     app.Write("%z\r");
     const FrameBytes f = app.ReadFrame();
-    EXPECT_EQ(f.header.Points(), 2500u);
+    EXPECT_EQ(f.header.Points(), 2048u);
     EXPECT_GT(f.header.SampleInterval(), 0u);
-    EXPECT_EQ(f.ch[1].size(), 2500u);
+    EXPECT_EQ(f.ch[1].size(), 2048u);
     EXPECT_EQ(sim.FrameRequests(), 1);
     EXPECT_EQ(sim.Received(), std::vector<std::string>{"%z\r"});
 }
@@ -163,15 +163,15 @@ TEST_F(BoardSimTest, CommandsAreSplitAtCarriageReturnsWhateverTheWrites) {
     Client app = Connect();
     app.Write("%X");
     app.Write("5\r%Y1\r%");
-    app.Write("H2\r%z");
+    app.Write("H1\r%z");
     app.Write("\r");
     const FrameBytes f = app.ReadFrame();
     EXPECT_EQ(f.header.Range1(), 5u);
     EXPECT_EQ(f.header.Range2(), 1u);
     EXPECT_EQ(f.header.SampleInterval(), 1u);
-    const std::vector<std::string> expected = {"%X5\r", "%Y1\r", "%H2\r", "%z\r"};
+    const std::vector<std::string> expected = {"%X5\r", "%Y1\r", "%H1\r", "%z\r"};
     EXPECT_EQ(sim.Received(), expected);
-    EXPECT_EQ(sim.StateSnapshot().Sweep(), 2);
+    EXPECT_EQ(sim.StateSnapshot().Sweep(), 1);
     sim.ClearReceived();
     EXPECT_TRUE(sim.Received().empty());
 }
@@ -205,7 +205,7 @@ TEST_F(BoardSimTest, FramesArriveWholeAtAnySizeAndPace) {
 }
 
 TEST_F(BoardSimTest, FaultsShapeTheAnswersToTheNextRequests) {
-    const std::size_t frame = FrameBytes::Size(2500);
+    const std::size_t frame = FrameBytes::Size(2048);
     struct Case {
         const char* name;
         Fault fault;
@@ -262,7 +262,7 @@ TEST_F(BoardSimTest, HangupEndsTheLineInTheMiddleOfAFrame) {
     app.Write("%z\r");
     std::size_t total = 0;
     ASSERT_TRUE(app.ReadsToTheEnd(total));
-    EXPECT_EQ(total, FrameBytes::Size(2500) / 2);
+    EXPECT_EQ(total, FrameBytes::Size(2048) / 2);
     sim.Stop();
     EXPECT_TRUE(sim.HungUp());
     struct stat st {};
@@ -283,9 +283,9 @@ TEST_F(BoardSimTest, ServingGoesOnWhenTheAppClosesAndReopensThePort) {
     std::vector<std::uint8_t> bytes;
     bool found = false;
     for (int tries = 0; tries < 4 && !found; ++tries) {
-        const std::vector<std::uint8_t> more = again.Read(FrameBytes::Size(2500));
+        const std::vector<std::uint8_t> more = again.Read(FrameBytes::Size(2048));
         bytes.insert(bytes.end(), more.begin(), more.end());
-        for (std::size_t at = 0; at + FrameBytes::Size(2500) <= bytes.size(); ++at) {
+        for (std::size_t at = 0; at + FrameBytes::Size(2048) <= bytes.size(); ++at) {
             if (FrameHeader::IsValidStart(&bytes[at]) &&
                 FrameBytes(bytes, at).header.Range2() == 2) {
                 found = true;
