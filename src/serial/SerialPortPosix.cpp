@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <optional>
 
 #include "serial/PortNames.h"
@@ -26,15 +25,6 @@ constexpr auto kReadTotalTimeout = std::chrono::milliseconds(10);
 constexpr auto kReadIntervalTimeout = std::chrono::milliseconds(1);
 constexpr auto kWriteTotalTimeout = std::chrono::milliseconds(2000);
 
-std::mutex& PortsDirectoryMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::string& PortsDirectoryStorage() {
-    static std::string dir;
-    return dir;
-}
 
 std::atomic<bool> g_fixedDevicesEnabled{true};
 
@@ -143,21 +133,9 @@ bool SetModemLine(int fd, unsigned long request, int line) {
 
 }  // namespace
 
-SerialPort::~SerialPort() {
-    Close();
-}
-
-void SerialPort::SetPortsDirectory(const std::string& dir) {
-    std::lock_guard<std::mutex> lock(PortsDirectoryMutex());
-    PortsDirectoryStorage() = dir;
-}
 
 void SerialPort::SetFixedDevicesEnabled(bool enabled) { g_fixedDevicesEnabled = enabled; }
 
-std::string SerialPort::PortsDirectory() {
-    std::lock_guard<std::mutex> lock(PortsDirectoryMutex());
-    return PortsDirectoryStorage();
-}
 
 std::vector<std::string> SerialPort::EnumeratePorts() {
     std::vector<std::string> ports;

@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <cstring>
-#include <mutex>
 
 #include "serial/PortNames.h"
 
@@ -17,15 +16,6 @@ namespace Varnel {
 
 namespace {
 
-std::mutex& PortsDirectoryMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::string& PortsDirectoryStorage() {
-    static std::string dir;
-    return dir;
-}
 
 HANDLE ToHandle(std::intptr_t handle) {
     return reinterpret_cast<HANDLE>(handle);
@@ -57,22 +47,10 @@ void ClearErrors(HANDLE handle) {
 
 }  // namespace
 
-SerialPort::~SerialPort() {
-    Close();
-}
-
-void SerialPort::SetPortsDirectory(const std::string& dir) {
-    std::lock_guard<std::mutex> lock(PortsDirectoryMutex());
-    PortsDirectoryStorage() = dir;
-}
 
 // Windows has no fixed mapping to switch off: COMn is the device name itself.
 void SerialPort::SetFixedDevicesEnabled(bool) {}
 
-std::string SerialPort::PortsDirectory() {
-    std::lock_guard<std::mutex> lock(PortsDirectoryMutex());
-    return PortsDirectoryStorage();
-}
 
 std::vector<std::string> SerialPort::EnumeratePorts() {
     std::vector<std::string> ports;
