@@ -12,6 +12,7 @@ inline constexpr const char* kMaker = "Dellmark";
 inline constexpr const char* kMakerUrl = "https://www.dellmark.example/varnel";
 inline constexpr const char* kMakerUrlShort = "www.dellmark.example";
 inline constexpr const char* kCopyright = "Copyright (c) 2026 Dellmark";
-inline constexpr const char* kRights = "All rights reserved.\nA teaching kit, not a calibrated tool.";
+inline constexpr const char* kRights =
+    "All rights reserved.\nA teaching kit, not a calibrated tool.";
 
 }  // namespace Varnel::Branding

@@ -83,10 +83,16 @@ void MainFrame::OnCloseWindow(wxCloseEvent& event) {
     event.Skip();
 }
 
-void MainFrame::OnMenuClose(wxCommandEvent&) { Close(true); }
+void MainFrame::OnMenuClose(wxCommandEvent&) {
+    Close(true);
+}
 
-void MainFrame::OnAbout(wxCommandEvent&) { ShowAboutDialog(this); }
+void MainFrame::OnAbout(wxCommandEvent&) {
+    ShowAboutDialog(this);
+}
 
-void MainFrame::OnWebsite(wxCommandEvent&) { wxLaunchDefaultBrowser(Branding::kMakerUrl, 0); }
+void MainFrame::OnWebsite(wxCommandEvent&) {
+    wxLaunchDefaultBrowser(Branding::kMakerUrl, 0);
+}
 
 }  // namespace Varnel

@@ -14,8 +14,8 @@ namespace {
 
 wxComboBox* MakeSelector(wxWindow* parent, int id, int width, const wxArrayString& choices,
                          const wxString& initial) {
-    auto* combo = new wxComboBox(parent, id, initial, wxDefaultPosition, wxSize(width, -1),
-                                 choices, wxCB_READONLY);
+    auto* combo = new wxComboBox(parent, id, initial, wxDefaultPosition, wxSize(width, -1), choices,
+                                 wxCB_READONLY);
     FitSelectorToChoices(combo);
     return combo;
 }
@@ -66,8 +66,8 @@ void MainFrame::CreateControls() {
     for (int channel = 0; channel < 2; ++channel)
         m_waveformPanel->SetChannelScale(channel, *ScaleMillivolts(0));
     plotColumn->Add(m_waveformPanel, 1, wxEXPAND, 0);
-    m_syncPosSlider = new wxSlider(this, ID_SyncPos, 50, 0, 4000, wxDefaultPosition,
-                                   wxDefaultSize, wxSL_HORIZONTAL);
+    m_syncPosSlider = new wxSlider(this, ID_SyncPos, 50, 0, 4000, wxDefaultPosition, wxDefaultSize,
+                                   wxSL_HORIZONTAL);
     plotColumn->Add(m_syncPosSlider, 0, wxEXPAND | wxTOP, 2);
     // The sync state the commands are built from starts equal to the sliders,
     // so a board connected without a settings file gets what the sliders show.
@@ -77,8 +77,8 @@ void MainFrame::CreateControls() {
     mainSizer->Add(plotRow, 1, wxEXPAND | wxALL, 5);
 
     // Control strip: fixed height, scrolls sideways only.
-    auto* strip = new wxScrolled<wxPanel>(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 125),
-                                          wxHSCROLL);
+    auto* strip =
+        new wxScrolled<wxPanel>(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 125), wxHSCROLL);
     strip->SetScrollRate(10, 0);
     UseClassicScrollBars(strip);
     auto* stripSizer = new wxBoxSizer(wxHORIZONTAL);
@@ -126,12 +126,12 @@ void MainFrame::CreateControls() {
     auto* sync = new wxStaticBoxSizer(wxVERTICAL, strip, "Sync");
     wxStaticBox* syncBox = sync->GetStaticBox();
     auto* syncRow = new wxBoxSizer(wxHORIZONTAL);
-    syncRow->Add(new wxStaticText(syncBox, wxID_ANY, "Src:"), 0,
-                 wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
+    syncRow->Add(new wxStaticText(syncBox, wxID_ANY, "Src:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+                 3);
     m_syncSourceCombo = MakeSelector(syncBox, ID_SyncSource, 50, Choices({"Ch1", "Ch2"}), "Ch1");
     syncRow->Add(m_syncSourceCombo, 0, wxRIGHT, 5);
-    syncRow->Add(new wxStaticText(syncBox, wxID_ANY, "Pol:"), 0,
-                 wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
+    syncRow->Add(new wxStaticText(syncBox, wxID_ANY, "Pol:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+                 3);
     m_syncPolarityCombo =
         MakeSelector(syncBox, ID_SyncPolarity, 50, Choices({"Rise", "Fall"}), "Rise");
     syncRow->Add(m_syncPolarityCombo, 0, 0, 0);
@@ -182,10 +182,10 @@ void MainFrame::CreateControls() {
         row->Add(*g.wave, 0, wxRIGHT, 3);
         *g.freq = new wxTextCtrl(sigGenBox, g.freqId, "1000", wxDefaultPosition, wxSize(50, -1), 0);
         row->Add(*g.freq, 0, wxRIGHT, 1);
-        row->Add(new wxStaticText(sigGenBox, wxID_ANY, "Hz"), 0,
-                 wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
-        *g.ampl = new wxSlider(sigGenBox, g.amplId, 50, 0, 150, wxDefaultPosition,
-                               wxSize(80, -1), wxSL_HORIZONTAL);
+        row->Add(new wxStaticText(sigGenBox, wxID_ANY, "Hz"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+                 3);
+        *g.ampl = new wxSlider(sigGenBox, g.amplId, 50, 0, 150, wxDefaultPosition, wxSize(80, -1),
+                               wxSL_HORIZONTAL);
         row->Add(*g.ampl, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 1);
         *g.amplLabel = new wxStaticText(sigGenBox, wxID_ANY, "0.50V");
         row->Add(*g.amplLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
@@ -217,8 +217,8 @@ void MainFrame::CreateControls() {
     m_logTxCheck->SetToolTip("Log serial transmit data");
     logRow->Add(m_logTxCheck, 0, wxALIGN_CENTER_VERTICAL, 0);
     log->Add(logRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 2);
-    m_logText = new wxTextCtrl(logBox, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                               wxSize(200, -1), wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2);
+    m_logText = new wxTextCtrl(logBox, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(200, -1),
+                               wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2);
     m_logText->SetFont(wxFont(8, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
                               false, wxEmptyString));
     log->Add(m_logText, 1, wxEXPAND | wxALL, 2);

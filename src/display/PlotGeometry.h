@@ -33,9 +33,9 @@ struct GridGeometry {
     std::uint32_t SamplesPerDivision() const;  // S: (N / 10 / 50) * 50
     int OriginX() const;                       // x0 = w * P / 2048
     int RowY(int k) const;                     // k * h / 10, k = 0..10
-    int LineX(int i) const;                    // x0 + S * w * i / N (0 without samples), i = -10..10
-    std::string TimeLabel(int i) const;        // "%dmSec" / "%duSec"
-    std::string FrequencyLabel(int i) const;   // "%dHz" with i * F
+    int LineX(int i) const;                   // x0 + S * w * i / N (0 without samples), i = -10..10
+    std::string TimeLabel(int i) const;       // "%dmSec" / "%duSec"
+    std::string FrequencyLabel(int i) const;  // "%dHz" with i * F
 };
 
 // Label positions (top-left corner of the text) from measured text sizes.

@@ -88,8 +88,8 @@ void MainFrame::ProcessIncomingDataUnguarded() {
         const FrameHeader& h = m_frame.header;
         if (m_logTx) {
             Log(wxString::Format("RX: Points=%u SyncPos=%i uV/cnt=%u,%u Range=%u,%u Pts=%d\n",
-                                 h.Points(), h.SyncPos(), h.UvPerCnt1(), h.UvPerCnt2(),
-                                 h.Range1(), h.Range2(), int(m_frame.channel1.size())));
+                                 h.Points(), h.SyncPos(), h.UvPerCnt1(), h.UvPerCnt2(), h.Range1(),
+                                 h.Range2(), int(m_frame.channel1.size())));
             Log(SamplesLine(m_frame.channel1));
             Log(SamplesLine(m_frame.channel2));
         }

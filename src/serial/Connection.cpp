@@ -10,7 +10,9 @@ namespace {
 
 // Every connection uses the board's line settings: 115200 baud, 8 data bits,
 // 1 stop bit, RTS handshake.
-bool ConfigureForBoard(SerialPort& port) { return port.Configure(115200, 8, 1, true); }
+bool ConfigureForBoard(SerialPort& port) {
+    return port.Configure(115200, 8, 1, true);
+}
 
 }  // namespace
 
@@ -82,8 +84,12 @@ void MainFrame::OpenSelectedPort() {
     savedPortName = name;
 }
 
-void MainFrame::OnRefreshPorts(wxCommandEvent&) { RefreshPortList(); }
+void MainFrame::OnRefreshPorts(wxCommandEvent&) {
+    RefreshPortList();
+}
 
-void MainFrame::OnPortSelected(wxCommandEvent&) { OpenSelectedPort(); }
+void MainFrame::OnPortSelected(wxCommandEvent&) {
+    OpenSelectedPort();
+}
 
 }  // namespace Varnel

@@ -13,7 +13,9 @@ std::string g_portsDirectory;
 
 }  // namespace
 
-SerialPort::~SerialPort() { Close(); }
+SerialPort::~SerialPort() {
+    Close();
+}
 
 void SerialPort::SetPortsDirectory(const std::string& dir) {
     std::lock_guard<std::mutex> lock(g_portsDirectoryMutex);

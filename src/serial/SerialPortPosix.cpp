@@ -8,8 +8,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <optional>
 
@@ -24,7 +24,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kReadTotalTimeout = std::chrono::milliseconds(10);
 constexpr auto kReadIntervalTimeout = std::chrono::milliseconds(1);
 constexpr auto kWriteTotalTimeout = std::chrono::milliseconds(2000);
-
 
 std::atomic<bool> g_fixedDevicesEnabled{true};
 
@@ -133,9 +132,9 @@ bool SetModemLine(int fd, unsigned long request, int line) {
 
 }  // namespace
 
-
-void SerialPort::SetFixedDevicesEnabled(bool enabled) { g_fixedDevicesEnabled = enabled; }
-
+void SerialPort::SetFixedDevicesEnabled(bool enabled) {
+    g_fixedDevicesEnabled = enabled;
+}
 
 std::vector<std::string> SerialPort::EnumeratePorts() {
     std::vector<std::string> ports;

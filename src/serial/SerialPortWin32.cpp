@@ -16,7 +16,6 @@ namespace Varnel {
 
 namespace {
 
-
 HANDLE ToHandle(std::intptr_t handle) {
     return reinterpret_cast<HANDLE>(handle);
 }
@@ -47,10 +46,8 @@ void ClearErrors(HANDLE handle) {
 
 }  // namespace
 
-
 // Windows has no fixed mapping to switch off: COMn is the device name itself.
 void SerialPort::SetFixedDevicesEnabled(bool) {}
-
 
 std::vector<std::string> SerialPort::EnumeratePorts() {
     std::vector<std::string> ports;

@@ -9,9 +9,31 @@ namespace Varnel {
 
 // The 25 keys of a settings file, in the order the writer writes them.
 enum class SettingKey {
-    Scale1, Scale2, Sweep, Probe1, Probe2, ComPort, SyncSource, SyncPolarity, SyncPos,
-    SyncLevel, Hold, FFT1, FFT2, Scope1, Scope2, SigGen1Wave, SigGen1Freq, SigGen1Ampl,
-    SigGen2Wave, SigGen2Freq, SigGen2Ampl, WinX, WinY, WinW, WinH,
+    Scale1,
+    Scale2,
+    Sweep,
+    Probe1,
+    Probe2,
+    ComPort,
+    SyncSource,
+    SyncPolarity,
+    SyncPos,
+    SyncLevel,
+    Hold,
+    FFT1,
+    FFT2,
+    Scope1,
+    Scope2,
+    SigGen1Wave,
+    SigGen1Freq,
+    SigGen1Ampl,
+    SigGen2Wave,
+    SigGen2Freq,
+    SigGen2Ampl,
+    WinX,
+    WinY,
+    WinW,
+    WinH,
 };
 inline constexpr int kSettingKeyCount = 25;
 

@@ -58,8 +58,7 @@ TEST_F(Acquisition, LogTxShowsTheRequestAndTheExactReceiveLines) {
                          h.SyncPos(), h.UvPerCnt1(), h.UvPerCnt2(), h.Range1(), h.Range2(),
                          int(a.size())) +
         wxString::Format("Pts: %d %d %d %d %d %d\n", a[0], a[1], a[2], a[3], a[4], a[5]) +
-        wxString::Format("Pts: %d %d %d %d %d %d\n", b[0], b[1], b[2], b[3], b[4], b[5]) +
-        "%z\r";
+        wxString::Format("Pts: %d %d %d %d %d %d\n", b[0], b[1], b[2], b[3], b[4], b[5]) + "%z\r";
     EXPECT_EQ(app.LogText().Mid(before.length()), expected);
 }
 

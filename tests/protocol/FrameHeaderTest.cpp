@@ -32,9 +32,9 @@ TEST(FrameHeader, PointCountOutsideWhatTheBoardSendsIsNotAValidStart) {
         bool valid;
     };
     const Case cases[] = {
-        {FrameHeader::kMagic, 127, false},   {FrameHeader::kMagic, 128, true},
-        {FrameHeader::kMagic, 32768, true},  {FrameHeader::kMagic, 32769, false},
-        {0x48784879, 4096, false},           {FrameHeader::kMagic, 0, false},
+        {FrameHeader::kMagic, 127, false},  {FrameHeader::kMagic, 128, true},
+        {FrameHeader::kMagic, 32768, true}, {FrameHeader::kMagic, 32769, false},
+        {0x48784879, 4096, false},          {FrameHeader::kMagic, 0, false},
     };
     for (const Case& c : cases) {
         FrameHeader h;

@@ -93,7 +93,7 @@ TEST(BoardModel, SweepSetsPointsAndIntervalNearTheSelectedDivision) {
         std::uint32_t points, intervalUs, appDivisionUs;
     };
     const Case cases[] = {
-        {0, 2048, 5, 1000}, {1, 512, 1, 50},      {2, 512, 5, 250},
+        {0, 2048, 5, 1000}, {1, 512, 1, 50},     {2, 512, 5, 250},
         {3, 2048, 5, 1000}, {4, 4096, 10, 4000}, {5, 4096, 40, 16000},
     };
     for (const Case& c : cases) {

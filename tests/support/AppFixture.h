@@ -62,10 +62,18 @@ struct MainFrameTestPeer {
     wxCheckBox* Scope2() { return frame->m_scope2Check; }
     wxCheckBox* Fft1() { return frame->m_fft1Check; }
     wxCheckBox* Fft2() { return frame->m_fft2Check; }
-    wxComboBox* SigGenWave(int g) { return g == 0 ? frame->m_sigGen1WaveCombo : frame->m_sigGen2WaveCombo; }
-    wxTextCtrl* SigGenFreq(int g) { return g == 0 ? frame->m_sigGen1FreqText : frame->m_sigGen2FreqText; }
-    wxSlider* SigGenAmpl(int g) { return g == 0 ? frame->m_sigGen1AmplSlider : frame->m_sigGen2AmplSlider; }
-    wxStaticText* SigGenAmplLabel(int g) { return g == 0 ? frame->m_sigGen1AmplLabel : frame->m_sigGen2AmplLabel; }
+    wxComboBox* SigGenWave(int g) {
+        return g == 0 ? frame->m_sigGen1WaveCombo : frame->m_sigGen2WaveCombo;
+    }
+    wxTextCtrl* SigGenFreq(int g) {
+        return g == 0 ? frame->m_sigGen1FreqText : frame->m_sigGen2FreqText;
+    }
+    wxSlider* SigGenAmpl(int g) {
+        return g == 0 ? frame->m_sigGen1AmplSlider : frame->m_sigGen2AmplSlider;
+    }
+    wxStaticText* SigGenAmplLabel(int g) {
+        return g == 0 ? frame->m_sigGen1AmplLabel : frame->m_sigGen2AmplLabel;
+    }
     wxMenu* LoadPresetMenu() { return frame->m_loadPresetMenu; }
 
     void RefreshPortList() { frame->RefreshPortList(); }

@@ -21,8 +21,8 @@ public:
 
 void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
                   const wxString& msg) {
-    ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " in " << func.utf8_string()
-                  << " at " << file.utf8_string() << ":" << line << ": " << msg.utf8_string();
+    ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " in " << func.utf8_string() << " at "
+                  << file.utf8_string() << ":" << line << ": " << msg.utf8_string();
 }
 
 }  // namespace
