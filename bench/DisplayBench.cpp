@@ -16,6 +16,7 @@
 #include "analysis/Fft.h"
 #include "analysis/FftReference.h"
 #include "display/WaveformPanel.h"
+#include "protocol/FrameAssembler.h"
 
 #ifdef VARNEL_BENCH_FFTW
 #include <fftw3.h>
@@ -112,17 +113,12 @@ std::vector<std::uint8_t> FrameBytes(std::uint32_t points) {
     return bytes;
 }
 
-void Decode(const std::vector<std::uint8_t>& bytes, FrameHeader& header,
-            std::vector<std::int16_t>& ch1, std::vector<std::int16_t>& ch2) {
-    std::memcpy(header.bytes.data(), bytes.data(), FrameHeader::kSize);
-    const std::uint32_t points = header.Points();
-    ch1.resize(points);
-    ch2.resize(points);
-    const std::uint8_t* p = bytes.data() + FrameHeader::kSize;
-    for (std::uint32_t k = 0; k < points; ++k, p += 4) {
-        ch1[k] = static_cast<std::int16_t>(p[0] | (p[1] << 8));
-        ch2[k] = static_cast<std::int16_t>(p[2] | (p[3] << 8));
-    }
+// Decodes through the app's own receive buffer, as the acquisition tick does.
+void Decode(const std::vector<std::uint8_t>& bytes, FrameAssembler& assembler,
+            DecodedFrame& frame) {
+    assembler.Clear();
+    if (assembler.Append(bytes.data(), bytes.size()) == FrameAssembler::Status::FrameReady)
+        assembler.TakeFrame(frame);
 }
 
 // A hidden panel with both traces and both spectra on, and a memory DC of the
@@ -143,32 +139,28 @@ struct Screen {
     wxMemoryDC dc;
 };
 
-void BM_Paint(benchmark::State& state) {
-    const std::uint32_t points = static_cast<std::uint32_t>(state.range(0));
+// A full paint of one held frame, through the fast path or the DC's own line
+// calls (antialiasing off), which is what the fast path is measured against.
+template <void (WaveformPanel::*Paint)(wxDC&, const wxSize&)>
+void BM_PaintWith(benchmark::State& state) {
     Screen screen;
-    FrameHeader header;
-    std::vector<std::int16_t> ch1, ch2;
-    Decode(FrameBytes(points), header, ch1, ch2);
-    screen.panel->SetFrameData(ch1, ch2, header);
-    for (auto _ : state) screen.panel->Draw(screen.dc, wxSize(kWidth, kHeight));
+    FrameAssembler assembler;
+    DecodedFrame frame;
+    Decode(FrameBytes(static_cast<std::uint32_t>(state.range(0))), assembler, frame);
+    screen.panel->SetFrameData(frame.channel1, frame.channel2, frame.header);
+    for (auto _ : state) (screen.panel->*Paint)(screen.dc, wxSize(kWidth, kHeight));
+}
+void BM_Paint(benchmark::State& state) {
+    BM_PaintWith<&WaveformPanel::Draw>(state);
+}
+void BM_PaintReference(benchmark::State& state) {
+    BM_PaintWith<&WaveformPanel::DrawReference>(state);
 }
 BENCHMARK(BM_Paint)
     ->Arg(4096)
     ->Arg(32768)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
-
-// The same paint through the DC's own line calls (antialiasing off): the
-// figures the fast path is measured against.
-void BM_PaintReference(benchmark::State& state) {
-    const std::uint32_t points = static_cast<std::uint32_t>(state.range(0));
-    Screen screen;
-    FrameHeader header;
-    std::vector<std::int16_t> ch1, ch2;
-    Decode(FrameBytes(points), header, ch1, ch2);
-    screen.panel->SetFrameData(ch1, ch2, header);
-    for (auto _ : state) screen.panel->DrawReference(screen.dc, wxSize(kWidth, kHeight));
-}
 BENCHMARK(BM_PaintReference)
     ->Arg(4096)
     ->Arg(32768)
@@ -179,11 +171,11 @@ void BM_FrameToScreen(benchmark::State& state) {
     const std::uint32_t points = static_cast<std::uint32_t>(state.range(0));
     Screen screen;
     const std::vector<std::uint8_t> bytes = FrameBytes(points);
-    FrameHeader header;
-    std::vector<std::int16_t> ch1, ch2;
+    FrameAssembler assembler;
+    DecodedFrame frame;
     for (auto _ : state) {
-        Decode(bytes, header, ch1, ch2);
-        screen.panel->SetFrameData(ch1, ch2, header);
+        Decode(bytes, assembler, frame);
+        screen.panel->SetFrameData(frame.channel1, frame.channel2, frame.header);
         screen.panel->Draw(screen.dc, wxSize(kWidth, kHeight));
     }
 }
