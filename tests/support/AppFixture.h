@@ -115,7 +115,8 @@ protected:
     void WriteSettingsFile(const std::string& text);
     std::string ReadFile(const std::string& path) const;
 
-    // Waits (servicing events) until the board has received `count` commands.
+    // Waits until the board has received `count` commands; the board answers
+    // on its own thread, so no events need servicing meanwhile.
     bool WaitForCommands(std::size_t count, int timeoutMs = 3000);
 
     std::string m_root;
