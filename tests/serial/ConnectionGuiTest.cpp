@@ -23,25 +23,30 @@ protected:
     }
 
     wxArrayString Entries(MainFrameTestPeer& app) { return app.PortList()->GetStrings(); }
+
+    // Boards on COM203 (the fixture's) and COM205, then the main window with
+    // `saved` as the port of the last run.
+    MainFrameTestPeer& StartWithTwoBoards(const std::string& saved) {
+        StartBoard("COM203");
+        m_other = ExtraBoard("COM205");
+        savedPortName = saved;
+        return MakeFrame();
+    }
+
+    std::unique_ptr<Sim::BoardSim> m_other;
 };
 
 TEST_F(Connection, SavedPortIsTriedFirstAndKept) {
-    StartBoard("COM203");
-    auto other = ExtraBoard("COM205");
-    savedPortName = "COM203";
-    MainFrameTestPeer& app = MakeFrame();
+    MainFrameTestPeer& app = StartWithTwoBoards("COM203");
     EXPECT_EQ(app.Port().Name(), "COM203");
     EXPECT_EQ(app.PortList()->GetStringSelection(), "COM203");
     EXPECT_NE(app.LogText().Find("Auto-connected to COM203\n"), wxNOT_FOUND);
     EXPECT_EQ(savedPortName, "COM203");
-    EXPECT_TRUE(other->Received().empty());
+    EXPECT_TRUE(m_other->Received().empty());
 }
 
 TEST_F(Connection, WithoutTheSavedPortTheLastListedPortIsTriedFirst) {
-    StartBoard("COM203");
-    auto other = ExtraBoard("COM205");
-    savedPortName = "COM207";
-    MainFrameTestPeer& app = MakeFrame();
+    MainFrameTestPeer& app = StartWithTwoBoards("COM207");
     EXPECT_EQ(app.Port().Name(), "COM205");
     EXPECT_EQ(app.PortList()->GetSelection(), int(app.PortList()->GetCount()) - 1);
     EXPECT_EQ(savedPortName, "COM205");
@@ -73,10 +78,7 @@ TEST_F(Connection, PickingAPortThatCannotBeConfiguredLeavesItOpenAndTheTimerStop
 }
 
 TEST_F(Connection, AFailedPickClosesThePreviousPortAndLeavesTheTimerStopped) {
-    StartBoard("COM203");
-    auto other = ExtraBoard("COM205");
-    savedPortName = "COM205";
-    MainFrameTestPeer& app = MakeFrame();
+    MainFrameTestPeer& app = StartWithTwoBoards("COM205");
     ASSERT_EQ(app.Port().Name(), "COM205");
     // Another program takes COM203 before the user picks it.
     SerialPort holder;
@@ -91,10 +93,7 @@ TEST_F(Connection, AFailedPickClosesThePreviousPortAndLeavesTheTimerStopped) {
 }
 
 TEST_F(Connection, PickingAnotherPortReconnectsAndInitialisesTheBoard) {
-    StartBoard("COM203");
-    auto other = ExtraBoard("COM205");
-    savedPortName = "COM205";
-    MainFrameTestPeer& app = MakeFrame();
+    MainFrameTestPeer& app = StartWithTwoBoards("COM205");
     app.PickPort(Entries(app).Index("COM203"));
     EXPECT_NE(app.LogText().Find("Opened COM203\nInitializing hardware...\n"), wxNOT_FOUND);
     EXPECT_EQ(app.Port().Name(), "COM203");
@@ -108,10 +107,7 @@ TEST_F(Connection, PickingAnotherPortReconnectsAndInitialisesTheBoard) {
 }
 
 TEST_F(Connection, RefreshRebuildsTheListWithoutDroppingTheConnection) {
-    StartBoard("COM203");
-    auto other = ExtraBoard("COM205");
-    savedPortName = "COM205";
-    MainFrameTestPeer& app = MakeFrame();
+    MainFrameTestPeer& app = StartWithTwoBoards("COM205");
     ASSERT_NE(Entries(app).Index("COM205"), wxNOT_FOUND);
     app.Click(ID_Refresh);
     // The connected port is held exclusively, so it is no longer listed.
