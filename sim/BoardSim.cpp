@@ -26,6 +26,8 @@ constexpr int kPollMs = 20;
 // A run of this many bytes without a CR counts as one (malformed) command, so
 // a line full of noise cannot grow the buffer without bound.
 constexpr std::size_t kMaxCommandBytes = 256;
+// A chattering device keeps at least this much queued toward the app.
+constexpr std::size_t kChatterChunk = 4096;
 
 std::string ErrnoText(const std::string& what) {
     return what + ": " + std::strerror(errno);
@@ -205,34 +207,55 @@ bool BoardSim::Open(std::string& error) {
 }
 
 void BoardSim::Serve(const std::atomic<bool>& stop) {
-    std::uint8_t buffer[512];
     while (!stop && m_master >= 0) {
-        pollfd fds[2] = {{m_master, POLLIN, 0}, {m_watch, POLLIN, 0}};
-        const int ready = ::poll(fds, m_watch >= 0 ? 2 : 1, kPollMs);
+        if (m_chattering && m_out.size() - m_outAt < kChatterChunk) {
+            const std::vector<std::uint8_t> noise = StrayBytes(static_cast<int>(kChatterChunk));
+            Enqueue(noise.data(), noise.size());
+        }
+        const int toNextPiece = MillisecondsToNextPiece();
+        short events = POLLIN;
+        int timeout = kPollMs;
+        if (toNextPiece == 0) {
+            events |= POLLOUT;
+        } else if (toNextPiece > 0) {
+            timeout = std::min(timeout, toNextPiece);
+        }
+        pollfd fds[2] = {{m_master, events, 0}, {m_watch, POLLIN, 0}};
+        const int ready = ::poll(fds, m_watch >= 0 ? 2 : 1, timeout);
         if (ready < 0 && errno != EINTR) break;
         if (ready <= 0) continue;
         // Before the commands: a close that came first must take effect first.
         if (m_watch >= 0) TrackOpenAndClose();
-        const pollfd& pfd = fds[0];
-        if (!pfd.revents) continue;
-        if (!(pfd.revents & POLLIN)) {
+        const short revents = fds[0].revents;
+        if (revents & POLLIN) TakeInput();
+        if (m_master >= 0 && (revents & POLLOUT)) SendPiece();
+        if (!(revents & (POLLIN | POLLOUT)) && (revents & (POLLHUP | POLLERR))) {
             // Hang-up without data to read; should not happen while the slave is
             // held, but never spin on it.
             ::poll(nullptr, 0, kPollMs);
-            continue;
         }
-        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-        if (n <= 0) {
-            if (n < 0 && errno != EAGAIN && errno != EINTR) ::poll(nullptr, 0, kPollMs);
-            continue;
+        if (m_hangUpWhenSent && m_outAt == m_out.size()) {
+            WaitUntilRead(stop);
+            CloseLine();
+            RemoveLink();  // the device is gone
+            m_hungUp = true;
         }
-        for (ssize_t i = 0; i < n && m_master >= 0; ++i) {
-            m_pending += static_cast<char>(buffer[i]);
-            if (buffer[i] == '\r' || m_pending.size() >= kMaxCommandBytes) {
-                const std::string command = std::move(m_pending);
-                m_pending.clear();
-                HandleCommand(command, stop);
-            }
+    }
+}
+
+void BoardSim::TakeInput() {
+    std::uint8_t buffer[512];
+    const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+    if (n <= 0) {
+        if (n < 0 && errno != EAGAIN && errno != EINTR) ::poll(nullptr, 0, kPollMs);
+        return;
+    }
+    for (ssize_t i = 0; i < n; ++i) {
+        m_pending += static_cast<char>(buffer[i]);
+        if (buffer[i] == '\r' || m_pending.size() >= kMaxCommandBytes) {
+            const std::string command = std::move(m_pending);
+            m_pending.clear();
+            HandleCommand(command);
         }
     }
 }
@@ -254,7 +277,7 @@ void BoardSim::TrackOpenAndClose() {
     }
 }
 
-void BoardSim::HandleCommand(const std::string& command, const std::atomic<bool>& stop) {
+void BoardSim::HandleCommand(const std::string& command) {
     bool frameRequest = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -267,10 +290,13 @@ void BoardSim::HandleCommand(const std::string& command, const std::atomic<bool>
         }
     }
     Record(command);
-    if (frameRequest) AnswerFrameRequest(stop);
+    if (frameRequest) AnswerFrameRequest();
 }
 
-void BoardSim::AnswerFrameRequest(const std::atomic<bool>& stop) {
+void BoardSim::AnswerFrameRequest() {
+    // The line is taken by a device that never stops talking: nothing else
+    // gets through.
+    if (m_chattering || m_hangUpWhenSent) return;
     std::vector<std::uint8_t> frame;
     bool faulty = false;
     Fault fault{Fault::Kind::StrayBytes, 0};
@@ -290,13 +316,14 @@ void BoardSim::AnswerFrameRequest(const std::atomic<bool>& stop) {
         if (faulty && fault.kind == Fault::Kind::DoubleFrame) m_model.BuildFrame(frame);
     }
     if (!faulty) {
-        Send(frame.data(), frame.size(), stop);
+        Enqueue(frame.data(), frame.size());
         return;
     }
     switch (fault.kind) {
         case Fault::Kind::StrayBytes: {
             const std::vector<std::uint8_t> stray = StrayBytes(std::max(0, fault.value));
-            if (Send(stray.data(), stray.size(), stop)) Send(frame.data(), frame.size(), stop);
+            Enqueue(stray.data(), stray.size());
+            Enqueue(frame.data(), frame.size());
             break;
         }
         case Fault::Kind::BadPoints: {
@@ -305,63 +332,72 @@ void BoardSim::AnswerFrameRequest(const std::atomic<bool>& stop) {
             FrameHeader header;
             std::copy_n(frame.begin(), FrameHeader::kSize, header.bytes.begin());
             header.SetU32(4, static_cast<std::uint32_t>(fault.value));
-            if (Send(header.bytes.data(), header.bytes.size(), stop))
-                Send(frame.data() + FrameHeader::kSize, frame.size() - FrameHeader::kSize, stop);
+            Enqueue(header.bytes.data(), header.bytes.size());
+            Enqueue(frame.data() + FrameHeader::kSize, frame.size() - FrameHeader::kSize);
             break;
         }
         case Fault::Kind::Truncate:
-            Send(frame.data(), frame.size() / 2, stop);
+            Enqueue(frame.data(), frame.size() / 2);
             break;
         case Fault::Kind::DoubleFrame:
-            Send(frame.data(), frame.size(), stop);
+            Enqueue(frame.data(), frame.size());
             break;
         case Fault::Kind::Hangup:
-            if (Send(frame.data(), frame.size() / 2, stop)) WaitUntilRead(stop);
-            CloseLine();
-            RemoveLink();  // the device is gone
-            m_hungUp = true;
+            Enqueue(frame.data(), frame.size() / 2);
+            m_hangUpWhenSent = true;
+            break;
+        case Fault::Kind::Chatter:
+            m_chattering = true;
             break;
         case Fault::Kind::Silence:
             break;
     }
 }
 
-bool BoardSim::Send(const std::uint8_t* data, std::size_t size, const std::atomic<bool>& stop) {
-    using Clock = std::chrono::steady_clock;
-    const long baud = m_options.paceBaud;
-    // Paced output goes in pieces of about 10 ms of line time.
-    const std::size_t piece =
-        baud > 0 ? std::clamp<std::size_t>(static_cast<std::size_t>(baud / 1000), 1, 64) : size;
-    const Clock::time_point start = Clock::now();
-    std::size_t sent = 0;
-    while (sent < size) {
-        if (stop || m_master < 0) return false;
-        if (baud > 0) {
-            // 10 bits per byte: start, eight data bits, stop.
-            const auto due = start + std::chrono::microseconds(static_cast<long long>(sent) *
-                                                               10'000'000LL / baud);
-            const auto now = Clock::now();
-            if (now < due) {
-                const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - now);
-                ::poll(nullptr, 0,
-                       static_cast<int>(std::min<long long>(wait.count() + 1, kPollMs)));
-                continue;
-            }
-        }
-        const ssize_t n = ::write(m_master, data + sent, std::min(piece, size - sent));
-        if (n > 0) {
-            sent += static_cast<std::size_t>(n);
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // The reader is slow or has the port closed: wait for room.
-            pollfd pfd{m_master, POLLOUT, 0};
-            ::poll(&pfd, 1, kPollMs);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return false;
-        }
+void BoardSim::Enqueue(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return;
+    if (m_outAt == m_out.size()) {
+        // The line was idle: a new burst starts now.
+        m_out.clear();
+        m_outAt = 0;
+        m_paceStart = std::chrono::steady_clock::now();
+        m_pacedBytes = 0;
     }
-    return true;
+    m_out.insert(m_out.end(), data, data + size);
+}
+
+int BoardSim::MillisecondsToNextPiece() const {
+    if (m_outAt == m_out.size()) return -1;
+    const long baud = m_options.paceBaud;
+    if (baud <= 0) return 0;
+    // 10 bits per byte: start, eight data bits, stop.
+    const auto due = m_paceStart + std::chrono::microseconds(static_cast<long long>(m_pacedBytes) *
+                                                             10'000'000LL / baud);
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= due) return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
+}
+
+void BoardSim::SendPiece() {
+    const long baud = m_options.paceBaud;
+    // Paced output goes in pieces of about 10 ms of line time at most.
+    const std::size_t piece =
+        baud > 0 ? std::clamp<std::size_t>(static_cast<std::size_t>(baud / 1000), 1, 64)
+                 : std::size_t{65536};
+    const std::size_t size = std::min(piece, m_out.size() - m_outAt);
+    const ssize_t n = ::write(m_master, m_out.data() + m_outAt, size);
+    if (n > 0) {
+        m_outAt += static_cast<std::size_t>(n);
+        m_pacedBytes += static_cast<std::size_t>(n);
+        if (m_outAt == m_out.size() || m_outAt > (1u << 20)) {
+            m_out.erase(m_out.begin(), m_out.begin() + static_cast<std::ptrdiff_t>(m_outAt));
+            m_outAt = 0;
+        }
+    } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        // The line is broken: drop what was queued rather than spin on it.
+        m_out.clear();
+        m_outAt = 0;
+    }
 }
 
 void BoardSim::WaitUntilRead(const std::atomic<bool>& stop) {

@@ -26,6 +26,9 @@ struct Fault {
         DoubleFrame,  // two frames back to back
         Hangup,       // half a frame; once the app has read it the line goes away
                       // (pty closed, link removed) and serving ends
+        Chatter,      // from this request on, bytes without pause that never form
+                      // a frame (a device that is not the board); commands are
+                      // still taken and recorded
     };
     Kind kind;
     int value = 0;
@@ -51,7 +54,10 @@ std::string FormatRecordLine(std::chrono::system_clock::time_point when, std::st
 // <portsDir>/COMn, a link to the pty's slave side; this object serves the
 // master side: it splits the incoming bytes at CR, answers each "%z" with a
 // frame and hands every other command to the BoardModel. A run of 256 bytes
-// without a CR counts as one (malformed) command.
+// without a CR counts as one (malformed) command. Like a board's UART, it
+// takes commands while it is still sending: answers queue up behind each
+// other and go out at the paced rate, and a command that arrives meanwhile
+// is applied (and recorded) at once.
 class BoardSim {
 public:
     explicit BoardSim(SimOptions options);
@@ -84,9 +90,13 @@ public:
 
 private:
     void TrackOpenAndClose();
-    void HandleCommand(const std::string& command, const std::atomic<bool>& stop);
-    void AnswerFrameRequest(const std::atomic<bool>& stop);
-    bool Send(const std::uint8_t* data, std::size_t size, const std::atomic<bool>& stop);
+    void TakeInput();
+    void HandleCommand(const std::string& command);
+    void AnswerFrameRequest();
+    void Enqueue(const std::uint8_t* data, std::size_t size);
+    // Milliseconds until the next piece of output may go (0: now, -1: nothing to send).
+    int MillisecondsToNextPiece() const;
+    void SendPiece();
     void WaitUntilRead(const std::atomic<bool>& stop);  // the queue toward the app is empty
     void CloseLine();
     void RemoveLink();
@@ -108,7 +118,14 @@ private:
     int m_frameRequests = 0;
     std::deque<Fault> m_faults;
 
-    std::string m_pending;  // bytes since the last CR; serving thread only
+    // Serving thread only:
+    std::string m_pending;            // bytes since the last CR
+    std::vector<std::uint8_t> m_out;  // answers not yet written, from m_outAt
+    std::size_t m_outAt = 0;
+    std::chrono::steady_clock::time_point m_paceStart{};  // when the current burst began
+    std::size_t m_pacedBytes = 0;                         // written since then
+    bool m_chattering = false;
+    bool m_hangUpWhenSent = false;
     std::thread m_thread;
     std::atomic<bool> m_stopThread{false};
 };

@@ -46,7 +46,8 @@ constexpr const char* kUsage =
     "                         triangle, square, sq10, sq90, dc, x, y;\n"
     "                         FREQ in Hz (1..40000), AMPL in volts peak (0..1.5)\n"
     "  --fault KIND[=N]       misbehave on upcoming frame requests, in order given:\n"
-    "                         stray=K, badpoints=P, truncate, silence[=K], double, hangup\n"
+    "                         stray=K, badpoints=P, truncate, silence[=K], double, hangup,\n"
+    "                         chatter (from then on, bytes without pause and never a frame)\n"
     "  --seed S               noise seed (default 1)\n"
     "  --help                 this text\n"
     "\n"
@@ -94,6 +95,7 @@ std::optional<Fault> ParseFault(std::string_view text) {
     if (kind == "truncate" && !hasValue) return Fault{Fault::Kind::Truncate, 0};
     if (kind == "double" && !hasValue) return Fault{Fault::Kind::DoubleFrame, 0};
     if (kind == "hangup" && !hasValue) return Fault{Fault::Kind::Hangup, 0};
+    if (kind == "chatter" && !hasValue) return Fault{Fault::Kind::Chatter, 0};
     return std::nullopt;
 }
 

@@ -269,6 +269,44 @@ TEST_F(BoardSimTest, HangupEndsTheLineInTheMiddleOfAFrame) {
     EXPECT_NE(::lstat(sim.LinkPath().c_str(), &st), 0) << "the link outlived the line";
 }
 
+// Like a board's UART: a command sent while a paced frame is still going out
+// is taken (and recorded) before the frame ends.
+TEST_F(BoardSimTest, CommandsAreTakenWhileAPacedFrameIsStillGoingOut) {
+    SimOptions options = Options();
+    options.forcePoints = 4096;  // 16,512 bytes: 1.4 s at 115200 baud
+    options.paceBaud = 115200;
+    BoardSim& sim = StartSim(options);
+    Client app = Connect();
+    app.Write("%z\r");
+    std::vector<std::uint8_t> got = app.Read(FrameHeader::kSize);
+    ASSERT_EQ(got.size(), FrameHeader::kSize);
+    app.Write("%X6\r");
+    while (sim.Received().size() < 2) {
+        const std::vector<std::uint8_t> more = app.Read(1);
+        ASSERT_EQ(more.size(), 1u) << "the line ended before the command was taken";
+        got.insert(got.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(sim.Received().back(), "%X6\r");
+    EXPECT_LT(got.size(), FrameBytes::Size(4096) / 2);
+    const std::vector<std::uint8_t> rest = app.Read(FrameBytes::Size(4096) - got.size());
+    EXPECT_EQ(got.size() + rest.size(), FrameBytes::Size(4096));
+}
+
+TEST_F(BoardSimTest, ChatterNeverFormsAFrameAndCommandsStillArrive) {
+    SimOptions options = Options();
+    options.faults = {{Fault::Kind::Chatter}};
+    BoardSim& sim = StartSim(options);
+    Client app = Connect();
+    app.Write("%z\r");
+    app.Write("%X6\r%z\r");
+    const std::vector<std::uint8_t> bytes = app.Read(200000);
+    ASSERT_EQ(bytes.size(), 200000u);
+    for (std::size_t at = 0; at + 4 <= bytes.size(); ++at) {
+        ASSERT_NE(FrameHeader::ReadU32(&bytes[at]), FrameHeader::kMagic) << at;
+    }
+    EXPECT_EQ(sim.Received(), (std::vector<std::string>{"%z\r", "%X6\r", "%z\r"}));
+}
+
 TEST_F(BoardSimTest, ServingGoesOnWhenTheAppClosesAndReopensThePort) {
     StartSim(Options());
     {
