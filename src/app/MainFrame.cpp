@@ -19,6 +19,7 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_CLOSE(MainFrame::OnCloseWindow)
     EVT_TIMER(ID_Timer, MainFrame::OnTimer)
     EVT_LISTBOX(ID_PortList, MainFrame::OnPortSelected)
+    EVT_LISTBOX_DCLICK(ID_PortList, MainFrame::OnPortDoubleClicked)
     EVT_BUTTON(ID_Refresh, MainFrame::OnRefreshPorts)
     EVT_COMBOBOX(ID_Scale1, MainFrame::OnScale1)
     EVT_COMBOBOX(ID_Scale2, MainFrame::OnScale2)
@@ -50,7 +51,8 @@ MainFrame::MainFrame()
     : wxFrame(nullptr, wxID_ANY, "Varnel", wxDefaultPosition, wxSize(1320, 800),
               wxDEFAULT_FRAME_STYLE),
       m_timer(this, ID_Timer),
-      m_serialPort(std::make_unique<SerialPort>()) {
+      m_serialPort(std::make_unique<SerialPort>()),
+      m_acquisition(*m_serialPort, [] { return AcquisitionCycle::Clock::now(); }) {
     const wxString settingsFolder = GetSettingsFolder();
     if (!wxDirExists(settingsFolder)) wxMkdir(settingsFolder, wxS_DIR_DEFAULT);
     const wxString presetsFolder = GetPresetsFolder();
@@ -63,6 +65,8 @@ MainFrame::MainFrame()
 
     MigrateOldSettings();
     CreateControls();
+    // Mouse events do not travel up to the frame's event table.
+    m_portList->Bind(wxEVT_LEFT_DOWN, &MainFrame::OnPortListClick, this);
     RefreshPortList();
     Centre(wxBOTH);
     LoadSettings(settingsFolder + wxFileName::GetPathSeparator() + "config.cfg");

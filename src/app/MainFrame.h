@@ -7,7 +7,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
-#include "protocol/FrameAssembler.h"
+#include "protocol/AcquisitionCycle.h"
 
 class wxButton;
 class wxCheckBox;
@@ -57,12 +57,22 @@ private:
     void OpenSelectedPort();
     void OnRefreshPorts(wxCommandEvent& event);
     void OnPortSelected(wxCommandEvent& event);
+    void OnPortListClick(wxMouseEvent& event);
+    void OnPortDoubleClicked(wxCommandEvent& event);
+    void ReopenSelectedIfDisconnected();
+    // A device that went away: log it once, close the port and wait for the
+    // same name to come back (TryReconnect, from the timer).
+    void CheckLineHealth();
+    bool IsWaitingForLostPort() const { return !m_lostPortName.empty(); }
+    void TryReconnect();
+    void StopWaitingForLostPort();
 
     // protocol/Acquisition.cpp
     void OnTimer(wxTimerEvent& event);
     void RequestFrame();
     void ProcessIncomingData();
-    void ProcessIncomingDataUnguarded();
+    void ShowFrame(const DecodedFrame& frame);
+    void LogFrameRequest();
 
     // protocol/Transmit.cpp
     void SendCommand(const std::string& text);
@@ -140,16 +150,19 @@ private:
     // Acquisition and front-panel state.
     wxTimer m_timer;
     std::unique_ptr<SerialPort> m_serialPort;
-    FrameAssembler m_rxBuffer;
-    DecodedFrame m_frame;  // reused between frames so decoding does not allocate
+    AcquisitionCycle m_acquisition;  // reads m_serialPort: declared after it
     bool m_hold = false;
     bool m_logTx = false;
     int m_syncSource = 0;
     int m_syncPolarity = 0;
     int m_syncPosition = 0;
     int m_syncLevel = 0;
-    bool m_framePending = false;
-    int m_pendingTicks = 0;
+
+    // The port that went away and is tried again about once a second; empty
+    // when not waiting.
+    std::string m_lostPortName;
+    int m_reconnectTicks = 0;
+    int m_selectionAtClick = -1;
 
     // Preset items currently bound to OnLoadPresetItem (7000 .. 7000 + n - 1).
     int m_boundPresetItems = 0;

@@ -30,6 +30,7 @@ void MainFrame::SendCommand(const std::string& text) {
     }
     // The command's own carriage return ends the log line.
     if (m_logTx) Log("TX: " + wxString::FromUTF8(text.data(), text.size()));
+    CheckLineHealth();
 }
 
 void MainFrame::SendSyncCommand() {
@@ -89,9 +90,7 @@ void MainFrame::SendSigGenCommand(int generator) {
 
     m_timer.Start(kTimerPeriodMs, wxTIMER_CONTINUOUS);
     port.PurgeInput();
-    m_rxBuffer.Clear();
-    m_framePending = false;
-    m_pendingTicks = 0;
+    m_acquisition.Reset();
 }
 
 }  // namespace Varnel

@@ -4,15 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "serial/SerialLink.h"
+
 namespace Varnel {
 
 // The one serial link to the board. Reads and writes return -1 on failure and
 // never throw; Open and Configure leave a text in LastError. The platform side
 // lives in SerialPortPosix.cpp or SerialPortWin32.cpp, chosen by the build.
-class SerialPort {
+class SerialPort final : public SerialLink {
 public:
     SerialPort() = default;
-    ~SerialPort();
+    ~SerialPort() override;
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
 
@@ -28,18 +30,25 @@ public:
     // serial ports never take part in them. Ignored on Windows.
     static void SetFixedDevicesEnabled(bool enabled);
 
-    bool Open(const std::string& name);  // closes first; exclusive access
+    // Closes first; exclusive access. Only character devices are opened:
+    // anything else behind a port name fails, so no file is ever written to.
+    bool Open(const std::string& name);
     // 115200/8/1/true on every call from the app. Failure leaves the port open.
     bool Configure(std::uint32_t baudRate, std::uint8_t byteSize, int stopBits, bool rtsHandshake);
     void Close();
-    bool IsOpen() const { return m_open; }
+    bool IsOpen() const override { return m_open; }
 
     // Returns when `count` bytes are in, when more than 1 ms passes between two
     // bytes, or after 10 ms in total; 0 when nothing arrived, -1 on error.
     int Read(std::uint8_t* buffer, int count);
+    // Never waits: what the driver holds now, up to `count`; 0 or -1 as Read.
+    int ReadAvailable(std::uint8_t* buffer, int count) override;
     // Blocks at most 2000 ms; returns the bytes written or -1.
-    int Write(const std::uint8_t* buffer, int count);
-    void PurgeInput();  // drops whatever the driver has received
+    int Write(const std::uint8_t* buffer, int count) override;
+    void PurgeInput() override;  // drops whatever the driver has received
+    // A read or write found the device gone (hang-up, unplugged adapter). The
+    // port stays open until Close; every later read and write fails.
+    bool DeviceGone() const override { return m_deviceGone; }
 
     const std::string& Name() const { return m_name; }
     const std::string& LastError() const { return m_lastError; }
@@ -53,6 +62,7 @@ private:
     std::string m_name;
     std::string m_lastError;
     bool m_open = false;
+    bool m_deviceGone = false;
 };
 
 }  // namespace Varnel

@@ -73,6 +73,14 @@ int OpenExclusive(const std::string& name, int* error) {
         *error = errno;
         return -1;
     }
+    // Only a device can be a serial port. A regular file behind a port name
+    // would otherwise take every command written to it.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) {
+        *error = ENODEV;
+        ::close(fd);
+        return -1;
+    }
     // TIOCEXCL keeps other non-root openers out, but root ignores it; the lock
     // is what makes the port exclusive between our own processes.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -80,8 +88,8 @@ int OpenExclusive(const std::string& name, int* error) {
         ::close(fd);
         return -1;
     }
-    // Not a tty (a plain file standing in for a port): it opens, and Configure
-    // reports it.
+    // A character device that is not a tty (/dev/null): it opens, and
+    // Configure reports it.
     if (::ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY && errno != EINVAL) {
         *error = errno;
         ::flock(fd, LOCK_UN);
@@ -130,6 +138,25 @@ bool SetModemLine(int fd, unsigned long request, int line) {
     return ::ioctl(fd, request, &line) == 0 || errno == ENOTTY || errno == EINVAL;
 }
 
+// errno values with which a read or write says the device itself is gone
+// (a pulled USB adapter, a pseudo-terminal whose other side closed).
+bool DeviceGoneError(int error) {
+    return error == EIO || error == ENXIO || error == ENODEV;
+}
+
+constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL;
+
+// The settings whose loss would break the link: tcsetattr succeeds when any
+// part of a change took, so these are read back and compared.
+bool LineSettingsTook(const termios& wanted, const termios& applied) {
+    constexpr tcflag_t kControl = CSIZE | PARENB | CSTOPB | CRTSCTS;
+    constexpr tcflag_t kInput = IXON | IXOFF | IXANY;
+    return ::cfgetispeed(&applied) == ::cfgetispeed(&wanted) &&
+           ::cfgetospeed(&applied) == ::cfgetospeed(&wanted) &&
+           (applied.c_cflag & kControl) == (wanted.c_cflag & kControl) &&
+           (applied.c_iflag & kInput) == (wanted.c_iflag & kInput);
+}
+
 }  // namespace
 
 void SerialPort::SetFixedDevicesEnabled(bool enabled) {
@@ -165,6 +192,7 @@ bool SerialPort::Open(const std::string& name) {
     }
     m_handle = fd;
     m_open = true;
+    m_deviceGone = false;
     return true;
 }
 
@@ -188,7 +216,11 @@ bool SerialPort::Configure(std::uint32_t baudRate, std::uint8_t byteSize, int st
         return false;
     }
 
-    // Binary frames: no line editing, no translation, no software flow control.
+    // Binary frames: no line editing, no translation, no flow control on
+    // output. CRTSCTS stays off even with the RTS handshake: it would also
+    // hold every byte we send until the other side raises CTS, which many kits
+    // and adapters never do, while write() still reports success. The Windows
+    // build likewise drives only RTS.
     ::cfmakeraw(&settings);
     settings.c_iflag &= ~(IXON | IXOFF | IXANY);
     settings.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
@@ -196,21 +228,21 @@ bool SerialPort::Configure(std::uint32_t baudRate, std::uint8_t byteSize, int st
     if (stopBits == 2) {
         settings.c_cflag |= CSTOPB;
     }
-    if (rtsHandshake) {
-        settings.c_cflag |= CRTSCTS;
-    }
     // Reads never block in the driver; Read applies its own time-outs.
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
+    termios applied{};
     if (::cfsetispeed(&settings, speed) != 0 || ::cfsetospeed(&settings, speed) != 0 ||
-        ::tcsetattr(fd, TCSANOW, &settings) != 0) {
+        ::tcsetattr(fd, TCSANOW, &settings) != 0 || ::tcgetattr(fd, &applied) != 0 ||
+        !LineSettingsTook(settings, applied)) {
         m_lastError = "Failed to set port state";
         return false;
     }
 
-    // DTR on while the port is open; RTS off unless the handshake drives it.
+    // DTR on while the port is open; RTS on for the handshake (the board may
+    // wait for it before it sends), off otherwise.
     if (!SetModemLine(fd, TIOCMBIS, TIOCM_DTR) ||
-        (!rtsHandshake && !SetModemLine(fd, TIOCMBIC, TIOCM_RTS))) {
+        !SetModemLine(fd, rtsHandshake ? TIOCMBIS : TIOCMBIC, TIOCM_RTS)) {
         m_lastError = "Failed to set port state";
         return false;
     }
@@ -223,6 +255,7 @@ void SerialPort::Close() {
         m_handle = kInvalidHandle;
     }
     m_open = false;
+    m_deviceGone = false;
     m_name.clear();
 }
 
@@ -252,11 +285,13 @@ int SerialPort::Read(std::uint8_t* buffer, int count) {
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            m_deviceGone = m_deviceGone || DeviceGoneError(errno);
             return fail();
         }
-        if ((lastEvents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        if ((lastEvents & kHangUpEvents) != 0) {
             // The device went away (a pty whose other end closed, a pulled
             // adapter): an error, not an endless stream of empty reads.
+            m_deviceGone = true;
             return fail();
         }
         if ((lastEvents & POLLIN) != 0) {
@@ -284,6 +319,39 @@ int SerialPort::Read(std::uint8_t* buffer, int count) {
     return received;
 }
 
+int SerialPort::ReadAvailable(std::uint8_t* buffer, int count) {
+    if (!Usable() || count < 0 || (buffer == nullptr && count > 0)) {
+        return -1;
+    }
+    const int fd = static_cast<int>(m_handle);
+    int received = 0;
+    while (received < count) {
+        const ssize_t n = ::read(fd, buffer + received, static_cast<size_t>(count - received));
+        if (n > 0) {
+            received += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            m_deviceGone = m_deviceGone || DeviceGoneError(errno);
+            return received > 0 ? received : -1;
+        }
+        break;  // 0 or EAGAIN: the driver holds nothing more right now
+    }
+    if (received == 0) {
+        // A tty answers 0 both when it is empty and after a hang-up: ask
+        // which, without waiting.
+        pollfd request{fd, POLLIN, 0};
+        if (::poll(&request, 1, 0) > 0 && (request.revents & kHangUpEvents) != 0) {
+            m_deviceGone = true;
+            return -1;
+        }
+    }
+    return received;
+}
+
 int SerialPort::Write(const std::uint8_t* buffer, int count) {
     if (!Usable() || count < 0 || (buffer == nullptr && count > 0)) {
         return -1;
@@ -301,6 +369,7 @@ int SerialPort::Write(const std::uint8_t* buffer, int count) {
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            m_deviceGone = m_deviceGone || DeviceGoneError(errno);
             return -1;
         }
         const Clock::time_point now = Clock::now();
@@ -316,7 +385,8 @@ int SerialPort::Write(const std::uint8_t* buffer, int count) {
             return -1;
         }
         if (ready > 0 && (request.revents & POLLOUT) == 0 &&
-            (request.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            (request.revents & kHangUpEvents) != 0) {
+            m_deviceGone = true;
             return -1;
         }
     }

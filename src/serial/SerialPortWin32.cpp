@@ -44,6 +44,37 @@ void ClearErrors(HANDLE handle) {
     ::ClearCommError(handle, &errors, &status);
 }
 
+// Error codes with which the system says the device behind an open handle
+// has gone (a pulled USB adapter) rather than that one call failed.
+bool DeviceGoneError(DWORD error) {
+    switch (error) {
+        case ERROR_BAD_COMMAND:
+        case ERROR_DEVICE_NOT_CONNECTED:
+        case ERROR_DEVICE_REMOVED:
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_GEN_FAILURE:
+        case ERROR_INVALID_HANDLE:
+        case ERROR_ACCESS_DENIED:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// After a failed read or write. With fAbortOnError a line error (overrun,
+// framing, parity) fails every later call until ClearCommError runs, so it
+// is cleared here and the caller simply goes on; if even that fails, or the
+// failure's code says so, the device is gone.
+bool RecoverAfterFailure(HANDLE handle, DWORD failure) {
+    DWORD errors = 0;
+    COMSTAT status;
+    std::memset(&status, 0, sizeof(status));
+    if (!::ClearCommError(handle, &errors, &status)) {
+        return false;
+    }
+    return !DeviceGoneError(failure);
+}
+
 }  // namespace
 
 // Windows has no fixed mapping to switch off: COMn is the device name itself.
@@ -79,6 +110,7 @@ bool SerialPort::Open(const std::string& name) {
     }
     m_handle = reinterpret_cast<std::intptr_t>(handle);
     m_open = true;
+    m_deviceGone = false;
     return true;
 }
 
@@ -104,6 +136,9 @@ bool SerialPort::Configure(std::uint32_t baudRate, std::uint8_t byteSize, int st
     dcb.StopBits = stopBits == 2 ? TWOSTOPBITS : ONESTOPBIT;
     dcb.fDtrControl = DTR_CONTROL_ENABLE;
     dcb.fRtsControl = rtsHandshake ? RTS_CONTROL_HANDSHAKE : RTS_CONTROL_DISABLE;
+    // Only RTS is driven: output never waits for CTS, a line many kits and
+    // adapters leave low (the POSIX build does the same).
+    dcb.fOutxCtsFlow = FALSE;
     dcb.fTXContinueOnXoff = TRUE;
     dcb.fAbortOnError = TRUE;
     dcb.XonLim = 80;
@@ -140,6 +175,7 @@ void SerialPort::Close() {
         m_handle = kInvalidHandle;
     }
     m_open = false;
+    m_deviceGone = false;
     m_name.clear();
 }
 
@@ -149,6 +185,36 @@ int SerialPort::Read(std::uint8_t* buffer, int count) {
     }
     DWORD received = 0;
     if (!::ReadFile(ToHandle(m_handle), buffer, static_cast<DWORD>(count), &received, nullptr)) {
+        const DWORD failure = ::GetLastError();
+        m_deviceGone = m_deviceGone || !RecoverAfterFailure(ToHandle(m_handle), failure);
+        return -1;
+    }
+    return static_cast<int>(received);
+}
+
+int SerialPort::ReadAvailable(std::uint8_t* buffer, int count) {
+    if (!Usable() || count < 0 || (buffer == nullptr && count > 0)) {
+        return -1;
+    }
+    HANDLE handle = ToHandle(m_handle);
+    // ClearCommError reports the receive queue's fill and also lifts an
+    // abort-on-error latch; reading no more than is queued never waits.
+    DWORD errors = 0;
+    COMSTAT status;
+    std::memset(&status, 0, sizeof(status));
+    if (!::ClearCommError(handle, &errors, &status)) {
+        m_deviceGone = m_deviceGone || DeviceGoneError(::GetLastError());
+        return -1;
+    }
+    const DWORD want =
+        status.cbInQue < static_cast<DWORD>(count) ? status.cbInQue : static_cast<DWORD>(count);
+    if (want == 0) {
+        return 0;
+    }
+    DWORD received = 0;
+    if (!::ReadFile(handle, buffer, want, &received, nullptr)) {
+        const DWORD failure = ::GetLastError();
+        m_deviceGone = m_deviceGone || !RecoverAfterFailure(handle, failure);
         return -1;
     }
     return static_cast<int>(received);
@@ -160,6 +226,8 @@ int SerialPort::Write(const std::uint8_t* buffer, int count) {
     }
     DWORD written = 0;
     if (!::WriteFile(ToHandle(m_handle), buffer, static_cast<DWORD>(count), &written, nullptr)) {
+        const DWORD failure = ::GetLastError();
+        m_deviceGone = m_deviceGone || !RecoverAfterFailure(ToHandle(m_handle), failure);
         return -1;
     }
     return static_cast<int>(written);

@@ -26,18 +26,18 @@ TEST_F(Acquisition, ConnectsAtStartAndEveryDecodedFrameIsFollowedByANewRequest) 
     EXPECT_EQ(m_board->Received().back(), "%z\r");
     EXPECT_TRUE(app.FramePending());
 
-    app.Tick();
+    ASSERT_TRUE(app.TickUntilFrame());
     const WaveformPanel& panel = app.Panel();
     ASSERT_FALSE(panel.m_samples[0].empty());
     EXPECT_EQ(panel.m_samples[0].size(), panel.m_header.Points());
     EXPECT_EQ(panel.m_samples[1].size(), panel.m_header.Points());
     // The next request goes out in the same tick that decoded the frame.
     EXPECT_TRUE(app.FramePending());
-    EXPECT_EQ(app.PendingTicks(), 0);
+    EXPECT_EQ(app.QuietTicks(), 0);
     ASSERT_TRUE(WaitForCommands(5));
     EXPECT_EQ(Requests(), 2);
 
-    app.Tick(3);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(app.TickUntilFrame());
     ASSERT_TRUE(WaitForCommands(8));
     EXPECT_EQ(Requests(), 5);
 }
@@ -48,7 +48,7 @@ TEST_F(Acquisition, LogTxShowsTheRequestAndTheExactReceiveLines) {
     app.LogTx() = true;
     const wxString before = app.LogText();
 
-    app.Tick();
+    ASSERT_TRUE(app.TickUntilFrame());
     const WaveformPanel& panel = app.Panel();
     const FrameHeader& h = panel.m_header;
     const auto& a = panel.m_samples[0];
@@ -67,12 +67,12 @@ TEST_F(Acquisition, StrayBytesBeforeAFrameAreSkipped) {
     options.faults = {Fault{Fault::Kind::StrayBytes, 10}};
     StartBoard("COM200", options);
     MainFrameTestPeer& app = MakeFrame();
-    app.Tick();
+    ASSERT_TRUE(app.TickUntilFrame());
     EXPECT_FALSE(app.Panel().m_samples[0].empty());
-    EXPECT_EQ(app.PendingTicks(), 0);
+    EXPECT_EQ(app.QuietTicks(), 0);
 }
 
-TEST_F(Acquisition, AnUnansweredRequestIsRepeatedOnTheTenthTick) {
+TEST_F(Acquisition, AnUnansweredRequestIsRepeatedAfterTenQuietTicks) {
     Sim::SimOptions options;
     options.faults = {Fault{Fault::Kind::Silence, 1}};
     StartBoard("COM200", options);
@@ -80,7 +80,7 @@ TEST_F(Acquisition, AnUnansweredRequestIsRepeatedOnTheTenthTick) {
     ASSERT_TRUE(WaitForCommands(4));
     for (int tick = 1; tick <= 9; ++tick) {
         app.Tick();
-        EXPECT_EQ(app.PendingTicks(), tick);
+        EXPECT_EQ(app.QuietTicks(), tick);
         EXPECT_EQ(Requests(), 1) << "tick " << tick;
     }
     app.Tick();
@@ -88,7 +88,7 @@ TEST_F(Acquisition, AnUnansweredRequestIsRepeatedOnTheTenthTick) {
     EXPECT_EQ(Requests(), 2);
     EXPECT_TRUE(app.Panel().m_samples[0].empty());
     // The repeated request is answered normally.
-    app.Tick();
+    ASSERT_TRUE(app.TickUntilFrame());
     EXPECT_FALSE(app.Panel().m_samples[0].empty());
 }
 
@@ -99,20 +99,51 @@ TEST_F(Acquisition, HoldStopsReadsAndRequestsUntilCleared) {
     app.Hold() = true;
     app.Tick(3);
     EXPECT_TRUE(app.Panel().m_samples[0].empty());
-    EXPECT_EQ(app.PendingTicks(), 0);
+    EXPECT_EQ(app.QuietTicks(), 0);
     EXPECT_EQ(Requests(), 1);
 
     app.Hold() = false;
-    app.Tick();
+    ASSERT_TRUE(app.TickUntilFrame());
     EXPECT_FALSE(app.Panel().m_samples[0].empty());
     ASSERT_TRUE(WaitForCommands(5));
     EXPECT_EQ(Requests(), 2);
 }
 
+// The board at its real speed: a frame takes many ticks to arrive and is
+// carried over from one to the next, and the window goes on sending the
+// controls' commands while it comes in.
+TEST_F(Acquisition, AtAPaced115200BaudFramesCarryOverTicksAndCommandsGoOutMidFrame) {
+    Sim::SimOptions options;
+    options.paceBaud = 115200;
+    options.forcePoints = 1024;  // 4,224 bytes: about 0.37 s on the line
+    StartBoard("COM200", options);
+    MainFrameTestPeer& app = MakeFrame();
+    constexpr int kTickMs = 50;
+    ASSERT_TRUE(app.TickUntilFrame(5000, kTickMs));
+    EXPECT_EQ(app.Panel().m_header.Points(), 1024u);
+    ASSERT_TRUE(WaitForCommands(5));
+    EXPECT_EQ(Requests(), 2);
+
+    // Part of the next frame is in; move a control now.
+    ASSERT_TRUE(app.TickUntil([&] { return app.BufferedBytes() > 0; }, 5000, kTickMs));
+    const std::size_t partial = app.BufferedBytes();
+    ASSERT_LT(partial, FrameHeader::kSize + 4u * 1024u);
+    app.Scroll(app.SyncPosSlider(), 800);
+    ASSERT_TRUE(WaitForCommands(6));
+    EXPECT_EQ(m_board->Received()[5].substr(0, 9), "%S00  400");
+
+    // The same frame goes on arriving and completes, answering the same request.
+    ASSERT_TRUE(app.TickUntilFrame(5000, kTickMs));
+    EXPECT_EQ(app.Panel().m_header.Points(), 1024u);
+    ASSERT_TRUE(WaitForCommands(7));
+    EXPECT_EQ(m_board->Received()[6], "%z\r");
+    EXPECT_EQ(Requests(), 3);
+}
+
 TEST_F(Acquisition, RequestOnAClosedPortIsLoggedAndNothingBecomesPending) {
     MainFrameTestPeer& app = MakeFrame();
     app.Port().Close();
-    app.FramePending() = false;
+    app.Acquisition().Reset();
     app.RequestFrame();
     EXPECT_TRUE(app.LogText().EndsWith("Port not open\n"));
     EXPECT_FALSE(app.FramePending());

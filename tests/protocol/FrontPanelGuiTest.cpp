@@ -160,16 +160,17 @@ TEST_F(FrontPanel, AScaleChangeDiscardsAPartialFrameAndRequestsANewOne) {
         {app.Scale2(), 1, 7, "%Y7\r", 200.0f},
     };
     for (const Case& c : cases) {
-        FrameHeader header;
-        header.SetU32(0, FrameHeader::kMagic);
-        header.SetU32(4, 128);
-        app.RxBuffer().Append(header.bytes.data(), header.bytes.size());
-        app.PendingTicks() = 4;
+        // Half a frame in, then quiet ticks.
+        m_board->InjectFault(Sim::Fault{Sim::Fault::Kind::Truncate, 0});
+        app.RequestFrame();
+        ASSERT_TRUE(app.TickUntil([&] { return app.BufferedBytes() > 0; }));
+        ASSERT_TRUE(app.TickUntil([&] { return app.QuietTicks() >= 2; }));
+        m_board->ClearReceived();
 
         app.Select(c.combo, c.index);
-        EXPECT_TRUE(app.RxBuffer().Empty());
+        EXPECT_EQ(app.BufferedBytes(), 0u);
         EXPECT_TRUE(app.FramePending());
-        EXPECT_EQ(app.PendingTicks(), 0);
+        EXPECT_EQ(app.QuietTicks(), 0);
         EXPECT_EQ(app.Panel().m_scaleMv[c.channel], c.millivolts);
         EXPECT_EQ(SentSinceClear(app), (Commands{c.command, "%z\r"}));
     }
@@ -291,12 +292,12 @@ TEST_F(FrontPanel, HoldStopsTicksFromReadingOrRequesting) {
     EXPECT_TRUE(app.Hold());
     app.Tick(12);
     EXPECT_TRUE(app.FramePending());
-    EXPECT_EQ(app.PendingTicks(), 0);
+    EXPECT_EQ(app.QuietTicks(), 0);
     EXPECT_TRUE(app.Panel().m_samples[0].empty());
 
     app.SetChecked(app.HoldCheck(), false);
     EXPECT_FALSE(app.Hold());
-    app.Tick();
+    ASSERT_TRUE(app.TickUntilFrame());
     EXPECT_FALSE(app.Panel().m_samples[0].empty());
     ASSERT_TRUE(WaitForCommands(1));
     EXPECT_EQ(m_board->Received(), Commands{"%z\r"});
@@ -357,9 +358,9 @@ TEST_F(FrontPanel, GeneratorErrorsAreLoggedAndNothingIsSent) {
 // Both generator tests pause for a second: the pause is the real one.
 TEST_F(FrontPanel, GeneratorSetPausesDrainsAndLogsTheDrainedCount) {
     MainFrameTestPeer& app = Connected();
-    // One tick decodes the start-up frame and requests the next, which the
+    // A tick decodes the start-up frame and requests the next, which the
     // board answers while the command pauses: that frame is what is drained.
-    app.Tick();
+    ASSERT_TRUE(app.TickUntilFrame());
     const std::uint32_t points = app.Panel().m_header.Points();
     ASSERT_GE(points, 128u);
     ASSERT_TRUE(WaitForCommands(1));
@@ -378,15 +379,15 @@ TEST_F(FrontPanel, GeneratorSetPausesDrainsAndLogsTheDrainedCount) {
     EXPECT_TRUE(app.Timer().IsRunning());
     app.Timer().Stop();
     EXPECT_FALSE(app.FramePending());
-    EXPECT_EQ(app.PendingTicks(), 0);
-    EXPECT_TRUE(app.RxBuffer().Empty());
+    EXPECT_EQ(app.QuietTicks(), 0);
+    EXPECT_EQ(app.BufferedBytes(), 0u);
     app.SetChecked(app.LogTxCheck(), false);
     EXPECT_EQ(SentSinceClear(app), Commands{"%G011000.000, 0.500\r"});
 }
 
 TEST_F(FrontPanel, GeneratorSetWithLogTxOffLogsNothingAndClampsOnlyTheCommand) {
     MainFrameTestPeer& app = Connected();
-    app.Tick();  // leaves a frame in flight for the drain
+    ASSERT_TRUE(app.TickUntilFrame());  // leaves a frame in flight for the drain
     ASSERT_TRUE(WaitForCommands(1));
     m_board->ClearReceived();
     app.Select(app.SigGenWave(1), 11);

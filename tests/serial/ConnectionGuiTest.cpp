@@ -55,26 +55,40 @@ TEST_F(Connection, WithoutTheSavedPortTheLastListedPortIsTriedFirst) {
 
 TEST_F(Connection, APortThatOpensButCannotBeConfiguredIsPassedOverAtStart) {
     StartBoard("COM203");
-    // A regular file behind a port name opens but refuses line settings.
-    std::ofstream(PortsFolder() + "/not-a-tty").put('x');
-    std::filesystem::create_symlink(PortsFolder() + "/not-a-tty", PortsFolder() + "/COM250");
+    // A device that is not a terminal opens but refuses line settings.
+    std::filesystem::create_symlink("/dev/null", PortsFolder() + "/COM250");
     MainFrameTestPeer& app = MakeFrame();
     EXPECT_EQ(Entries(app).Last(), "COM250");
     EXPECT_EQ(app.Port().Name(), "COM203");
     EXPECT_NE(app.LogText().Find("Auto-connected to COM203\n"), wxNOT_FOUND);
 }
 
-TEST_F(Connection, PickingAPortThatCannotBeConfiguredLeavesItOpenAndTheTimerStopped) {
+// A port whose settings did not take is closed at once: nothing (a control's
+// command, a frame request) is ever written to it.
+TEST_F(Connection, PickingAPortThatCannotBeConfiguredClosesItAndStopsTheTimer) {
     StartBoard("COM203");
-    std::ofstream(PortsFolder() + "/not-a-tty").put('x');
-    std::filesystem::create_symlink(PortsFolder() + "/not-a-tty", PortsFolder() + "/COM250");
+    std::filesystem::create_symlink("/dev/null", PortsFolder() + "/COM250");
     MainFrameTestPeer& app = MakeFrame();
     app.Timer().Start(50);
     app.PickPort(Entries(app).Index("COM250"));
     EXPECT_TRUE(app.LogText().EndsWith("Failed to configure COM250\n"));
-    EXPECT_TRUE(app.Port().IsOpen());
+    EXPECT_FALSE(app.Port().IsOpen());
     EXPECT_FALSE(app.Timer().IsRunning());
     EXPECT_EQ(savedPortName, "COM203");
+}
+
+// A user's file linked under a port name is never opened, so never written.
+TEST_F(Connection, AFileBehindAPortNameIsNeverOpenedNorWritten) {
+    const std::string file = m_root + "/notes.txt";
+    std::ofstream(file) << "my notes";
+    StartBoard("COM203");
+    std::filesystem::create_symlink(file, PortsFolder() + "/COM250");
+    savedPortName = "COM250";
+    MainFrameTestPeer& app = MakeFrame();
+    EXPECT_EQ(Entries(app).Index("COM250"), wxNOT_FOUND);
+    EXPECT_EQ(app.Port().Name(), "COM203");
+    app.Tick(30);
+    EXPECT_EQ(ReadFile(file), "my notes");
 }
 
 TEST_F(Connection, AFailedPickClosesThePreviousPortAndLeavesTheTimerStopped) {
@@ -102,7 +116,7 @@ TEST_F(Connection, PickingAnotherPortReconnectsAndInitialisesTheBoard) {
     EXPECT_EQ(savedPortName, "COM203");
     ASSERT_TRUE(WaitForCommands(4));
     EXPECT_EQ(m_board->Received().back(), "%z\r");
-    app.Tick();
+    ASSERT_TRUE(app.TickUntilFrame());
     EXPECT_FALSE(app.Panel().m_samples[0].empty());
 }
 
@@ -115,7 +129,7 @@ TEST_F(Connection, RefreshRebuildsTheListWithoutDroppingTheConnection) {
     EXPECT_EQ(app.PortList()->GetStringSelection(), "COM203");
     EXPECT_TRUE(app.Port().IsOpen());
     EXPECT_EQ(app.Port().Name(), "COM205");
-    app.Tick();
+    ASSERT_TRUE(app.TickUntilFrame());
     EXPECT_FALSE(app.Panel().m_samples[0].empty());
 }
 

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -251,11 +253,47 @@ TEST_F(SerialPortTest, ConfiguredPtyCarriesRawBytesBothWays) {
     ASSERT_EQ(::write(board, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
     EXPECT_EQ(ReadFromPort(port, frame.size()), frame);
 
-    // The board going away is an error, not an endless run of empty reads.
-    CloseMaster(board);
-    EXPECT_EQ(port.Read(scratch, sizeof(scratch)), -1);
-    EXPECT_EQ(port.Write(request.data(), static_cast<int>(request.size())), -1);
-    EXPECT_TRUE(port.IsOpen());
+    // Without waiting: what is queued, then nothing.
+    ASSERT_EQ(::write(board, frame.data(), 100), 100);
+    ASSERT_EQ(ReadFromPort(port, 1), Bytes{frame[0]});
+    std::uint8_t rest[256];
+    EXPECT_EQ(port.ReadAvailable(rest, sizeof(rest)), 99);
+    EXPECT_EQ(port.ReadAvailable(rest, sizeof(rest)), 0);
+    EXPECT_FALSE(port.DeviceGone());
+}
+
+// A device that goes away (here: the board's side of the pty closes) is seen
+// by whichever call touches it first, and stays gone until the port is closed.
+TEST_F(SerialPortTest, HangUpIsSeenOnReadAndOnWrite) {
+    const Bytes request = {'%', 'z', '\r'};
+    std::uint8_t scratch[16];
+    struct Case {
+        const char* call;
+        std::function<int(SerialPort&)> io;
+    };
+    const Case cases[] = {
+        {"ReadAvailable", [&](SerialPort& p) { return p.ReadAvailable(scratch, 16); }},
+        {"Read", [&](SerialPort& p) { return p.Read(scratch, 16); }},
+        {"Write", [&](SerialPort& p) { return p.Write(request.data(), 3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        fs::remove(m_ports / "COM207");
+        const int board = LinkPty(207);
+        ASSERT_GE(board, 0);
+        SerialPort port;
+        ASSERT_TRUE(port.Open("COM207"));
+        ASSERT_TRUE(port.Configure(115200, 8, 1, true)) << port.LastError();
+        EXPECT_GE(c.io(port), 0);
+        EXPECT_FALSE(port.DeviceGone());
+
+        CloseMaster(board);
+        EXPECT_EQ(c.io(port), -1);
+        EXPECT_TRUE(port.DeviceGone());
+        EXPECT_TRUE(port.IsOpen());
+        port.Close();
+        EXPECT_FALSE(port.DeviceGone());
+    }
 }
 
 TEST_F(SerialPortTest, ConfigureAppliesTheLineSettings) {
@@ -287,7 +325,9 @@ TEST_F(SerialPortTest, ConfigureAppliesTheLineSettings) {
         EXPECT_EQ(::cfgetispeed(&settings), c.speed);
         EXPECT_EQ(settings.c_cflag & CSIZE, tcflag_t{CS8});
         EXPECT_EQ((settings.c_cflag & CSTOPB) != 0, c.stopBits == 2);
-        EXPECT_EQ((settings.c_cflag & CRTSCTS) != 0, c.rts);
+        // RTS is driven (a modem-line call, which a pty ignores), but output
+        // never waits for CTS: CRTSCTS stays clear with the handshake too.
+        EXPECT_EQ(settings.c_cflag & CRTSCTS, tcflag_t{0});
         EXPECT_EQ(settings.c_cflag & (PARENB | CLOCAL | CREAD), tcflag_t{CLOCAL | CREAD});
         EXPECT_EQ(settings.c_lflag & (ICANON | ECHO | ISIG), tcflag_t{0});
         EXPECT_EQ(settings.c_iflag & (IXON | IXOFF | ICRNL), tcflag_t{0});
@@ -295,10 +335,25 @@ TEST_F(SerialPortTest, ConfigureAppliesTheLineSettings) {
     }
 }
 
-TEST_F(SerialPortTest, PlainFileOpensButCannotBeConfigured) {
-    std::ofstream(m_root / "plain") << "not a tty";
+// A port name is only ever a device: a regular file behind it is never
+// opened (so never written to), and is not listed.
+TEST_F(SerialPortTest, PlainFileIsNotAPort) {
+    std::ofstream(m_root / "plain") << "a user's file";
     fs::create_symlink(m_root / "plain", m_ports / "COM205");
 
+    SerialPort port;
+    EXPECT_FALSE(port.Open("COM205"));
+    EXPECT_EQ(port.LastError(), "Error opening COM205 (code " + std::to_string(ENODEV) + ")");
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_FALSE(Contains(SerialPort::EnumeratePorts(), "COM205"));
+    std::uint8_t byte = 'x';
+    EXPECT_EQ(port.Write(&byte, 1), -1);
+    std::ifstream in(m_root / "plain");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a user's file");
+}
+
+TEST_F(SerialPortTest, DeviceThatIsNotATerminalOpensButCannotBeConfigured) {
+    fs::create_symlink("/dev/null", m_ports / "COM205");
     SerialPort port;
     ASSERT_TRUE(port.Open("COM205")) << port.LastError();
     EXPECT_FALSE(port.Configure(115200, 8, 1, true));

@@ -125,7 +125,7 @@ TEST_F(Settings, HoldInTheFileStartsOnHoldAndNoTickRequestsAFrame) {
 
     app.Tick(25);  // well past the ten ticks after which a request is retried
     EXPECT_TRUE(app.FramePending());
-    EXPECT_EQ(app.PendingTicks(), 0);
+    EXPECT_EQ(app.QuietTicks(), 0);
     EXPECT_TRUE(app.Panel().m_samples[0].empty());
     // A sync command as a marker: anything the ticks sent would arrive before it.
     app.Scroll(app.SyncPosSlider(), 200);
@@ -133,7 +133,7 @@ TEST_F(Settings, HoldInTheFileStartsOnHoldAndNoTickRequestsAFrame) {
     EXPECT_EQ(m_board->Received()[4].rfind("%S", 0), 0u) << m_board->Received()[4];
 
     app.SetChecked(app.HoldCheck(), false);
-    app.Tick();
+    ASSERT_TRUE(app.TickUntilFrame());
     ASSERT_TRUE(WaitForCommands(6));
     EXPECT_EQ(m_board->Received()[5], "%z\r");
     EXPECT_FALSE(app.Panel().m_samples[0].empty());

@@ -18,6 +18,22 @@
 
 namespace Varnel {
 
+bool MainFrameTestPeer::TickUntil(const std::function<bool()>& done, int timeoutMs, int periodMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        Tick();
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(periodMs));
+    }
+}
+
+bool MainFrameTestPeer::TickUntilFrame(int timeoutMs, int periodMs) {
+    const std::uint64_t before = frame->m_acquisition.FramesDecoded();
+    return TickUntil([&] { return frame->m_acquisition.FramesDecoded() > before; }, timeoutMs,
+                     periodMs);
+}
+
 void MainFrameTestPeer::Select(wxComboBox* combo, int index) {
     combo->SetSelection(index);
     wxCommandEvent event(wxEVT_COMBOBOX, combo->GetId());

@@ -3,6 +3,7 @@
 // Fixture for tests that run the real main window against the simulated board
 // in-process. Each test gets a private settings folder (through
 // XDG_CONFIG_HOME), so the ports folder, config.cfg and presets are its own.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,20 +33,26 @@ struct MainFrameTestPeer {
         wxTimerEvent event(frame->m_timer);
         for (int i = 0; i < count; ++i) frame->OnTimer(event);
     }
+    // Ticks (a couple of milliseconds apart, as the board answers on its own
+    // thread) until a frame has been decoded; false after `timeoutMs`.
+    bool TickUntilFrame(int timeoutMs = 3000, int periodMs = 2);
+    // Ticks every `periodMs` until `done()` holds; false after `timeoutMs`.
+    bool TickUntil(const std::function<bool()>& done, int timeoutMs = 3000, int periodMs = 2);
     wxTimer& Timer() { return frame->m_timer; }
     void SendSigGenCommand(int generator) { frame->SendSigGenCommand(generator); }
     SerialPort& Port() { return *frame->m_serialPort; }
     WaveformPanel& Panel() { return *frame->m_waveformPanel; }
     wxString LogText() const { return frame->m_logText->GetValue(); }
-    bool& FramePending() { return frame->m_framePending; }
-    int& PendingTicks() { return frame->m_pendingTicks; }
+    AcquisitionCycle& Acquisition() { return frame->m_acquisition; }
+    bool FramePending() const { return frame->m_acquisition.FramePending(); }
+    int QuietTicks() const { return frame->m_acquisition.QuietTicks(); }
+    std::size_t BufferedBytes() const { return frame->m_acquisition.BufferedBytes(); }
     bool& Hold() { return frame->m_hold; }
     bool& LogTx() { return frame->m_logTx; }
     int& SyncSource() { return frame->m_syncSource; }
     int& SyncPolarity() { return frame->m_syncPolarity; }
     int& SyncPosition() { return frame->m_syncPosition; }
     int& SyncLevel() { return frame->m_syncLevel; }
-    FrameAssembler& RxBuffer() { return frame->m_rxBuffer; }
     wxListBox* PortList() { return frame->m_portList; }
     wxCheckBox* HoldCheck() { return frame->m_holdCheck; }
     wxCheckBox* LogTxCheck() { return frame->m_logTxCheck; }

@@ -1,0 +1,337 @@
+#include "protocol/AcquisitionCycle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "BoardModel.h"
+#include "sim/FrameBytes.h"
+
+namespace Varnel {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Clock = AcquisitionCycle::Clock;
+using std::chrono::milliseconds;
+
+constexpr std::size_t kUnpaced = std::numeric_limits<std::size_t>::max();
+// 11,520 bytes a second at 115200 baud: this much arrives in one 50 ms tick.
+constexpr std::size_t kBytesPerTickAt115200 = 576;
+
+// A frame as the simulated board builds it; its sequence number (from 1)
+// tells answers apart.
+Bytes BoardFrame(Sim::BoardModel& model) {
+    Bytes frame;
+    model.BuildFrame(frame);
+    return frame;
+}
+
+// The line and the board behind it, with a fake clock. Each request the
+// cycle writes is answered by `answer(n)` (n counts requests from 0); the
+// answer travels at `bytesPerTick` and reaches the driver's queue one tick's
+// worth at a time, when the test calls Arrive. `chatter` adds that many
+// bytes of noise per tick, answer or not.
+struct FakeLine final : SerialLink {
+    std::function<Bytes(int)> answer = [](int) { return Bytes{}; };
+    std::size_t bytesPerTick = kUnpaced;
+    std::size_t chatter = 0;
+    milliseconds perRead{0};
+    std::size_t maxPerRead = kUnpaced;
+
+    Clock::time_point now{};
+    std::deque<std::uint8_t> onTheWire;
+    std::deque<std::uint8_t> driver;
+    std::vector<std::string> writes;
+    int requests = 0;
+    int purges = 0;
+    int reads = 0;
+    std::size_t bytesRead = 0;
+    bool open = true;
+    bool gone = false;
+
+    bool IsOpen() const override { return open; }
+    bool DeviceGone() const override { return gone; }
+    int ReadAvailable(std::uint8_t* buffer, int count) override {
+        ++reads;
+        now += perRead;
+        if (gone) return -1;
+        const auto n = std::min({driver.size(), static_cast<std::size_t>(count), maxPerRead});
+        bytesRead += n;
+        std::copy_n(driver.begin(), n, buffer);
+        driver.erase(driver.begin(), driver.begin() + static_cast<std::ptrdiff_t>(n));
+        return static_cast<int>(n);
+    }
+    int Write(const std::uint8_t* buffer, int count) override {
+        writes.emplace_back(buffer, buffer + count);
+        if (writes.back() == "%z\r") {
+            const Bytes a = answer(requests++);
+            onTheWire.insert(onTheWire.end(), a.begin(), a.end());
+        }
+        return count;
+    }
+    void PurgeInput() override {
+        ++purges;
+        driver.clear();
+    }
+
+    void Arrive() {
+        const std::size_t n = std::min(bytesPerTick, onTheWire.size());
+        driver.insert(driver.end(), onTheWire.begin(), onTheWire.begin() + n);
+        onTheWire.erase(onTheWire.begin(), onTheWire.begin() + static_cast<std::ptrdiff_t>(n));
+        for (std::size_t i = 0; i < chatter; ++i)
+            driver.push_back(static_cast<std::uint8_t>(i * 7));
+    }
+};
+
+// What a run of ticks produced.
+struct TickLog {
+    std::vector<std::uint32_t> frames;  // sequence numbers, in order
+    std::vector<int> frameTicks;        // the tick (from 1) that decoded each
+    std::vector<int> requestTicks;      // the tick of each request sent by Tick
+    std::vector<std::string> log;
+};
+
+class AcquisitionCycleTest : public ::testing::Test {
+protected:
+    AcquisitionCycleTest() : cycle(line, [this] { return line.now; }) {
+        model.SetForcedPoints(128);
+    }
+
+    // Answers every request with a fresh frame of `points` points.
+    void AnswerWithFrames(int points) {
+        model.SetForcedPoints(points);
+        line.answer = [this](int) { return BoardFrame(model); };
+    }
+
+    TickLog Ticks(int count) {
+        TickLog run;
+        for (int i = 0; i < count; ++i) {
+            ++tick;
+            line.Arrive();
+            const TickOutcome out = cycle.Tick();
+            if (out.frameReady) {
+                run.frames.push_back(Sim::Test::FrameBytes(FrameAsBytes()).Sequence());
+                run.frameTicks.push_back(tick);
+            }
+            if (out.requestSent) run.requestTicks.push_back(tick);
+            run.log.insert(run.log.end(), out.log.begin(), out.log.end());
+            line.now += milliseconds(50);
+        }
+        return run;
+    }
+
+    Bytes FrameAsBytes() const {
+        const DecodedFrame& f = cycle.Frame();
+        Bytes bytes(f.header.bytes.begin(), f.header.bytes.end());
+        for (std::size_t i = 0; i < f.channel1.size(); ++i) {
+            for (std::int16_t s : {f.channel1[i], f.channel2[i]}) {
+                bytes.push_back(static_cast<std::uint8_t>(s & 0xFF));
+                bytes.push_back(static_cast<std::uint8_t>((s >> 8) & 0xFF));
+            }
+        }
+        return bytes;
+    }
+
+    FakeLine line;
+    Sim::BoardModel model{1};
+    AcquisitionCycle cycle;
+    int tick = 0;
+};
+
+// How the cycle paces itself against lines that answer in different ways,
+// from the first tick (which sends the first request) on.
+TEST_F(AcquisitionCycleTest, RequestsAndFramesOverManyTicks) {
+    struct Case {
+        const char* name;
+        int points;  // 0: the board never answers
+        std::size_t bytesPerTick;
+        int ticks;
+        std::vector<int> frameTicks;
+        std::vector<int> requestTicks;
+    };
+    const Case cases[] = {
+        // The answer is in by the next tick: one frame and one request per tick.
+        {"answered", 128, kUnpaced, 4, {2, 3, 4}, {1, 2, 3, 4}},
+        // 16,512 bytes at 576 a tick: carried over 29 ticks, never retried.
+        {"4096 points at 115200 baud", 4096, kBytesPerTickAt115200, 60, {30, 59}, {1, 30, 59}},
+        // 131,200 bytes take 228 ticks: still no retry while bytes flow.
+        {"32768 points at 115200 baud", 32768, kBytesPerTickAt115200, 230, {229}, {1, 229}},
+        // Nothing ever comes: asked again after every 10 quiet ticks.
+        {"silent", 0, kUnpaced, 31, {}, {1, 11, 21, 31}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line = FakeLine{};
+        tick = 0;
+        cycle.Reset();
+        if (c.points > 0) AnswerWithFrames(c.points);
+        line.bytesPerTick = c.bytesPerTick;
+        const TickLog run = Ticks(c.ticks);
+        EXPECT_EQ(run.frameTicks, c.frameTicks);
+        EXPECT_EQ(run.requestTicks, c.requestTicks);
+        EXPECT_EQ(line.requests, static_cast<int>(c.requestTicks.size()));
+    }
+}
+
+TEST_F(AcquisitionCycleTest, BadHeaderIsSkippedAndTheRequestRepeatedOnceTheLineFallsQuiet) {
+    // The body of a frame behind a header whose point count is out of range.
+    line.answer = [this](int n) {
+        Bytes frame = BoardFrame(model);
+        if (n == 0) frame[4] = 127;  // Points = 127
+        return frame;
+    };
+    line.bytesPerTick = 200;  // 640 bytes: four ticks on the line
+    const TickLog run = Ticks(20);
+    // Bytes arrive in ticks 2 to 5; quiet from tick 6, so tick 15 asks again
+    // and the good answer arrives in 4 ticks more.
+    EXPECT_EQ(run.requestTicks, (std::vector<int>{1, 15, 19}));
+    EXPECT_EQ(run.frameTicks, (std::vector<int>{19}));
+    EXPECT_EQ(run.frames, (std::vector<std::uint32_t>{2}));
+}
+
+TEST_F(AcquisitionCycleTest, AnAnswerThatStopsHalfwayIsRetriedTenQuietTicksAfterItsLastByte) {
+    line.answer = [this](int n) {
+        Bytes frame = BoardFrame(model);
+        if (n == 0) frame.resize(frame.size() / 2);  // 320 bytes
+        return frame;
+    };
+    line.bytesPerTick = 100;
+    const TickLog run = Ticks(25);
+    // Bytes in ticks 2 to 5, quiet ticks 6 to 15.
+    EXPECT_EQ(run.requestTicks, (std::vector<int>{1, 15, 22}));
+    EXPECT_EQ(run.frames, (std::vector<std::uint32_t>{2}));
+}
+
+TEST_F(AcquisitionCycleTest, ADeviceThatNeverFallsQuietIsAskedAgainAfterTheLargestFrame) {
+    line.chatter = kBytesPerTickAt115200;
+    const int ticksPerRequest =
+        static_cast<int>(AcquisitionCycle::kMaxBytesPerRequest / kBytesPerTickAt115200) + 1;
+    const TickLog run = Ticks(2 * ticksPerRequest + 1);
+    EXPECT_TRUE(run.frames.empty());
+    EXPECT_EQ(run.requestTicks,
+              (std::vector<int>{1, 1 + ticksPerRequest, 1 + 2 * ticksPerRequest}));
+}
+
+TEST_F(AcquisitionCycleTest, ADoubledAnswerNeverPassesForTheAnswerToTheNextRequest) {
+    line.answer = [this](int n) {
+        Bytes frame = BoardFrame(model);
+        if (n == 0) {
+            const Bytes second = BoardFrame(model);
+            frame.insert(frame.end(), second.begin(), second.end());
+        }
+        return frame;
+    };
+    // The driver hands over one frame's worth per read, so the second frame of
+    // the pair is still queued there when the first one completes.
+    line.maxPerRead = 640;
+    const TickLog run = Ticks(3);
+    // Frames 1 and 2 answered request 0; request 1 purged frame 2 from the
+    // driver's queue, and its own answer is frame 3.
+    EXPECT_EQ(run.frames, (std::vector<std::uint32_t>{1, 3}));
+    EXPECT_EQ(line.purges, 3);
+}
+
+TEST_F(AcquisitionCycleTest, ARequestInTheMiddleOfAFrameDropsItsPartAndTakesTheNewAnswer) {
+    AnswerWithFrames(4096);
+    line.bytesPerTick = kBytesPerTickAt115200;
+    Ticks(10);
+    ASSERT_EQ(cycle.BufferedBytes(), 9 * kBytesPerTickAt115200);
+    // A scale change asks again while the old frame's tail is still on the wire.
+    ASSERT_TRUE(cycle.Request());
+    EXPECT_EQ(cycle.BufferedBytes(), 0u);
+    EXPECT_EQ(cycle.QuietTicks(), 0);
+    EXPECT_TRUE(cycle.FramePending());
+    // The tail (11,328 bytes) is hunted through, then the new answer decodes:
+    // 27,840 bytes at 576 a tick end in the 49th tick.
+    const TickLog run = Ticks(50);
+    EXPECT_EQ(run.frames, (std::vector<std::uint32_t>{2}));
+    EXPECT_EQ(run.frameTicks, (std::vector<int>{59}));
+    EXPECT_EQ(line.writes, (std::vector<std::string>{"%z\r", "%z\r", "%z\r"}));
+}
+
+TEST_F(AcquisitionCycleTest, OneTickTakesAtMostItsByteAndTimeBudget) {
+    struct Case {
+        const char* name;
+        milliseconds perRead;
+        std::size_t bytesRead;
+    };
+    const Case cases[] = {
+        {"fast machine: the byte cap ends the tick", milliseconds(0),
+         AcquisitionCycle::kMaxBytesPerTick},
+        {"slow machine: 5 ms end the tick", milliseconds(1), 5 * 4096},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line = FakeLine{};
+        line.perRead = c.perRead;
+        ASSERT_TRUE(cycle.Request());
+        line.driver.assign(4 * AcquisitionCycle::kMaxBytesPerTick, 0);
+        cycle.Tick();
+        EXPECT_EQ(line.bytesRead, c.bytesRead);
+    }
+}
+
+TEST_F(AcquisitionCycleTest, NoAnswerNoticeOncePerConnectionWhenNoFrameCame) {
+    const std::string notice = "No answer from COM7: is the kit connected to this port?\n";
+    struct Case {
+        const char* name;
+        int points;
+        std::size_t bytesPerTick;
+        std::size_t chatter;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"silent", 0, kUnpaced, 0, {notice}},
+        {"chatter", 0, kUnpaced, 100, {notice}},
+        {"answered", 128, kUnpaced, 0, {}},
+        // A 32768-point frame takes 11 s at 115200 baud, but its header is in.
+        {"slow large frame", 32768, kBytesPerTickAt115200, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line = FakeLine{};
+        if (c.points > 0) AnswerWithFrames(c.points);
+        line.bytesPerTick = c.bytesPerTick;
+        line.chatter = c.chatter;
+        cycle.StartConnection("COM7");
+        // 59 ticks are 2.95 s: nothing yet; by 200 ticks (10 s) one line at most.
+        EXPECT_TRUE(Ticks(59).log.empty());
+        EXPECT_EQ(Ticks(141).log, c.log);
+    }
+    // A new connection arms it again.
+    line = FakeLine{};
+    cycle.StartConnection("COM7");
+    EXPECT_EQ(Ticks(61).log, std::vector<std::string>{notice});
+}
+
+TEST_F(AcquisitionCycleTest, NothingHappensOnAClosedOrVanishedLine) {
+    struct Case {
+        const char* name;
+        bool open;
+        bool gone;
+    };
+    for (const Case& c : {Case{"closed", false, false}, Case{"gone", true, true}}) {
+        SCOPED_TRACE(c.name);
+        line = FakeLine{};
+        cycle.Reset();
+        line.open = c.open;
+        line.gone = c.gone;
+        const TickLog run = Ticks(30);
+        EXPECT_TRUE(run.requestTicks.empty());
+        EXPECT_TRUE(line.writes.empty());
+        EXPECT_EQ(line.reads, 0);
+    }
+    line.open = false;
+    EXPECT_FALSE(cycle.Request());
+    EXPECT_FALSE(cycle.FramePending());
+}
+
+}  // namespace
+}  // namespace Varnel
