@@ -133,6 +133,51 @@ TEST_F(Connection, RefreshRebuildsTheListWithoutDroppingTheConnection) {
     EXPECT_FALSE(app.Panel().m_samples[0].empty());
 }
 
+// A pulled cable: the board's device goes away in the middle of a frame and a
+// new one appears later under the same name. The window notices, waits, and
+// picks the board up again by itself.
+TEST_F(Connection, ALostDeviceIsLoggedAndReconnectedWhenItComesBack) {
+    Sim::SimOptions options;
+    options.faults = {Sim::Fault{Sim::Fault::Kind::Hangup, 0}};
+    StartBoard("COM203", options);
+    MainFrameTestPeer& app = MakeFrame();
+    ASSERT_TRUE(WaitForCommands(4));
+    const std::vector<std::string> startUp = m_board->Received();
+    ASSERT_TRUE(app.TickUntil([&] { return m_board->HungUp(); }));
+    ASSERT_TRUE(app.TickUntil([&] { return app.LogText().EndsWith("Lost COM203\n"); }));
+    EXPECT_FALSE(app.Port().IsOpen());
+    app.Tick(40);  // two attempts while the device is away: nothing changes
+    EXPECT_TRUE(app.LogText().EndsWith("Lost COM203\n"));
+
+    m_board->Stop();
+    StartBoard("COM203");
+    ASSERT_TRUE(app.TickUntil([&] { return app.Port().IsOpen(); }));
+    EXPECT_TRUE(app.LogText().EndsWith(
+        "Lost COM203\nReconnected to COM203\nInitializing hardware...\nHardware initialized\n"))
+        << app.LogText();
+    ASSERT_TRUE(WaitForCommands(4));
+    EXPECT_EQ(m_board->Received(), startUp);
+    ASSERT_TRUE(app.TickUntilFrame());
+    EXPECT_EQ(savedPortName, "COM203");
+}
+
+// With the only port listed already selected, a click on it raises no
+// selection event; a double-click (or a click on it) reopens it.
+TEST_F(Connection, ADoubleClickOnTheSelectedEntryReopensItWhenNotConnected) {
+    StartBoard("COM203");
+    MainFrameTestPeer& app = MakeFrame();
+    ASSERT_EQ(app.Port().Name(), "COM203");
+    app.DoubleClickPort();  // connected: nothing happens
+    EXPECT_EQ(app.LogText().Freq('\n'), 3);
+
+    app.Port().Close();
+    app.DoubleClickPort();
+    EXPECT_TRUE(
+        app.LogText().EndsWith("Opened COM203\nInitializing hardware...\nHardware initialized\n"));
+    EXPECT_TRUE(app.Port().IsOpen());
+    app.Timer().Stop();
+}
+
 TEST_F(Connection, NoPortsMeansNoConnectionAndNoMessage) {
     MainFrameTestPeer& app = MakeFrame();
     EXPECT_EQ(app.PortList()->GetCount(), 0u);

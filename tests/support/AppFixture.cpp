@@ -82,6 +82,14 @@ void MainFrameTestPeer::PickPort(int index) {
     list->GetEventHandler()->ProcessEvent(event);
 }
 
+void MainFrameTestPeer::DoubleClickPort() {
+    wxListBox* list = frame->m_portList;
+    wxCommandEvent event(wxEVT_LISTBOX_DCLICK, list->GetId());
+    event.SetEventObject(list);
+    event.SetInt(list->GetSelection());
+    list->GetEventHandler()->ProcessEvent(event);
+}
+
 void AppFixture::SetUp() {
     char pattern[] = "/tmp/varnel-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);

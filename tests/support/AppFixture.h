@@ -102,6 +102,7 @@ struct MainFrameTestPeer {
     void Click(int buttonId);
     void Menu(int menuId);
     void PickPort(int index);
+    void DoubleClickPort();  // on the selected entry
 };
 
 class AppFixture : public ::testing::Test {
