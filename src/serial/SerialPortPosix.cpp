@@ -146,6 +146,25 @@ bool DeviceGoneError(int error) {
 
 constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL;
 
+// Takes what the driver holds right now, at most `count` bytes, without
+// waiting. Returns the bytes read; a failed read leaves its errno in *error.
+int ReadQueued(int fd, std::uint8_t* buffer, int count, int* error) {
+    int received = 0;
+    while (received < count) {
+        // A tty with VMIN = VTIME = 0 answers 0 rather than EAGAIN when empty.
+        const ssize_t n = ::read(fd, buffer + received, static_cast<size_t>(count - received));
+        if (n > 0) {
+            received += static_cast<int>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) *error = errno;
+            break;
+        }
+    }
+    return received;
+}
+
 // The settings whose loss would break the link: tcsetattr succeeds when any
 // part of a change took, so these are read back and compared.
 bool LineSettingsTook(const termios& wanted, const termios& applied) {
@@ -273,20 +292,19 @@ int SerialPort::Read(std::uint8_t* buffer, int count) {
     Clock::time_point lastByte{};
     short lastEvents = 0;  // what the previous poll reported
     while (received < count) {
-        // A tty with VMIN = VTIME = 0 answers 0 rather than EAGAIN when empty.
-        const ssize_t n = ::read(fd, buffer + received, static_cast<size_t>(count - received));
-        if (n > 0) {
-            received += static_cast<int>(n);
+        int error = 0;
+        const int got = ReadQueued(fd, buffer + received, count - received, &error);
+        if (got > 0) {
+            received += got;
             lastByte = Clock::now();
             lastEvents = 0;
-            continue;
         }
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            m_deviceGone = m_deviceGone || DeviceGoneError(errno);
+        if (error != 0) {
+            m_deviceGone = m_deviceGone || DeviceGoneError(error);
             return fail();
+        }
+        if (received == count) {
+            break;
         }
         if ((lastEvents & kHangUpEvents) != 0) {
             // The device went away (a pty whose other end closed, a pulled
@@ -324,21 +342,11 @@ int SerialPort::ReadAvailable(std::uint8_t* buffer, int count) {
         return -1;
     }
     const int fd = static_cast<int>(m_handle);
-    int received = 0;
-    while (received < count) {
-        const ssize_t n = ::read(fd, buffer + received, static_cast<size_t>(count - received));
-        if (n > 0) {
-            received += static_cast<int>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            m_deviceGone = m_deviceGone || DeviceGoneError(errno);
-            return received > 0 ? received : -1;
-        }
-        break;  // 0 or EAGAIN: the driver holds nothing more right now
+    int error = 0;
+    const int received = ReadQueued(fd, buffer, count, &error);
+    if (error != 0) {
+        m_deviceGone = m_deviceGone || DeviceGoneError(error);
+        return received > 0 ? received : -1;
     }
     if (received == 0) {
         // A tty answers 0 both when it is empty and after a hang-up: ask
