@@ -10,6 +10,7 @@
 
 #include "app/ControlIds.h"
 #include "support/AppFixture.h"
+#include "support/FrameBuilder.h"
 
 namespace Varnel {
 namespace {
@@ -183,9 +184,7 @@ TEST_F(FrontPanel, AScaleChangeDiscardsAPartialFrameAndRequestsANewOne) {
         {app.Scale2(), 1, 7, "%Y7\r", 200.0f},
     };
     for (const Case& c : cases) {
-        FrameHeader header;
-        header.SetU32(0, FrameHeader::kMagic);
-        header.SetU32(4, 128);
+        const FrameHeader header = Testing::MakeHeader(128);
         app.RxBuffer().Append(header.bytes.data(), header.bytes.size());
         app.PendingTicks() = 4;
 
