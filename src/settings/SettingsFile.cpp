@@ -172,7 +172,10 @@ std::vector<SettingsEntry> ParseSettings(std::string_view text) {
         const std::size_t lf = text.find('\n');
         std::string_view line = text.substr(0, lf);
         text = lf == std::string_view::npos ? std::string_view() : text.substr(lf + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // Every carriage return before the line feed is part of the line end:
+        // a file that went through two CR LF conversions must not leave one in
+        // a text value, where the next save would keep it.
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty()) continue;
         if (std::optional<SettingsEntry> entry = ParseLine(line)) {
             entries.push_back(std::move(*entry));

@@ -139,6 +139,11 @@ TEST(SettingsFile, ReadsEachLineByTheRulesOfItsKey) {
         {" Scale1 3",             true, U, "",            "Scale1 3",    0,       false, 0},
         {"Scale1\t3",             false},
         {"Scale1=3",              false},
+        // Carriage returns before the line end belong to the line end.
+        {"SigGen1Freq 1000\r\r\n", true, V, "SigGen1Freq", "1000",  0, false, 0},
+        {"ComPort COM3\r\r",        true, V, "ComPort",     "COM3",  0, false, 0},
+        {"Hold 1\r\r\r\n",          true, V, "Hold",        "1",     0, true,  0},
+        {"SigGen2Freq 5\r0\r\n",     true, V, "SigGen2Freq", "5\r0", 0, false, 0},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -174,6 +179,13 @@ TEST(SettingsFile, KeepsFileOrderAcrossLineEndsAndSkippedLines) {
     EXPECT_EQ(entries[2].keyText, "Whatever");
     EXPECT_EQ(entries[3].intValue, 20);
     EXPECT_EQ(Load("SyncPos 10\nSyncPos 20\n").syncPos, 20);
+}
+
+TEST(SettingsFile, AValueFollowedByStrayCarriageReturnsSurvivesSaveAndLoad) {
+    const SettingsRecord loaded = Load("SigGen1Freq 1000\r\r\nComPort COM3\r\r\n");
+    EXPECT_EQ(loaded.sigGen1Freq, "1000");
+    EXPECT_EQ(loaded.comPort, "COM3");
+    EXPECT_EQ(Fields(Load(WriteSettings(loaded, "\n"))), Fields(loaded));
 }
 
 TEST(SettingsFile, FormatsAmplitudes) {
