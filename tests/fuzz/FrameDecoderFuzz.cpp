@@ -76,6 +76,7 @@ void Draw(const DecodedFrame& frame, const Screen& s) {
     }
     for (int k = 0; k <= 10; ++k) {
         (void)g.RowY(k);
+        (void)g.FrequencyLabelX(k);
         Check(!ScaleLabelText(s.scaleMv, k).empty());
     }
 
