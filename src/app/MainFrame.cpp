@@ -5,6 +5,7 @@
 #include <wx/wx.h>
 
 #include "app/AboutDialog.h"
+#include "app/AppIcon.h"
 #include "app/Branding.h"
 #include "app/ControlIds.h"
 #include "display/WaveformPanel.h"
@@ -51,6 +52,7 @@ MainFrame::MainFrame()
               wxDEFAULT_FRAME_STYLE),
       m_timer(this, ID_Timer),
       m_serialPort(std::make_unique<SerialPort>()) {
+    SetIcons(LoadAppIcons());
     const wxString settingsFolder = GetSettingsFolder();
     if (!wxDirExists(settingsFolder)) wxMkdir(settingsFolder, wxS_DIR_DEFAULT);
     const wxString presetsFolder = GetPresetsFolder();
