@@ -5,6 +5,7 @@
 #include <wx/wx.h>
 
 #include "app/AboutDialog.h"
+#include "app/AppIcon.h"
 #include "app/Branding.h"
 #include "app/ControlIds.h"
 #include "display/WaveformPanel.h"
@@ -51,6 +52,7 @@ MainFrame::MainFrame()
               wxDEFAULT_FRAME_STYLE),
       m_timer(this, ID_Timer),
       m_serialPort(std::make_unique<SerialPort>()) {
+    SetIcons(LoadAppIcons());
     // A folder that cannot be made is told in the log once the pane exists.
     const wxString settingsFolder = GetSettingsFolder();
     const wxString folderProblem = MakeSettingsFolders();
