@@ -21,6 +21,7 @@
 #include "display/WaveformPanel.h"
 #include "protocol/Commands.h"
 #include "settings/AtomicFile.h"
+#include "settings/FsPath.h"
 #include "settings/SettingsFile.h"
 
 namespace Varnel {
@@ -29,14 +30,6 @@ namespace {
 
 wxString PathSeparator() {
     return wxString(wxFileName::GetPathSeparators()[0]);
-}
-
-std::filesystem::path ToFsPath(const wxString& path) {
-#ifdef __WINDOWS__
-    return std::filesystem::path(path.ToStdWstring());
-#else
-    return std::filesystem::path(std::string(path.fn_str()));
-#endif
 }
 
 // Text values (frequencies, the unknown key) are bytes in the system's narrow
