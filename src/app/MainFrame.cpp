@@ -44,6 +44,10 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(ID_SavePreset, MainFrame::OnSavePreset)
     EVT_MENU(ID_BrowsePreset, MainFrame::OnBrowsePreset)
     EVT_MENU(ID_DeletePreset, MainFrame::OnDeletePreset)
+    EVT_CONTEXT_MENU(MainFrame::OnContextMenu)
+    EVT_MENU(ID_CopyPicture, MainFrame::OnCopyPicture)
+    EVT_MENU(ID_SavePicture, MainFrame::OnSavePicture)
+    EVT_MENU(ID_ExportSamples, MainFrame::OnExportSamples)
 wxEND_EVENT_TABLE()
 // clang-format on
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/bitmap.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
@@ -107,6 +108,20 @@ private:
     void OnLoadPresetItem(wxCommandEvent& event);
     void OnBrowsePreset(wxCommandEvent& event);
     void OnDeletePreset(wxCommandEvent& event);
+
+    // display/PlotExport.cpp: the plot's context menu
+    void OnContextMenu(wxContextMenuEvent& event);
+    std::unique_ptr<wxMenu> CreatePlotMenu() const;
+    bool HasFrameOnScreen() const;
+    wxBitmap PlotPicture();  // the plot as drawn now, at its current size
+    void OnCopyPicture(wxCommandEvent& event);
+    void OnSavePicture(wxCommandEvent& event);
+    void OnExportSamples(wxCommandEvent& event);
+    wxString AskExportPath(const wxString& title, const wxString& extension,
+                           const wxString& wildcard);
+    bool SavePicture(const wxString& path);
+    bool ExportSamples(const wxString& path);
+    bool ReportExportFailure(const wxString& title, const wxString& path);
 
     // Controls (set by CreateControls; owned by the window tree).
     WaveformPanel* m_waveformPanel = nullptr;

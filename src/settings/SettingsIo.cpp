@@ -22,6 +22,7 @@
 #include "protocol/Commands.h"
 #include "settings/AtomicFile.h"
 #include "settings/Folders.h"
+#include "settings/FsPath.h"
 #include "settings/SettingsFile.h"
 
 namespace Varnel {
@@ -30,14 +31,6 @@ namespace {
 
 wxString PathSeparator() {
     return wxString(wxFileName::GetPathSeparators()[0]);
-}
-
-std::filesystem::path ToFsPath(const wxString& path) {
-#ifdef __WINDOWS__
-    return std::filesystem::path(path.ToStdWstring());
-#else
-    return std::filesystem::path(std::string(path.fn_str()));
-#endif
 }
 
 // Text values (frequencies, the unknown key) are bytes in the system's narrow

@@ -11,6 +11,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/listbox.h>
+#include <wx/menu.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -76,6 +77,8 @@ struct MainFrameTestPeer {
         return g == 0 ? frame->m_sigGen1AmplLabel : frame->m_sigGen2AmplLabel;
     }
     wxMenu* LoadPresetMenu() { return frame->m_loadPresetMenu; }
+    std::unique_ptr<wxMenu> PlotMenu() { return frame->CreatePlotMenu(); }
+    wxBitmap PlotPicture() { return frame->PlotPicture(); }
 
     void RefreshPortList() { frame->RefreshPortList(); }
     void AutoConnect() { frame->AutoConnect(); }
