@@ -3,17 +3,12 @@
 #include <wx/wx.h>
 
 #include "app/MainFrame.h"
+#include "protocol/BoardSetup.h"
 #include "serial/SerialPort.h"
 
 namespace Varnel {
 
 namespace {
-
-// Every connection uses the board's line settings: 115200 baud, 8 data bits,
-// 1 stop bit, RTS handshake.
-bool ConfigureForBoard(SerialPort& port) {
-    return port.Configure(115200, 8, 1, true);
-}
 
 // Opens and configures `name`. A port that opens but does not take the line
 // settings is closed at once: nothing is ever written to a device whose

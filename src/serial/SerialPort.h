@@ -29,6 +29,10 @@ public:
     // /dev mapping (on by default). Tests turn it off so that the machine's own
     // serial ports never take part in them. Ignored on Windows.
     static void SetFixedDevicesEnabled(bool enabled);
+    // The device a port name stands for right now (POSIX: the ports-folder
+    // entry, else the fixed mapping; Windows: \\.\COMn), or empty when the
+    // name maps to nothing. Whether the device exists is not checked.
+    static std::string DevicePath(const std::string& name);
 
     // Closes first; exclusive access. Only character devices are opened:
     // anything else behind a port name fails, so no file is ever written to.
