@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "protocol/NumberText.h"
+
 namespace Varnel {
 
 namespace {
@@ -30,10 +32,6 @@ std::string FixedWidth6Decimals3(double value) {
     std::string text(digits, r.ptr);
     if (text.size() < 6) text.insert(0, 6 - text.size(), ' ');
     return text;
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 const char* const kWaveformWords[kWaveformCount] = {"off",     "sine",     "cosine", "sawrise",
@@ -106,19 +104,9 @@ double ClampFrequency(double hz) {
 }
 
 std::optional<double> ParseFrequency(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
-    // from_chars takes a '-' but no '+'; "+-5" must still fail.
-    if (i < text.size() && text[i] == '+') {
-        ++i;
-        if (i < text.size() && text[i] == '-') return std::nullopt;
-    }
-    const char* first = text.data() + i;
-    const char* last = text.data() + text.size();
-    double value = 0.0;
-    const std::from_chars_result r = std::from_chars(first, last, value);
-    if (r.ec != std::errc() || r.ptr != last || !std::isfinite(value)) return std::nullopt;
-    return value;
+    const std::optional<LeadingNumber<double>> n = ReadLeadingDouble(text);
+    if (!n || n->end != text.size() || !std::isfinite(n->value)) return std::nullopt;
+    return n->value;
 }
 
 }  // namespace Varnel

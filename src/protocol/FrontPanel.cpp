@@ -97,17 +97,21 @@ void MainFrame::OnSyncPolarity(wxCommandEvent&) {
     SendSyncCommand();
 }
 
-// Every scroll event of every slider lands here, each step of a drag included:
-// each one sends its own sync command.
+// Every scroll event of every slider lands here, each step of a drag included.
+// A sync slider sends one command per change of its value: GTK raises two
+// events for one arrow-key press (the step, then "changed"), and the board
+// must not get the same command twice.
 void MainFrame::OnSliderScroll(wxScrollEvent& event) {
     switch (event.GetId()) {
         case ID_SyncPos:
+            if (m_syncPosSlider->GetValue() == m_syncPosition) break;
             m_syncPosition = m_syncPosSlider->GetValue();
             m_waveformPanel->m_syncPosition = m_syncPosition;
             m_waveformPanel->Refresh();
             SendSyncCommand();
             break;
         case ID_SyncLevel:
+            if (m_syncLevelSlider->GetValue() == m_syncLevel) break;
             m_syncLevel = m_syncLevelSlider->GetValue();
             m_waveformPanel->m_syncLevel = m_syncLevel;
             m_waveformPanel->Refresh();
