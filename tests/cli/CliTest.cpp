@@ -195,6 +195,9 @@ TEST_F(CliTest, FailuresExplainThemselvesWithTheirOwnStatus) {
         {{"gen", "--port", "COM215", "1", "sine", "1000Hz", "0.5"}, 2, "invalid frequency 1000Hz"},
         {{"gen", "--port", "COM215", "1", "sine", "1000", "2"}, 2, "invalid amplitude 2"},
         {{"frobnicate"}, 2, ""},
+        {{"capture", "--port", "COM215", "--out", (m_dir / "no" / "x.csv").string()},
+         6,
+         "cannot write"},
     };
     for (const Case& c : cases) {
         const CliRun run = RunCli(c.args);
