@@ -8,6 +8,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include "app/LogLines.h"
 #include "protocol/FrameAssembler.h"
 
 class wxButton;
@@ -37,7 +38,9 @@ public:
     MainFrame();
     ~MainFrame() override;
 
-    // Appends exact text to the log pane, the program's only console.
+    // Appends exact text to the log pane, the program's only console. Only
+    // the newest lines are kept (LogLines), so a long session with Log TX on
+    // cannot eat the machine's memory.
     void Log(const wxString& text);
 
 private:
@@ -92,6 +95,7 @@ private:
 
     // settings/SettingsIo.cpp
     wxString GetSettingsFolder() const;
+    wxString MakeSettingsFolders();  // the log line of a failure, or empty
     void MigrateOldSettings();
     bool LoadSettings(const wxString& path);  // false: file unreadable, nothing changed
     bool SaveSettings(const wxString& path);
@@ -150,6 +154,7 @@ private:
     wxButton* m_defaultsButton = nullptr;
     wxCheckBox* m_logTxCheck = nullptr;
     wxTextCtrl* m_logText = nullptr;
+    LogLines m_logLines;  // what the pane holds, so the oldest lines can go
     wxMenu* m_loadPresetMenu = nullptr;
 
     // Acquisition and front-panel state.

@@ -38,6 +38,7 @@ struct MainFrameTestPeer {
     SerialPort& Port() { return *frame->m_serialPort; }
     WaveformPanel& Panel() { return *frame->m_waveformPanel; }
     wxString LogText() const { return frame->m_logText->GetValue(); }
+    wxTextCtrl* LogPane() { return frame->m_logText; }
     bool& FramePending() { return frame->m_framePending; }
     int& PendingTicks() { return frame->m_pendingTicks; }
     bool& Hold() { return frame->m_hold; }
