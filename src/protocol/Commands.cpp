@@ -34,6 +34,10 @@ std::string FixedWidth6Decimals3(double value) {
     return text;
 }
 
+const char* const kWaveformWords[kWaveformCount] = {"off",     "sine",     "cosine", "sawrise",
+                                                    "sawfall", "triangle", "square", "sq10",
+                                                    "sq90",    "dc",       "x",      "y"};
+
 }  // namespace
 
 std::optional<float> ScaleMillivolts(int n) {
@@ -76,6 +80,21 @@ std::string FormatSigGenCommand(int generator, int waveformIndex, double frequen
     command += amplitude;
     command += '\r';
     return command;
+}
+
+std::optional<int> ParseWaveformName(std::string_view text) {
+    if (text.size() == 1 && text[0] >= '0' && text[0] < '0' + kWaveformCount) return text[0] - '0';
+    if (text == "10" || text == "11") return text == "10" ? 10 : 11;
+    std::string lower;
+    for (char c : text) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (int i = 0; i < kWaveformCount; ++i) {
+        if (lower == kWaveformWords[i]) return i;
+    }
+    return std::nullopt;
+}
+
+const char* WaveformWord(int index) {
+    return kWaveformWords[index];
 }
 
 double ClampFrequency(double hz) {
