@@ -1,8 +1,6 @@
-// GTK 3 adjustments. The few GTK calls are looked up at run time, so building
-// needs no GTK headers beyond what wxWidgets itself brings.
-#include <dlfcn.h>
-
-#include <cstring>
+// GTK 3 adjustments, through GTK's own headers: wxGTK already links GTK, and a
+// call the compiler checks cannot go wrong the way a hand-typed signature can.
+#include <gtk/gtk.h>
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -14,15 +12,10 @@ namespace Varnel {
 
 namespace {
 
-template <typename Fn>
-Fn Lookup(const char* name) {
-    return reinterpret_cast<Fn>(dlsym(RTLD_DEFAULT, name));
-}
-
 // GTK's selectors carry a wide arrow button and generous padding; the strip
 // holds ten of them. Check boxes and buttons inside the strip's groups (GTK
 // frames) lose some padding too, so the whole strip fits a 1320-pixel window.
-// Application priority (600) so themes cannot undo it.
+// Application priority so themes cannot undo it.
 constexpr const char* kCompactCss =
     "combobox button.combo { padding-left: 2px; padding-right: 2px; min-width: 0; }\n"
     "combobox entry.combo { padding-left: 4px; padding-right: 0px; min-width: 0; }\n"
@@ -39,9 +32,9 @@ void FitSelectorToChoices(wxComboBox* combo) {
 }
 
 void UseClassicScrollBars(wxWindow* scrolledWindow) {
-    using SetOverlayScrolling = void (*)(void*, int);
-    const auto set = Lookup<SetOverlayScrolling>("gtk_scrolled_window_set_overlay_scrolling");
-    if (set && scrolledWindow->GetHandle()) set(scrolledWindow->GetHandle(), 0);
+    GtkWidget* widget = scrolledWindow->GetHandle();
+    if (widget && GTK_IS_SCROLLED_WINDOW(widget))
+        gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(widget), FALSE);
 }
 
 // wxGTK widens every button to the 85-pixel stock size unless told to fit.
@@ -62,18 +55,15 @@ void UseCompactSelectors() {
     static bool done = false;
     if (done) return;
     done = true;
-    using NewProvider = void* (*)();
-    using LoadFromData = int (*)(void*, const char*, long, void**);
-    using DefaultScreen = void* (*)();
-    using AddProvider = void (*)(void*, void*, unsigned);
-    const auto newProvider = Lookup<NewProvider>("gtk_css_provider_new");
-    const auto load = Lookup<LoadFromData>("gtk_css_provider_load_from_data");
-    const auto screen = Lookup<DefaultScreen>("gdk_screen_get_default");
-    const auto add = Lookup<AddProvider>("gtk_style_context_add_provider_for_screen");
-    if (!newProvider || !load || !screen || !add || !screen()) return;
-    void* provider = newProvider();
-    if (load(provider, kCompactCss, static_cast<long>(std::strlen(kCompactCss)), nullptr))
-        add(screen(), provider, 600);
+    GdkScreen* screen = gdk_screen_get_default();
+    if (!screen) return;
+    GtkCssProvider* provider = gtk_css_provider_new();
+    if (gtk_css_provider_load_from_data(provider, kCompactCss, -1, nullptr)) {
+        gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+    // The screen keeps its own reference for as long as it uses the provider.
+    g_object_unref(provider);
 }
 
 }  // namespace Varnel

@@ -31,6 +31,9 @@ void Horizontal(const PixelLayer& layer, int x0, int x1, int y, Rgb colour) {
     if (x0 > x1) std::swap(x0, x1);
     x0 = std::max(x0, 0);
     x1 = std::min(x1, layer.width - 1);
+    // A run wholly outside must not even form its first pixel's address: past
+    // the layer it points nowhere, and an empty layer may have no memory at all.
+    if (x0 > x1) return;
     const Ink ink(layer, colour);
     const int step = layer.bytesPerPixel;
     std::uint8_t* p = At(layer, x0, y);
@@ -42,6 +45,7 @@ void Vertical(const PixelLayer& layer, int x, int y0, int y1, Rgb colour) {
     if (y0 > y1) std::swap(y0, y1);
     y0 = std::max(y0, 0);
     y1 = std::min(y1, layer.height - 1);
+    if (y0 > y1) return;
     const Ink ink(layer, colour);
     const std::ptrdiff_t stride = layer.stride;
     std::uint8_t* p = At(layer, x, y0);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -119,6 +120,23 @@ TEST(LineRaster, PolylineLightsExactlyTheUnionOfItsSegments) {
     }
     EXPECT_EQ(polyline.bytes, segments.bytes);
     EXPECT_GT(polyline.Count(), 1000);
+}
+
+TEST(LineRaster, LayersWithoutRowsOrColumnsAreNeverAddressed) {
+    // A plot squeezed to no height or width has no pixel memory; runs in one
+    // column (a trace of more samples than pixels) used to form an address
+    // from its null pointer. Nothing is written either way: it is the
+    // sanitizer build (undefined behaviour is fatal there) that fails on it.
+    const std::vector<PlotPoint> points = {{3, 0}, {3, 5}, {3, -2}, {8, 4}, {9, 4}};
+    for (const auto& [w, h] : {std::pair{30, 0}, std::pair{0, 30}}) {
+        PixelLayer empty;
+        empty.width = w;
+        empty.height = h;
+        empty.stride = static_cast<std::ptrdiff_t>(w) * 3;
+        RasterPolyline(empty, points.data(), points.size(), kInk);
+        RasterLine(empty, 3, 0, 3, 10, kInk);
+        RasterLine(empty, 0, 0, 10, 0, kInk);
+    }
 }
 
 TEST(LineRaster, HugeCoordinatesFinishAndStayNearTheLine) {
