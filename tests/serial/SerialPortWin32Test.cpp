@@ -17,11 +17,14 @@
 
 #include "protocol/Commands.h"
 #include "protocol/FrameHeader.h"
+#include "serial/SerialPortChecks.h"
 
 namespace Varnel {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using Testing::ExpectClosedAfterClosingTwice;
+using Testing::ReadFromPort;
 
 // The Windows port is driven against a simulated board on the other end of a
 // real COM device: tests/support/with-wine starts varnel-sim on a pty, maps a
@@ -40,22 +43,6 @@ protected:
         if (m_port.empty()) {
             GTEST_SKIP() << "VARNEL_TEST_PORT names no board (run through tests/support/with-wine)";
         }
-    }
-
-    // One read returns after a 10 ms time-out at most, so a frame arrives over
-    // many reads; the bound only stops a board that never answers.
-    static Bytes ReadFromPort(SerialPort& port, std::size_t count) {
-        Bytes data;
-        for (int attempt = 0; attempt < 1000 && data.size() < count; ++attempt) {
-            std::uint8_t chunk[128];
-            const int n =
-                port.Read(chunk, static_cast<int>(std::min(sizeof(chunk), count - data.size())));
-            if (n < 0) {
-                break;
-            }
-            data.insert(data.end(), chunk, chunk + n);
-        }
-        return data;
     }
 
     static int WriteText(SerialPort& port, std::string_view text) {
@@ -78,28 +65,23 @@ protected:
     std::string m_record;
 };
 
-TEST(SerialPortWin32, MissingPortDoesNotExist) {
-    SerialPort port;
-    EXPECT_FALSE(port.Open("COM99"));
-    EXPECT_EQ(port.LastError(), "COM99 does not exist");
-    EXPECT_EQ(port.Name(), "COM99");
-    EXPECT_FALSE(port.IsOpen());
-    // A name that is no port never becomes a device path.
-    EXPECT_FALSE(port.Open("COM5\\..\\COM5"));
-    EXPECT_EQ(port.LastError(), "COM5\\..\\COM5 does not exist");
+TEST(SerialPortWin32, MissingAndMalformedPortsDoNotExist) {
+    // COM99 is not mapped; the others are no port names and must never become
+    // device paths, whatever the device namespace makes of them.
+    for (const std::string name : {"COM99", "COM5\\..\\COM5", "COM05", "com5", "C:\\COM5", ""}) {
+        SCOPED_TRACE("name \"" + name + "\"");
+        SerialPort port;
+        EXPECT_FALSE(port.Open(name));
+        EXPECT_EQ(port.LastError(), name + " does not exist");
+        EXPECT_EQ(port.Name(), name);
+        EXPECT_FALSE(port.IsOpen());
+    }
 }
 
-TEST(SerialPortWin32, ClosedPortRefusesIo) {
+TEST_F(SerialPortWin32Test, ClosedPortRefusesIoAndCanCloseTwice) {
     SerialPort port;
-    port.Close();
-    port.Close();
-    std::uint8_t byte = 0x55;
-    EXPECT_EQ(port.Read(&byte, 1), -1);
-    EXPECT_EQ(port.Write(&byte, 1), -1);
-    EXPECT_FALSE(port.Configure(115200, 8, 1, true));
-    EXPECT_EQ(port.LastError(), "Port not open");
-    port.PurgeInput();
-    EXPECT_FALSE(port.IsOpen());
+    ASSERT_TRUE(port.Open(m_port)) << port.LastError();
+    ExpectClosedAfterClosingTwice(port);
 }
 
 TEST_F(SerialPortWin32Test, ConfiguredPortExchangesAFrameWithTheBoard) {
