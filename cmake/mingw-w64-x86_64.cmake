@@ -18,8 +18,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Tests built for Windows run through Wine when ctest runs them here.
-find_program(VARNEL_WINE NAMES wine64 wine)
-if(VARNEL_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${VARNEL_WINE})
-endif()
