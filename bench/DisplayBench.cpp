@@ -17,6 +17,7 @@
 #include "analysis/FftReference.h"
 #include "display/WaveformPanel.h"
 #include "protocol/FrameAssembler.h"
+#include "support/FrameBuilder.h"
 
 #ifdef VARNEL_BENCH_FFTW
 #include <fftw3.h>
@@ -84,33 +85,18 @@ void BM_Fftw4096(benchmark::State& state) {
 BENCHMARK(BM_Fftw4096)->ComputeStatistics("min", Fastest);
 #endif
 
-FrameHeader Header(std::uint32_t points) {
-    FrameHeader h;
-    h.SetU32(0, FrameHeader::kMagic);
-    h.SetU32(4, points);
-    h.SetU32(8, 4);
-    return h;
-}
-
-// A frame as the board sends it: header, then interleaved little-endian pairs.
-// Channel 1 a noisy sine, channel 2 a square wave, both well inside the screen.
-std::vector<std::uint8_t> FrameBytes(std::uint32_t points) {
-    std::vector<std::uint8_t> bytes(FrameHeader::kSize + 4 * points);
-    const FrameHeader h = Header(points);
-    std::memcpy(bytes.data(), h.bytes.data(), FrameHeader::kSize);
+// A frame as the board sends it. Channel 1 a noisy sine, channel 2 a square
+// wave, both well inside the screen.
+std::vector<std::uint8_t> BenchFrameBytes(std::uint32_t points) {
+    std::vector<std::int16_t> ch1(points), ch2(points);
     std::mt19937 rng(3);
     std::uniform_int_distribution<int> noise(-40, 40);
     for (std::uint32_t k = 0; k < points; ++k) {
-        const int s1 =
-            static_cast<int>(1500.0 * std::sin(2.0 * M_PI * 8.0 * k / points)) + noise(rng);
-        const int s2 = (k / (points / 16)) % 2 ? 1000 : -1000;
-        std::uint8_t* p = bytes.data() + FrameHeader::kSize + 4 * k;
-        p[0] = static_cast<std::uint8_t>(s1);
-        p[1] = static_cast<std::uint8_t>(s1 >> 8);
-        p[2] = static_cast<std::uint8_t>(s2);
-        p[3] = static_cast<std::uint8_t>(s2 >> 8);
+        ch1[k] = static_cast<std::int16_t>(
+            static_cast<int>(1500.0 * std::sin(2.0 * M_PI * 8.0 * k / points)) + noise(rng));
+        ch2[k] = (k / (points / 16)) % 2 ? 1000 : -1000;
     }
-    return bytes;
+    return Testing::FrameBytes(Testing::MakeHeader(points), ch1, ch2);
 }
 
 // Decodes through the app's own receive buffer, as the acquisition tick does.
@@ -146,7 +132,7 @@ void BM_PaintWith(benchmark::State& state) {
     Screen screen;
     FrameAssembler assembler;
     DecodedFrame frame;
-    Decode(FrameBytes(static_cast<std::uint32_t>(state.range(0))), assembler, frame);
+    Decode(BenchFrameBytes(static_cast<std::uint32_t>(state.range(0))), assembler, frame);
     screen.panel->SetFrameData(frame.channel1, frame.channel2, frame.header);
     for (auto _ : state) (screen.panel->*Paint)(screen.dc, wxSize(kWidth, kHeight));
 }
@@ -170,7 +156,7 @@ BENCHMARK(BM_PaintReference)
 void BM_FrameToScreen(benchmark::State& state) {
     const std::uint32_t points = static_cast<std::uint32_t>(state.range(0));
     Screen screen;
-    const std::vector<std::uint8_t> bytes = FrameBytes(points);
+    const std::vector<std::uint8_t> bytes = BenchFrameBytes(points);
     FrameAssembler assembler;
     DecodedFrame frame;
     for (auto _ : state) {

@@ -1,7 +1,6 @@
 # The Windows installer (NSIS: program files, a Start-menu entry, an
 # uninstaller) and a portable zip of the same files; scripts/package-windows
-# runs it.
-install(TARGETS varnel RUNTIME DESTINATION .)
+# runs it. What goes in is what cmake/Install.cmake installs: bin/varnel.exe.
 
 set(CPACK_PACKAGE_NAME Varnel)
 set(CPACK_PACKAGE_VENDOR Dellmark)
@@ -22,8 +21,8 @@ set(CPACK_NSIS_IGNORE_LICENSE_PAGE ON)
 set(CPACK_NSIS_PACKAGE_NAME Varnel)
 set(CPACK_NSIS_DISPLAY_NAME Varnel)
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
-set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
-set(CPACK_NSIS_INSTALLED_ICON_NAME varnel.exe)
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY ${CMAKE_INSTALL_BINDIR})
+set(CPACK_NSIS_INSTALLED_ICON_NAME ${CMAKE_INSTALL_BINDIR}/varnel.exe)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_MUI_FINISHPAGE_RUN varnel.exe)
 # The installer wears the program's icon once resources/varnel.ico exists.

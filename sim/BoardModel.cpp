@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "protocol/Commands.h"
 #include "protocol/FrameHeader.h"
 
 namespace Varnel::Sim {
@@ -39,10 +40,6 @@ constexpr double kDeadTimeSeconds = 0.0123;
 
 // Phase grid for locating a level crossing within one period.
 constexpr int kPhaseSteps = 4096;
-
-const std::array<const char*, kWaveformCount> kWaveformNames = {
-    "off",    "sine", "cosine", "sawrise", "sawfall", "triangle",
-    "square", "sq10", "sq90",   "dc",      "x",       "y"};
 
 // One period of the waveform at phase p (cycles, 0 <= p < 1), peak 1.
 double Shape(Waveform wave, double p) {
@@ -120,19 +117,13 @@ void PutU32(std::vector<std::uint8_t>& out, std::size_t offset, std::uint32_t v)
 }  // namespace
 
 std::optional<Waveform> ParseWaveform(std::string_view text) {
-    // A digit or a command character '0'..';', or the index 10 or 11.
-    if (text.size() == 1 && text[0] >= '0' && text[0] < '0' + kWaveformCount)
-        return static_cast<Waveform>(text[0] - '0');
-    if (text == "10" || text == "11") return static_cast<Waveform>(text == "10" ? 10 : 11);
-    std::string lower;
-    for (char c : text) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    for (int i = 0; i < kWaveformCount; ++i)
-        if (lower == kWaveformNames[i]) return static_cast<Waveform>(i);
-    return std::nullopt;
+    const std::optional<int> index = ParseWaveformName(text);
+    if (!index) return std::nullopt;
+    return static_cast<Waveform>(*index);
 }
 
 const char* WaveformName(Waveform w) {
-    return kWaveformNames[static_cast<int>(w)];
+    return WaveformWord(static_cast<int>(w));
 }
 
 BoardModel::BoardModel(std::uint32_t seed) : m_noiseState(seed * 0x9E3779B97F4A7C15ull + 1) {}

@@ -97,14 +97,6 @@ std::optional<Fault> ParseFault(std::string_view text) {
     return std::nullopt;
 }
 
-std::string DefaultPortsDir() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg) return std::string(xdg) + "/Varnel/ports";
-    const char* home = std::getenv("HOME");
-    if (home && *home) return std::string(home) + "/.config/Varnel/ports";
-    return {};
-}
-
 int Fail(const std::string& message) {
     std::cerr << "varnel-sim: " << message << "\n";
     return 2;
@@ -175,7 +167,8 @@ int main(int argc, char** argv) {
         }
     }
     if (!portsDirGiven) {
-        options.portsDir = DefaultPortsDir();
+        options.portsDir =
+            Varnel::PosixDefaultPortsDirectory(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
         if (options.portsDir.empty()) return Fail("no HOME: give --ports-dir");
     }
 

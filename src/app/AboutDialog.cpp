@@ -77,6 +77,11 @@ void ShowAboutDialog(wxWindow* parent) {
     auto* ok = new wxButton(&dialog, wxID_OK, "OK", wxDefaultPosition, wxDefaultSize, 0,
                             wxDefaultValidator, "button");
     outer->Add(ok, 0, wxALIGN_CENTER | wxBOTTOM, 15);
+    // Enter closes the dialog: OK is the default button and holds the focus,
+    // which would otherwise go to the link, the first control that takes it,
+    // and Enter would open the browser.
+    ok->SetDefault();
+    ok->SetFocus();
 
     // Keeps its 420 x 280 size: the sizer lays out, it does not fit.
     dialog.SetSizer(outer);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Version.h"
+
 // Product and maker texts shown on the splash card, in the About dialog and in
 // the Help menu.
 namespace Varnel::Branding {
 
 inline constexpr const char* kProduct = "Varnel";
-inline constexpr const char* kVersion = "Version 1.52";
+inline constexpr const char* kVersion = "Version " VARNEL_VERSION;
 inline constexpr const char* kProductLong = "Educational Oscilloscope Kit";
 inline constexpr const char* kModel = "Moravel";
 inline constexpr const char* kMaker = "Dellmark";

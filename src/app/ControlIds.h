@@ -43,4 +43,12 @@ enum ControlId {
 
 static_assert(ID_DeletePreset == 6033, "identifiers are consecutive from 6001");
 
+// The plot's context menu, clear of the fixed identifiers above and of the
+// preset items, which count up from ID_PresetFirst.
+enum PlotMenuId {
+    ID_CopyPicture = 6101,
+    ID_SavePicture,
+    ID_ExportSamples,
+};
+
 }  // namespace Varnel

@@ -5,6 +5,7 @@
 #include <wx/wx.h>
 
 #include "app/AboutDialog.h"
+#include "app/AppIcon.h"
 #include "app/Branding.h"
 #include "app/ControlIds.h"
 #include "display/WaveformPanel.h"
@@ -43,6 +44,10 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(ID_SavePreset, MainFrame::OnSavePreset)
     EVT_MENU(ID_BrowsePreset, MainFrame::OnBrowsePreset)
     EVT_MENU(ID_DeletePreset, MainFrame::OnDeletePreset)
+    EVT_CONTEXT_MENU(MainFrame::OnContextMenu)
+    EVT_MENU(ID_CopyPicture, MainFrame::OnCopyPicture)
+    EVT_MENU(ID_SavePicture, MainFrame::OnSavePicture)
+    EVT_MENU(ID_ExportSamples, MainFrame::OnExportSamples)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -51,10 +56,10 @@ MainFrame::MainFrame()
               wxDEFAULT_FRAME_STYLE),
       m_timer(this, ID_Timer),
       m_serialPort(std::make_unique<SerialPort>()) {
+    SetIcons(LoadAppIcons());
+    // A folder that cannot be made is told in the log once the pane exists.
     const wxString settingsFolder = GetSettingsFolder();
-    if (!wxDirExists(settingsFolder)) wxMkdir(settingsFolder, wxS_DIR_DEFAULT);
-    const wxString presetsFolder = GetPresetsFolder();
-    if (!wxDirExists(presetsFolder)) wxMkdir(presetsFolder, wxS_DIR_DEFAULT);
+    const wxString folderProblem = MakeSettingsFolders();
 
     // On POSIX a COMn entry in this folder names the device behind that port,
     // the way a Windows compatibility layer keeps its device links.
@@ -63,6 +68,7 @@ MainFrame::MainFrame()
 
     MigrateOldSettings();
     CreateControls();
+    if (!folderProblem.empty()) Log(folderProblem);
     RefreshPortList();
     Centre(wxBOTH);
     LoadSettings(settingsFolder + wxFileName::GetPathSeparator() + "config.cfg");
@@ -73,7 +79,12 @@ MainFrame::MainFrame()
 MainFrame::~MainFrame() = default;
 
 void MainFrame::Log(const wxString& text) {
-    if (m_logText) m_logText->AppendText(text);
+    if (!m_logText) return;
+    m_logText->AppendText(text);
+    if (const int drop = m_logLines.Append(text.utf8_string())) {
+        const long end = m_logText->XYToPosition(0, drop);
+        if (end > 0) m_logText->Remove(0, end);
+    }
 }
 
 void MainFrame::OnCloseWindow(wxCloseEvent& event) {

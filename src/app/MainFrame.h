@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include <wx/bitmap.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include "app/LogLines.h"
 #include "protocol/FrameAssembler.h"
 
 class wxButton;
@@ -36,7 +38,9 @@ public:
     MainFrame();
     ~MainFrame() override;
 
-    // Appends exact text to the log pane, the program's only console.
+    // Appends exact text to the log pane, the program's only console. Only
+    // the newest lines are kept (LogLines), so a long session with Log TX on
+    // cannot eat the machine's memory.
     void Log(const wxString& text);
 
 private:
@@ -91,6 +95,7 @@ private:
 
     // settings/SettingsIo.cpp
     wxString GetSettingsFolder() const;
+    wxString MakeSettingsFolders();  // the log line of a failure, or empty
     void MigrateOldSettings();
     bool LoadSettings(const wxString& path);  // false: file unreadable, nothing changed
     bool SaveSettings(const wxString& path);
@@ -103,6 +108,20 @@ private:
     void OnLoadPresetItem(wxCommandEvent& event);
     void OnBrowsePreset(wxCommandEvent& event);
     void OnDeletePreset(wxCommandEvent& event);
+
+    // display/PlotExport.cpp: the plot's context menu
+    void OnContextMenu(wxContextMenuEvent& event);
+    std::unique_ptr<wxMenu> CreatePlotMenu() const;
+    bool HasFrameOnScreen() const;
+    wxBitmap PlotPicture();  // the plot as drawn now, at its current size
+    void OnCopyPicture(wxCommandEvent& event);
+    void OnSavePicture(wxCommandEvent& event);
+    void OnExportSamples(wxCommandEvent& event);
+    wxString AskExportPath(const wxString& title, const wxString& extension,
+                           const wxString& wildcard);
+    bool SavePicture(const wxString& path);
+    bool ExportSamples(const wxString& path);
+    bool ReportExportFailure(const wxString& title, const wxString& path);
 
     // Controls (set by CreateControls; owned by the window tree).
     WaveformPanel* m_waveformPanel = nullptr;
@@ -135,6 +154,7 @@ private:
     wxButton* m_defaultsButton = nullptr;
     wxCheckBox* m_logTxCheck = nullptr;
     wxTextCtrl* m_logText = nullptr;
+    LogLines m_logLines;  // what the pane holds, so the oldest lines can go
     wxMenu* m_loadPresetMenu = nullptr;
 
     // Acquisition and front-panel state.

@@ -81,6 +81,7 @@ void MainFrame::CreateControls() {
         new wxScrolled<wxPanel>(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 125), wxHSCROLL);
     strip->SetScrollRate(10, 0);
     UseClassicScrollBars(strip);
+    UseCompactStrip(strip);
     auto* stripSizer = new wxBoxSizer(wxHORIZONTAL);
 
     // Channels.
@@ -203,8 +204,10 @@ void MainFrame::CreateControls() {
     connection->Add(m_portList, 1, wxEXPAND | wxALL, 2);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     m_refreshButton = new wxButton(connectionBox, ID_Refresh, "Refresh");
+    FitButtonToLabel(m_refreshButton);
     buttons->Add(m_refreshButton, 1, wxRIGHT, 2);
     m_defaultsButton = new wxButton(connectionBox, ID_Defaults, "Defaults");
+    FitButtonToLabel(m_defaultsButton);
     buttons->Add(m_defaultsButton, 1, 0, 0);
     connection->Add(buttons, 0, wxEXPAND | wxALL, 2);
     stripSizer->Add(connection, 0, wxEXPAND | wxALL, 3);

@@ -1,5 +1,6 @@
 #pragma once
 
+class wxButton;
 class wxComboBox;
 class wxWindow;
 
@@ -18,5 +19,12 @@ void UseClassicScrollBars(wxWindow* scrolledWindow);
 
 // Tightens the padding of selectors; called once before controls are built.
 void UseCompactSelectors();
+
+// Makes a button of natural size no wider than its label needs.
+void FitButtonToLabel(wxButton* button);
+
+// Fits the control strip's texts to the width its layout was drawn for; called
+// on the strip before its controls are created, which take its font.
+void UseCompactStrip(wxWindow* strip);
 
 }  // namespace Varnel

@@ -6,5 +6,7 @@ namespace Varnel {
 void FitSelectorToChoices(wxComboBox*) {}
 void UseClassicScrollBars(wxWindow*) {}
 void UseCompactSelectors() {}
+void UseCompactStrip(wxWindow*) {}
+void FitButtonToLabel(wxButton*) {}
 
 }  // namespace Varnel

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/window.h>
 
@@ -19,10 +20,14 @@ Fn Lookup(const char* name) {
 }
 
 // GTK's selectors carry a wide arrow button and generous padding; the strip
-// holds ten of them. Application priority (600) so themes cannot undo it.
+// holds ten of them. Check boxes and buttons inside the strip's groups (GTK
+// frames) lose some padding too, so the whole strip fits a 1320-pixel window.
+// Application priority (600) so themes cannot undo it.
 constexpr const char* kCompactCss =
     "combobox button.combo { padding-left: 2px; padding-right: 2px; min-width: 0; }\n"
-    "combobox entry.combo { padding-left: 4px; padding-right: 0px; min-width: 0; }\n";
+    "combobox entry.combo { padding-left: 4px; padding-right: 0px; min-width: 0; }\n"
+    "frame checkbutton check { margin-left: 0; margin-right: 3px; }\n"
+    "frame button.text-button { padding-left: 4px; padding-right: 4px; }\n";
 
 }  // namespace
 
@@ -37,6 +42,20 @@ void UseClassicScrollBars(wxWindow* scrolledWindow) {
     using SetOverlayScrolling = void (*)(void*, int);
     const auto set = Lookup<SetOverlayScrolling>("gtk_scrolled_window_set_overlay_scrolling");
     if (set && scrolledWindow->GetHandle()) set(scrolledWindow->GetHandle(), 0);
+}
+
+// wxGTK widens every button to the 85-pixel stock size unless told to fit.
+void FitButtonToLabel(wxButton* button) {
+    button->SetWindowStyleFlag(button->GetWindowStyleFlag() | wxBU_EXACTFIT);
+    button->InvalidateBestSize();
+}
+
+// GTK's default font is a point larger than the Windows one the strip's sizes
+// were drawn for; its labels, selectors and check boxes grow with it.
+void UseCompactStrip(wxWindow* strip) {
+    wxFont font = strip->GetFont();
+    font.SetPointSize(font.GetPointSize() - 1);
+    strip->SetFont(font);
 }
 
 void UseCompactSelectors() {

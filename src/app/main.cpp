@@ -1,3 +1,12 @@
-#include "app/App.h"
+#include <wx/app.h>
 
-wxIMPLEMENT_APP(Varnel::App);
+#include "app/App.h"
+#include "app/CommandLine.h"
+
+wxIMPLEMENT_APP_NO_MAIN(Varnel::App);
+
+int main(int argc, char** argv) {
+    const int status = Varnel::AnswerCommandLine(argc, argv);
+    if (status >= 0) return status;
+    return wxEntry(argc, argv);
+}

@@ -63,6 +63,10 @@ std::string GridGeometry::TimeLabel(int i) const {
     return FormatInt("%duSec", Narrow(st * i));
 }
 
+int GridGeometry::FrequencyLabelX(int i) const {
+    return Narrow(static_cast<std::int64_t>(width) * i / 10);
+}
+
 std::string GridGeometry::FrequencyLabel(int i) const {
     return FormatInt("%dHz", Narrow(static_cast<std::int64_t>(i) * FrequencyStep()));
 }
@@ -71,8 +75,9 @@ PlotPoint TimeLabelPos(int lineX, int textWidth) {
     return {lineX - textWidth / 2, 2};
 }
 
-PlotPoint FrequencyLabelPos(int lineX, int textWidth, int textHeight, int height) {
-    return {lineX - textWidth / 2, height - textHeight - 2};
+PlotPoint FrequencyLabelPos(int x, int textWidth, int textHeight, int width, int height) {
+    const int left = std::max(0, std::min(x - textWidth / 2, width - textWidth));
+    return {left, height - textHeight - 2};
 }
 
 PlotPoint Channel1ScaleLabelPos(int width, int height, int row, int textWidth, bool xyMode) {
@@ -161,7 +166,11 @@ float Magnitude(const ComplexF& v) {
 
 void SpectrumPoints(const ComplexF* spectrum, std::size_t count, int width, int height,
                     std::vector<PlotPoint>& out) {
-    const std::size_t bins = count / 2;
+    // Past the first M points the vector holds no spectrum, and the bins from
+    // M / 2 on mirror those below it.
+    const int n = static_cast<int>(std::min<std::size_t>(count, 4096));
+    const std::size_t transformed = n == 0 ? 0 : static_cast<std::size_t>(4096 >> FftShift(n));
+    const std::size_t bins = transformed / 2;
     out.resize(bins);
     if (bins == 0) return;
 

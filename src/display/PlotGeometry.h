@@ -36,11 +36,16 @@ struct GridGeometry {
     int LineX(int i) const;                   // x0 + S * w * i / N (0 without samples), i = -10..10
     std::string TimeLabel(int i) const;       // "%dmSec" / "%duSec"
     std::string FrequencyLabel(int i) const;  // "%dHz" with i * F
+    // Label i (0..10) marks i * F where the spectrum puts that frequency,
+    // x = w * i / 10, however far the sync position has moved the time origin.
+    int FrequencyLabelX(int i) const;
 };
 
 // Label positions (top-left corner of the text) from measured text sizes.
 PlotPoint TimeLabelPos(int lineX, int textWidth);
-PlotPoint FrequencyLabelPos(int lineX, int textWidth, int textHeight, int height);
+// Centred on x, but kept inside the width so "0Hz" and the top frequency at
+// the two edges stay readable.
+PlotPoint FrequencyLabelPos(int x, int textWidth, int textHeight, int width, int height);
 PlotPoint Channel1ScaleLabelPos(int width, int height, int row, int textWidth, bool xyMode);
 PlotPoint Channel2ScaleLabelPos(int width, int height, int row, int textWidth);
 
@@ -63,8 +68,12 @@ void TracePoints(const std::int16_t* samples, std::size_t count, std::uint32_t p
 void XYPoints(const std::int16_t* ch1, std::size_t count1, const std::int16_t* ch2,
               std::size_t count2, int width, int height, std::vector<PlotPoint>& out);
 
-// Magnitude spectrum: B = count / 2 points, x = w * k / B in 64 bits,
+// Magnitude spectrum of a transform run over `count` samples: only the first
+// M points hold spectrum values (M as for ComputeFft), and of those the bins
+// from 0 up to just below half the sample rate are drawn, B = M / 2 points
+// spread over the whole width: x = w * k / B in 64 bits,
 // y = h - trunc(|X(k)| / peak * h * 0.8f) with peak = max(1, max |X(1..B-1)|).
+// Half the sample rate therefore falls on the right edge at any frame length.
 void SpectrumPoints(const ComplexF* spectrum, std::size_t count, int width, int height,
                     std::vector<PlotPoint>& out);
 

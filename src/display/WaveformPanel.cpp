@@ -352,14 +352,14 @@ void WaveformPanel::DrawGrid(wxDC& dc, const wxSize& size) {
             const PlotPoint at = TimeLabelPos(x, tw);
             dc.DrawText(text, at.x, at.y);
         }
-        if (frequencyLabels) {
-            const wxString text = g.FrequencyLabel(i);
-            wxCoord tw = 0, th = 0;
-            dc.GetTextExtent(text, &tw, &th);
-            dc.SetTextForeground(grid);
-            const PlotPoint at = FrequencyLabelPos(x, tw, th, h);
-            dc.DrawText(text, at.x, at.y);
-        }
+    }
+    for (int i = 0; frequencyLabels && i <= 10; ++i) {
+        const wxString text = g.FrequencyLabel(i);
+        wxCoord tw = 0, th = 0;
+        dc.GetTextExtent(text, &tw, &th);
+        dc.SetTextForeground(grid);
+        const PlotPoint at = FrequencyLabelPos(g.FrequencyLabelX(i), tw, th, w, h);
+        dc.DrawText(text, at.x, at.y);
     }
     dc.SetPen(wxPen(grid, 1, wxPENSTYLE_SOLID));
     dc.DrawLine(0, h / 2, w, h / 2);

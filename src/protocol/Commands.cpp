@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "protocol/NumberText.h"
+
 namespace Varnel {
 
 namespace {
@@ -32,9 +34,9 @@ std::string FixedWidth6Decimals3(double value) {
     return text;
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+const char* const kWaveformWords[kWaveformCount] = {"off",     "sine",     "cosine", "sawrise",
+                                                    "sawfall", "triangle", "square", "sq10",
+                                                    "sq90",    "dc",       "x",      "y"};
 
 }  // namespace
 
@@ -80,6 +82,21 @@ std::string FormatSigGenCommand(int generator, int waveformIndex, double frequen
     return command;
 }
 
+std::optional<int> ParseWaveformName(std::string_view text) {
+    if (text.size() == 1 && text[0] >= '0' && text[0] < '0' + kWaveformCount) return text[0] - '0';
+    if (text == "10" || text == "11") return text == "10" ? 10 : 11;
+    std::string lower;
+    for (char c : text) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (int i = 0; i < kWaveformCount; ++i) {
+        if (lower == kWaveformWords[i]) return i;
+    }
+    return std::nullopt;
+}
+
+const char* WaveformWord(int index) {
+    return kWaveformWords[index];
+}
+
 double ClampFrequency(double hz) {
     if (hz < 1.0) return 1.0;
     if (hz > 40000.0) return 40000.0;
@@ -87,19 +104,9 @@ double ClampFrequency(double hz) {
 }
 
 std::optional<double> ParseFrequency(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
-    // from_chars takes a '-' but no '+'; "+-5" must still fail.
-    if (i < text.size() && text[i] == '+') {
-        ++i;
-        if (i < text.size() && text[i] == '-') return std::nullopt;
-    }
-    const char* first = text.data() + i;
-    const char* last = text.data() + text.size();
-    double value = 0.0;
-    const std::from_chars_result r = std::from_chars(first, last, value);
-    if (r.ec != std::errc() || r.ptr != last || !std::isfinite(value)) return std::nullopt;
-    return value;
+    const std::optional<LeadingNumber<double>> n = ReadLeadingDouble(text);
+    if (!n || n->end != text.size() || !std::isfinite(n->value)) return std::nullopt;
+    return n->value;
 }
 
 }  // namespace Varnel

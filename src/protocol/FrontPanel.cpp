@@ -4,12 +4,14 @@
 // and sends nothing, so the board never gets a command for a value no control
 // shows.
 #include <optional>
+#include <string>
 
 #include <wx/wx.h>
 
 #include "app/ControlIds.h"
 #include "app/MainFrame.h"
 #include "display/WaveformPanel.h"
+#include "protocol/BoardSetup.h"
 #include "protocol/Commands.h"
 #include "serial/SerialPort.h"
 #include "settings/SettingsFile.h"
@@ -35,11 +37,15 @@ const char* const kDefaultFrequency = "1000";
 void MainFrame::InitializeHardware() {
     if (!m_serialPort || !m_serialPort->IsOpen()) return;
     Log("Initializing hardware...\n");
-    const int scale1 = SelectionOf(m_scale1Combo);
-    if (scale1 >= 0) SendCommand(FormatScaleCommand(0, scale1));
-    const int scale2 = SelectionOf(m_scale2Combo);
-    if (scale2 >= 0) SendCommand(FormatScaleCommand(1, scale2));
-    SendSyncCommand();
+    BoardSetup setup;
+    setup.scale1 = SelectionOf(m_scale1Combo);
+    setup.scale2 = SelectionOf(m_scale2Combo);
+    setup.syncSource = m_syncSource;
+    setup.syncPolarity = m_syncPolarity;
+    setup.syncPosition = m_syncPosition;
+    setup.syncLevel = m_syncLevel;
+    setup.xyMode = SelectionOf(m_sweepCombo) == 0;
+    for (const std::string& command : InitializationCommands(setup)) SendCommand(command);
     RequestFrame();
     Log("Hardware initialized\n");
 }
@@ -91,17 +97,21 @@ void MainFrame::OnSyncPolarity(wxCommandEvent&) {
     SendSyncCommand();
 }
 
-// Every scroll event of every slider lands here, each step of a drag included:
-// each one sends its own sync command.
+// Every scroll event of every slider lands here, each step of a drag included.
+// A sync slider sends one command per change of its value: GTK raises two
+// events for one arrow-key press (the step, then "changed"), and the board
+// must not get the same command twice.
 void MainFrame::OnSliderScroll(wxScrollEvent& event) {
     switch (event.GetId()) {
         case ID_SyncPos:
+            if (m_syncPosSlider->GetValue() == m_syncPosition) break;
             m_syncPosition = m_syncPosSlider->GetValue();
             m_waveformPanel->m_syncPosition = m_syncPosition;
             m_waveformPanel->Refresh();
             SendSyncCommand();
             break;
         case ID_SyncLevel:
+            if (m_syncLevelSlider->GetValue() == m_syncLevel) break;
             m_syncLevel = m_syncLevelSlider->GetValue();
             m_waveformPanel->m_syncLevel = m_syncLevel;
             m_waveformPanel->Refresh();

@@ -1,22 +1,19 @@
 // The transmit path: every command except the frame request goes out through
 // SendCommand, which writes it in one piece and echoes it when Log TX is on.
-#include <chrono>
 #include <cstdint>
 #include <optional>
 
 #include <wx/wx.h>
 
 #include "app/MainFrame.h"
+#include "protocol/BoardSetup.h"
 #include "protocol/Commands.h"
-#include "protocol/Drain.h"
 #include "serial/SerialPort.h"
 
 namespace Varnel {
 
 namespace {
 
-// The board needs this long to settle a generator before it is talked to again.
-constexpr unsigned long kSigGenPauseMs = 1000;
 constexpr int kTimerPeriodMs = 50;
 
 }  // namespace
@@ -79,16 +76,10 @@ void MainFrame::SendSigGenCommand(int generator) {
     // it sends meanwhile (the rest of a frame, any chatter) is thrown away.
     m_timer.Stop();
     SendCommand(FormatSigGenCommand(generator, waveform, *hz, ampl->GetValue()));
-    wxMilliSleep(kSigGenPauseMs);
-
-    SerialPort& port = *m_serialPort;
-    const std::size_t drained =
-        DrainInput([&port](std::uint8_t* buffer, int count) { return port.Read(buffer, count); },
-                   [] { return std::chrono::steady_clock::now(); });
+    const std::size_t drained = SettleAfterGeneratorCommand(*m_serialPort);
     if (m_logTx && drained > 0) Log(wxString::Format("Drained %d bytes\n", int(drained)));
 
     m_timer.Start(kTimerPeriodMs, wxTIMER_CONTINUOUS);
-    port.PurgeInput();
     m_rxBuffer.Clear();
     m_framePending = false;
     m_pendingTicks = 0;

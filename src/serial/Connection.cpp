@@ -2,19 +2,10 @@
 #include <wx/wx.h>
 
 #include "app/MainFrame.h"
+#include "protocol/BoardSetup.h"
 #include "serial/SerialPort.h"
 
 namespace Varnel {
-
-namespace {
-
-// Every connection uses the board's line settings: 115200 baud, 8 data bits,
-// 1 stop bit, RTS handshake.
-bool ConfigureForBoard(SerialPort& port) {
-    return port.Configure(115200, 8, 1, true);
-}
-
-}  // namespace
 
 void MainFrame::RefreshPortList() {
     m_portList->Clear();

@@ -59,4 +59,10 @@ std::string PosixPortsFolderPath(const std::string& portsDir, int number) {
     return portsDir + "/" + ComPortName(number);
 }
 
+std::string PosixDefaultPortsDirectory(const char* xdgConfigHome, const char* home) {
+    if (xdgConfigHome && *xdgConfigHome) return std::string(xdgConfigHome) + "/Varnel/ports";
+    if (home && *home) return std::string(home) + "/.config/Varnel/ports";
+    return {};
+}
+
 }  // namespace Varnel

@@ -22,4 +22,10 @@ std::string PosixFixedDevicePath(int number);
 // The ports folder entry for COM n: <portsDir>/COMn (a link or a device node).
 std::string PosixPortsFolderPath(const std::string& portsDir, int number);
 
+// The ports folder the app uses on POSIX, from the values of XDG_CONFIG_HOME
+// and HOME (null when unset): <config>/Varnel/ports, where <config> is
+// XDG_CONFIG_HOME when set and not empty, else HOME/.config. Empty when
+// neither gives a folder. Programs beside the app use it to find the same links.
+std::string PosixDefaultPortsDirectory(const char* xdgConfigHome, const char* home);
+
 }  // namespace Varnel

@@ -27,6 +27,10 @@ public:
     // /dev mapping (on by default). Tests turn it off so that the machine's own
     // serial ports never take part in them. Ignored on Windows.
     static void SetFixedDevicesEnabled(bool enabled);
+    // The device a port name stands for right now (POSIX: the ports-folder
+    // entry, else the fixed mapping; Windows: \\.\COMn), or empty when the
+    // name maps to nothing. Whether the device exists is not checked.
+    static std::string DevicePath(const std::string& name);
 
     bool Open(const std::string& name);  // closes first; exclusive access
     // 115200/8/1/true on every call from the app. Failure leaves the port open.

@@ -136,6 +136,10 @@ void SerialPort::SetFixedDevicesEnabled(bool enabled) {
     g_fixedDevicesEnabled = enabled;
 }
 
+std::string SerialPort::DevicePath(const std::string& name) {
+    return ResolveDevicePath(name);
+}
+
 std::vector<std::string> SerialPort::EnumeratePorts() {
     std::vector<std::string> ports;
     for (int number = 1; number <= kMaxComPort; ++number) {

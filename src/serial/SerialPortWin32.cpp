@@ -49,6 +49,10 @@ void ClearErrors(HANDLE handle) {
 // Windows has no fixed mapping to switch off: COMn is the device name itself.
 void SerialPort::SetFixedDevicesEnabled(bool) {}
 
+std::string SerialPort::DevicePath(const std::string& name) {
+    return ParseComPortNumber(name) ? "\\\\.\\" + name : std::string();
+}
+
 std::vector<std::string> SerialPort::EnumeratePorts() {
     std::vector<std::string> ports;
     for (int number = 1; number <= kMaxComPort; ++number) {

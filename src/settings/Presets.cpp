@@ -58,7 +58,10 @@ void MainFrame::RebuildPresetMenu() {
     const std::vector<wxString> names = ListPresets();
     for (std::size_t i = 0; i < names.size(); ++i) {
         const int id = ID_PresetFirst + static_cast<int>(i);
-        m_loadPresetMenu->Append(id, names[i], wxEmptyString, wxITEM_NORMAL);
+        // A menu label takes "&" as the mnemonic mark: "R&D" must not show as "RD".
+        wxString label = names[i];
+        label.Replace("&", "&&");
+        m_loadPresetMenu->Append(id, label, wxEmptyString, wxITEM_NORMAL);
         if (static_cast<int>(i) >= m_boundPresetItems) {
             Bind(wxEVT_MENU, &MainFrame::OnLoadPresetItem, this, id);
             m_boundPresetItems = static_cast<int>(i) + 1;
@@ -70,13 +73,22 @@ void MainFrame::RebuildPresetMenu() {
 
 // A save that fails says so and logs nothing: logging "Saved preset" for a
 // file that was never written would tell the user their set-up is safe.
+// Replacing a file is asked here, on the final path: the dialog could only
+// check the name as typed, before ".cfg" is added, and "fast" would silently
+// replace fast.cfg. No writes and logs nothing.
 void MainFrame::OnSavePreset(wxCommandEvent&) {
     wxFileDialog dialog(this, "Save Preset", GetPresetsFolder(), wxEmptyString, kPresetWildcard,
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
-                        "filedlg");
+                        wxFD_SAVE, wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() != wxID_OK) return;
     wxString path = dialog.GetPath();
     if (!path.EndsWith(".cfg")) path += ".cfg";
+    if (wxFileExists(path)) {
+        const wxString name = wxFileName(path).GetName();
+        if (wxMessageBox("Replace preset \"" + name + "\"?", "Save Preset",
+                         wxYES_NO | wxICON_QUESTION, this) != wxYES) {
+            return;
+        }
+    }
     if (!SaveSettings(path)) {
         wxMessageBox("Failed to save preset.", "Error", wxOK | wxICON_ERROR, this);
         return;

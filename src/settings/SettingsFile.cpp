@@ -7,6 +7,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "protocol/NumberText.h"
+
 namespace Varnel {
 
 namespace {
@@ -63,23 +65,6 @@ constexpr bool TableFollowsEnumOrder() {
     return true;
 }
 static_assert(TableFollowsEnumOrder(), "key table rows must follow SettingKey");
-
-// White space as the classic locale's isspace sees it.
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// Skips leading white space and a '+' sign, which from_chars does not take;
-// returns where the number starts, or nothing for "+-".
-std::optional<const char*> SkipToNumber(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && IsSpace(text[i])) ++i;
-    if (i < text.size() && text[i] == '+') {
-        ++i;
-        if (i < text.size() && text[i] == '-') return std::nullopt;
-    }
-    return text.data() + i;
-}
 
 // The amplitude slider's position for v volts: hundredths rounded half up,
 // held to the slider's 0..150 before converting so no value can overflow.
@@ -187,7 +172,10 @@ std::vector<SettingsEntry> ParseSettings(std::string_view text) {
         const std::size_t lf = text.find('\n');
         std::string_view line = text.substr(0, lf);
         text = lf == std::string_view::npos ? std::string_view() : text.substr(lf + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // Every carriage return before the line feed is part of the line end:
+        // a file that went through two CR LF conversions must not leave one in
+        // a text value, where the next save would keep it.
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty()) continue;
         if (std::optional<SettingsEntry> entry = ParseLine(line)) {
             entries.push_back(std::move(*entry));
@@ -217,22 +205,16 @@ std::string FormatAmplitudeValue(int slider) {
 }
 
 std::optional<int> ReadInt(std::string_view text) {
-    const std::optional<const char*> first = SkipToNumber(text);
-    if (!first) return std::nullopt;
-    int value = 0;
-    const std::from_chars_result r = std::from_chars(*first, text.data() + text.size(), value);
-    if (r.ec != std::errc()) return std::nullopt;
-    return value;
+    const std::optional<LeadingNumber<int>> n = ReadLeadingInt(text);
+    if (!n) return std::nullopt;
+    return n->value;
 }
 
 std::optional<double> ReadDouble(std::string_view text) {
-    const std::optional<const char*> first = SkipToNumber(text);
-    if (!first) return std::nullopt;
-    double value = 0.0;
-    const std::from_chars_result r = std::from_chars(*first, text.data() + text.size(), value);
+    const std::optional<LeadingNumber<double>> n = ReadLeadingDouble(text);
     // "inf" and "nan" are not numbers any control can take.
-    if (r.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
-    return value;
+    if (!n || !std::isfinite(n->value)) return std::nullopt;
+    return n->value;
 }
 
 }  // namespace Varnel

@@ -85,10 +85,11 @@ struct SettingsEntry {
     double volts = 0.0;     // amplitude keys: the value as read
 };
 
-// Splits `text` into lines (LF or CR LF), skips empty lines and lines without
-// a space, and turns each remaining line into an entry. Lines whose number is
-// unreadable, outside 32 bits / double range, not finite, or outside the range
-// of the control it sets are left out. Unknown keys come back as UnknownKey.
+// Splits `text` into lines (LF, with any CRs just before it), skips empty
+// lines and lines without a space, and turns each remaining line into an
+// entry. Lines whose number is unreadable, outside 32 bits / double range, not
+// finite, or outside the range of the control it sets are left out. Unknown
+// keys come back as UnknownKey.
 std::vector<SettingsEntry> ParseSettings(std::string_view text);
 
 // Amplitude read-out text, "%.2fV" in the classic locale.

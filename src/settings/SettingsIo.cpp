@@ -21,6 +21,8 @@
 #include "display/WaveformPanel.h"
 #include "protocol/Commands.h"
 #include "settings/AtomicFile.h"
+#include "settings/Folders.h"
+#include "settings/FsPath.h"
 #include "settings/SettingsFile.h"
 
 namespace Varnel {
@@ -29,14 +31,6 @@ namespace {
 
 wxString PathSeparator() {
     return wxString(wxFileName::GetPathSeparators()[0]);
-}
-
-std::filesystem::path ToFsPath(const wxString& path) {
-#ifdef __WINDOWS__
-    return std::filesystem::path(path.ToStdWstring());
-#else
-    return std::filesystem::path(std::string(path.fn_str()));
-#endif
 }
 
 // Text values (frequencies, the unknown key) are bytes in the system's narrow
@@ -63,6 +57,21 @@ std::string ToNarrow(const wxString& text) {
 
 wxString MainFrame::GetSettingsFolder() const {
     return wxStandardPaths::Get().GetUserConfigDir() + PathSeparator() + "Varnel";
+}
+
+// Creates the settings folder and the presets folder inside it where they are
+// missing. A folder that cannot be made (a file in its place, no rights) gives
+// one log line naming it and the reason, never a box at start-up; the program
+// carries on without saving there. When the settings folder fails, the
+// presets folder inside it cannot be made either and is not tried.
+wxString MainFrame::MakeSettingsFolders() {
+    for (const wxString& folder : {GetSettingsFolder(), GetPresetsFolder()}) {
+        const std::string reason = MakeFolder(ToFsPath(folder));
+        if (!reason.empty()) {
+            return "Cannot create folder " + folder + ": " + FromNarrow(reason) + "\n";
+        }
+    }
+    return wxEmptyString;
 }
 
 // Moves "Varnel.cfg" from the configuration directory into the settings

@@ -95,6 +95,25 @@ TEST_F(AboutDialog, ShowsTheLogoBesideTheTextsAndAnOkButton) {
     wxTEST_DIALOG(app.Menu(ID_About), ExpectInspect<wxDialog>(inspect, wxID_OK));
 }
 
+// Enter in the freshly opened dialog closes it: OK is the default button and
+// holds the focus; the link, the first control that takes focus, does not.
+TEST_F(AboutDialog, EnterClosesTheDialogInsteadOfOpeningTheBrowser) {
+    MainFrameTestPeer& app = MakeFrame();
+    auto inspect = [](wxDialog* dialog) {
+        auto* ok = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_OK));
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(dialog->GetDefaultItem(), ok);
+        dialog->Show();
+        for (int i = 0; i < 20; ++i) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(5);
+        }
+        EXPECT_EQ(wxWindow::FindFocus(), ok);
+        dialog->Hide();
+    };
+    wxTEST_DIALOG(app.Menu(ID_About), ExpectInspect<wxDialog>(inspect, wxID_OK));
+}
+
 // The card: 400 x 280, borderless, centred, held about a second while events
 // keep flowing, then gone. What it shows is read back from the screen.
 TEST(Splash, ShowsTheCardWhileEventsFlowThenDestroysIt) {

@@ -19,6 +19,7 @@
 #include <wx/image.h>
 
 #include "display/WaveformPanel.h"
+#include "support/FrameBuilder.h"
 
 namespace Varnel {
 namespace {
@@ -75,14 +76,6 @@ std::vector<Shape> Shapes() {
     shapes.push_back({"spectra of 1000 samples", 900, 500, Make(1000, sine(33, 1000, 1800)),
                       Make(1000, [&](int) { return noise(rng); }), false, true});
     return shapes;
-}
-
-FrameHeader Header(std::uint32_t points) {
-    FrameHeader h;
-    h.SetU32(0, FrameHeader::kMagic);
-    h.SetU32(4, points);
-    h.SetU32(8, 4);
-    return h;
 }
 
 struct Image {
@@ -181,8 +174,9 @@ TEST_F(PaintEquivalenceTest, FastPaintMatchesReferencePaintForEveryShape) {
                                        shape.spectra && channel == 1};
             m_panel->m_syncLevel = -700;
             m_panel->m_syncPosition = 1000;
-            m_panel->SetFrameData(shape.ch1, shape.ch2,
-                                  Header(static_cast<std::uint32_t>(shape.ch1.size())));
+            m_panel->SetFrameData(
+                shape.ch1, shape.ch2,
+                Testing::MakeHeader(static_cast<std::uint32_t>(shape.ch1.size())));
 
             const wxImage fastImage = Render(false, shape.width, shape.height);
             const wxImage referenceImage = Render(true, shape.width, shape.height);
@@ -219,7 +213,7 @@ TEST_F(PaintEquivalenceTest, FastPaintMatchesReferencePaintForEveryShape) {
 TEST_F(PaintEquivalenceTest, GridLayerFollowsWhatItShows) {
     // The cached grid must not outlive a change of what it depends on.
     const Samples flat(4096, 0);
-    m_panel->SetFrameData(flat, flat, Header(4096));
+    m_panel->SetFrameData(flat, flat, Testing::MakeHeader(4096));
     const auto same = [&](const char* what) {
         const wxImage fast = Render(false, 800, 500);
         const wxImage reference = Render(true, 800, 500);
@@ -236,9 +230,9 @@ TEST_F(PaintEquivalenceTest, GridLayerFollowsWhatItShows) {
     m_panel->SetChannelScale(0, 200.0f);
     m_panel->m_showSpectrum = {true, false};
     same("scale and spectrum flag");
-    m_panel->SetFrameData(flat, flat, Header(1000));
+    m_panel->SetFrameData(flat, flat, Testing::MakeHeader(1000));
     same("points");
-    FrameHeader slower = Header(1000);
+    FrameHeader slower = Testing::MakeHeader(1000);
     slower.SetU32(8, 40);
     m_panel->SetFrameData(flat, flat, slower);
     same("sample interval");

@@ -1,8 +1,10 @@
 #include "display/PlotGeometry.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -177,7 +179,10 @@ TEST(GridGeometry, HostileHeaderValuesNeitherOverflowNorWrap) {
 
 TEST(LabelGeometry, PositionsAroundLinesAndEdges) {
     EXPECT_EQ(TimeLabelPos(100, 41), (PlotPoint{80, 2}));
-    EXPECT_EQ(FrequencyLabelPos(100, 41, 13, 800), (PlotPoint{80, 785}));
+    EXPECT_EQ(FrequencyLabelPos(100, 41, 13, 1320, 800), (PlotPoint{80, 785}));
+    // The labels at the two edges are pushed inside rather than cut in half.
+    EXPECT_EQ(FrequencyLabelPos(0, 41, 13, 1320, 800), (PlotPoint{0, 785}));
+    EXPECT_EQ(FrequencyLabelPos(1320, 41, 13, 1320, 800), (PlotPoint{1279, 785}));
     // Channel 1: left column, or along the top edge in X-Y mode.
     EXPECT_EQ(Channel1ScaleLabelPos(1320, 800, 3, 30, false), (PlotPoint{5, 242}));
     EXPECT_EQ(Channel1ScaleLabelPos(1320, 800, 0, 30, true), (PlotPoint{1305, 2}));
@@ -237,6 +242,78 @@ TEST(SpectrumGeometry, SixteenPeriodsIn1024SamplesPeakAtBin16) {
     EXPECT_NEAR(out[17].y, h - h * 4 / 10, 1);
     for (int k : {0, 5, 30, 200, 511}) EXPECT_GE(out[k].y, h - 2) << k;
     EXPECT_EQ(out[511].x, 1317);  // x = w * k / B: one bin short of the right edge
+}
+
+// A pure sine through the same window and transform as the panel, at any frame
+// length: the drawn peak stands where the frequency labels put its frequency,
+// and nothing else rises (no mirror image, no raw samples past the transform).
+TEST(SpectrumGeometry, ASinePeaksUnderTheLabelOfItsFrequencyAtEveryFrameLength) {
+    const double pi = 3.14159265358979323846;
+    const int w = 1320, h = 800;
+    GridGeometry grid;
+    grid.width = w;
+    grid.height = h;
+    grid.sampleInterval = 4;  // 250 kHz: labels every 12500 Hz
+    grid.syncPosition = 3000;
+    struct Case {
+        int points;
+        double hertz;
+        std::size_t bins;  // half the transform actually computed
+        int label;         // the label that stands under the peak
+    };
+    const Case cases[] = {
+        {1000, 37500.0, 256, 3},   {1024, 37500.0, 512, 3},  {4096, 37500.0, 2048, 3},
+        {32768, 37500.0, 2048, 3}, {1000, 100000.0, 256, 8}, {32768, 12500.0, 2048, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.points << " points, " << c.hertz << " Hz");
+        grid.points = static_cast<std::uint32_t>(c.points);
+        grid.haveChannel1Samples = true;
+        std::vector<ComplexF> spectrum(static_cast<std::size_t>(c.points));
+        for (int j = 0; j < c.points; ++j) {
+            const double s = std::round(1500.0 * std::sin(2.0 * pi * c.hertz * j * 4e-6));
+            spectrum[static_cast<std::size_t>(j)] = ComplexF(static_cast<float>(s), 0.0f);
+        }
+        ApplyWindow(spectrum.data(), c.points);
+        ComputeFft(spectrum.data(), c.points);
+        std::vector<PlotPoint> out;
+        SpectrumPoints(spectrum.data(), spectrum.size(), w, h, out);
+
+        ASSERT_EQ(out.size(), c.bins);
+        const int binWidth = w / static_cast<int>(out.size()) + 1;
+        EXPECT_GE(out.back().x, w - binWidth);  // half the sample rate at the right edge
+
+        std::size_t top = 1;
+        for (std::size_t k = 1; k < out.size(); ++k) {
+            if (out[k].y < out[top].y) top = k;
+        }
+        const int peakX = out[top].x;
+        EXPECT_NEAR(peakX, static_cast<int>(w * c.hertz / 125000.0), binWidth);
+        EXPECT_EQ(out[top].y, h - static_cast<int>(static_cast<float>(h) * 0.8f));
+        for (std::size_t k = 1; k < out.size(); ++k) {
+            if (std::abs(out[k].x - peakX) > 3 * binWidth) {
+                ASSERT_GT(out[k].y, h - h / 10) << "second peak at x " << out[k].x;
+            }
+        }
+
+        int nearest = 0;
+        for (int i = 0; i <= 10; ++i) {
+            if (std::abs(grid.FrequencyLabelX(i) - peakX) <
+                std::abs(grid.FrequencyLabelX(nearest) - peakX)) {
+                nearest = i;
+            }
+        }
+        EXPECT_EQ(nearest, c.label);
+        EXPECT_NEAR(grid.FrequencyLabelX(nearest), peakX, binWidth);
+        EXPECT_EQ(grid.FrequencyLabel(nearest), std::to_string(static_cast<int>(c.hertz)) + "Hz");
+    }
+}
+
+TEST(GridGeometry, FrequencyLabelsStandAtTenthsOfTheWidthWhateverTheSyncPosition) {
+    for (int position : {0, 50, 2048, 4000}) {
+        GridGeometry g = Grid(4096, 4, 1320, position);
+        for (int i = 0; i <= 10; ++i) EXPECT_EQ(g.FrequencyLabelX(i), 132 * i) << position;
+    }
 }
 
 TEST(SpectrumGeometry, PeakFloorOfOneAndEntryZeroLeftOutOfThePeak) {

@@ -12,6 +12,7 @@
 #include <wx/utils.h>
 
 #include "display/PlotGeometry.h"
+#include "support/FrameBuilder.h"
 
 namespace Varnel {
 namespace {
@@ -21,14 +22,6 @@ constexpr int kHeight = 800;
 
 bool Is(const wxImage& image, int x, int y, const Rgb& c) {
     return image.GetRed(x, y) == c.r && image.GetGreen(x, y) == c.g && image.GetBlue(x, y) == c.b;
-}
-
-FrameHeader Header(std::uint32_t points, std::uint32_t interval) {
-    FrameHeader h;
-    h.SetU32(0, FrameHeader::kMagic);
-    h.SetU32(4, points);
-    h.SetU32(8, interval);
-    return h;
 }
 
 class WaveformPanelTest : public ::testing::Test {
@@ -51,7 +44,8 @@ protected:
     // Channel 1 a flat +1024 (row h / 4), channel 2 a flat -1024 (row 3h / 4).
     void FlatFrame(std::uint32_t points = 1000) {
         m_panel->SetFrameData(std::vector<std::int16_t>(points, 1024),
-                              std::vector<std::int16_t>(points, -1024), Header(points, 10));
+                              std::vector<std::int16_t>(points, -1024),
+                              Testing::MakeHeader(points, 10));
     }
 
     wxFrame* m_frame = nullptr;
@@ -81,7 +75,7 @@ TEST_F(WaveformPanelTest, SetFrameDataCopiesAndTransformsOnlyEnabledChannels) {
     for (int j = 0; j < 1024; ++j) ch1[j] = static_cast<std::int16_t>((j * 37) % 2000 - 1000);
     m_panel->m_spectrum[1] = {ComplexF(1.0f, 2.0f)};  // left from an earlier frame
     m_panel->m_showSpectrum = {true, false};
-    m_panel->SetFrameData(ch1, ch2, Header(1024, 4));
+    m_panel->SetFrameData(ch1, ch2, Testing::MakeHeader(1024, 4));
 
     EXPECT_EQ(m_panel->m_samples[0], ch1);
     EXPECT_EQ(m_panel->m_samples[1], ch2);
@@ -94,7 +88,8 @@ TEST_F(WaveformPanelTest, SetFrameDataCopiesAndTransformsOnlyEnabledChannels) {
 
     // Handing the panel its own vectors keeps the samples, takes the header.
     m_panel->m_spectrum[0].clear();
-    m_panel->SetFrameData(m_panel->m_samples[0], m_panel->m_samples[1], Header(1024, 8));
+    m_panel->SetFrameData(m_panel->m_samples[0], m_panel->m_samples[1],
+                          Testing::MakeHeader(1024, 8));
     EXPECT_EQ(m_panel->m_samples[0], ch1);
     EXPECT_EQ(m_panel->m_header.SampleInterval(), 8u);
     EXPECT_EQ(m_panel->m_spectrum[0], expected);
@@ -128,7 +123,7 @@ TEST_F(WaveformPanelTest, TimeModeDrawsGridMarkersAndTracesOnTheirRows) {
 TEST_F(WaveformPanelTest, XYModeDrawsTheFigureAloneWithoutTracesOrMarkers) {
     std::vector<std::int16_t> ramp(2048), flat(2048, -1024);
     for (int j = 0; j < 2048; ++j) ramp[j] = static_cast<std::int16_t>(j - 1024);
-    m_panel->SetFrameData(ramp, flat, Header(2048, 10));
+    m_panel->SetFrameData(ramp, flat, Testing::MakeHeader(2048, 10));
     m_panel->m_xyMode = true;
     const wxImage image = Render();
 
@@ -154,7 +149,7 @@ TEST_F(WaveformPanelTest, SpectrumPeakIsDrawnAtEightyPercentHeight) {
     }
     m_panel->m_showTrace = {false, false};
     m_panel->m_showSpectrum = {true, false};
-    m_panel->SetFrameData(sine, std::vector<std::int16_t>(1024, 0), Header(1024, 4));
+    m_panel->SetFrameData(sine, std::vector<std::int16_t>(1024, 0), Testing::MakeHeader(1024, 4));
     const wxImage image = Render();
 
     const int x = kWidth * 16 / 512;

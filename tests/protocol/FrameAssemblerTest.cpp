@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/FrameBuilder.h"
+
 namespace Varnel {
 namespace {
 
@@ -19,22 +21,13 @@ struct TestFrame {
 
 TestFrame MakeFrame(std::vector<std::int16_t> ch1, std::vector<std::int16_t> ch2,
                     std::uint32_t syncPos = 0) {
-    FrameHeader h;
-    h.SetU32(0, FrameHeader::kMagic);
-    h.SetU32(4, static_cast<std::uint32_t>(ch1.size()));
-    h.SetU32(8, 4);
+    FrameHeader h = Testing::MakeHeader(static_cast<std::uint32_t>(ch1.size()));
     h.SetU32(12, 11718);
     h.SetU32(44, syncPos);
+    // Reserved bytes that differ from one another, so a header copied short shows.
     for (std::size_t i = 48; i < FrameHeader::kSize; ++i) h.bytes[i] = static_cast<std::uint8_t>(i);
-    TestFrame f{Bytes(h.bytes.begin(), h.bytes.end()), std::move(ch1), std::move(ch2)};
-    for (std::size_t i = 0; i < f.channel1.size(); ++i) {
-        for (std::int16_t s : {f.channel1[i], f.channel2[i]}) {
-            const auto u = static_cast<std::uint16_t>(s);
-            f.bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
-            f.bytes.push_back(static_cast<std::uint8_t>(u >> 8));
-        }
-    }
-    return f;
+    Bytes bytes = Testing::FrameBytes(h, ch1, ch2);
+    return TestFrame{std::move(bytes), std::move(ch1), std::move(ch2)};
 }
 
 // Samples that cover both signs and both bytes; `seed` tells frames apart.
@@ -81,10 +74,7 @@ char Letter(FrameAssembler::Status s) {
 
 // Header with the magic and a point count the board never sends.
 Bytes HeaderWithPoints(std::uint32_t points) {
-    FrameHeader h;
-    h.SetU32(0, FrameHeader::kMagic);
-    h.SetU32(4, points);
-    return Bytes(h.bytes.begin(), h.bytes.end());
+    return Testing::FrameBytes(Testing::MakeHeader(points), {}, {});
 }
 
 TEST(FrameAssembler, DecodesByteSequences) {

@@ -10,6 +10,7 @@
 
 #include "app/ControlIds.h"
 #include "support/AppFixture.h"
+#include "support/FrameBuilder.h"
 
 namespace Varnel {
 namespace {
@@ -114,23 +115,26 @@ TEST_F(FrontPanel, SyncControlsKeepFrameAndPanelStateEqualToTheControls) {
     EXPECT_EQ(app.SyncPolarity(), 1);
     EXPECT_EQ(SentSinceClear(app), (Commands{"%S10   25   50\r", "%S11   25   50\r"}));
 
-    // Every scroll event sends its own command, whatever its kind.
+    // Every scroll event that changes the value sends its own command,
+    // whatever its kind; one that leaves the value as it was sends nothing.
     struct Step {
         wxSlider* slider;
         int value;
         wxEventType type;
-        const char* command;
+        const char* command;  // null: nothing is sent
     };
     const Step steps[] = {
         {app.SyncPosSlider(), 1, wxEVT_SCROLL_THUMBTRACK, "%S11    0   50\r"},
         {app.SyncPosSlider(), 4000, wxEVT_SCROLL_BOTTOM, "%S11 2000   50\r"},
         {app.SyncLevelSlider(), -2000, wxEVT_SCROLL_LINEDOWN, "%S11 2000-2000\r"},
         {app.SyncLevelSlider(), 2000, wxEVT_SCROLL_CHANGED, "%S11 2000 2000\r"},
-        {app.SyncLevelSlider(), 2000, wxEVT_SCROLL_THUMBRELEASE, "%S11 2000 2000\r"},
+        {app.SyncLevelSlider(), 2000, wxEVT_SCROLL_THUMBRELEASE, nullptr},
+        {app.SyncPosSlider(), 4000, wxEVT_SCROLL_CHANGED, nullptr},
     };
     for (const Step& s : steps) {
         app.Scroll(s.slider, s.value, s.type);
-        EXPECT_EQ(SentSinceClear(app), Commands{s.command}) << s.command;
+        EXPECT_EQ(SentSinceClear(app), s.command ? Commands{s.command} : Commands{})
+            << (s.command ? s.command : "nothing");
         EXPECT_EQ(app.SyncPosition(), app.SyncPosSlider()->GetValue());
         EXPECT_EQ(app.SyncLevel(), app.SyncLevelSlider()->GetValue());
         EXPECT_EQ(panel.m_syncPosition, app.SyncPosition());
@@ -144,6 +148,26 @@ TEST_F(FrontPanel, SyncControlsKeepFrameAndPanelStateEqualToTheControls) {
     app.SyncSourceCombo()->GetEventHandler()->ProcessEvent(event);
     EXPECT_EQ(app.SyncSource(), 1);
     EXPECT_TRUE(SentSinceClear(app).empty());
+}
+
+// One arrow-key press on GTK: the step event, then "changed" with the same
+// value. The board gets one command per press, and the log echoes it once.
+TEST_F(FrontPanel, OneArrowKeyPressOnASyncSliderSendsOneCommand) {
+    MainFrameTestPeer& app = Connected();
+    app.LogTx() = true;
+    const wxString before = app.LogText();
+    for (int press = 1; press <= 2; ++press) {
+        app.Scroll(app.SyncLevelSlider(), 50 + press, wxEVT_SCROLL_LINEUP);
+        app.Scroll(app.SyncLevelSlider(), 50 + press, wxEVT_SCROLL_CHANGED);
+        app.Scroll(app.SyncPosSlider(), 50 - press, wxEVT_SCROLL_LINEDOWN);
+        app.Scroll(app.SyncPosSlider(), 50 - press, wxEVT_SCROLL_CHANGED);
+    }
+    const Commands expected = {"%S00   25   51\r", "%S00   24   51\r", "%S00   24   52\r",
+                               "%S00   24   52\r"};
+    EXPECT_EQ(SentSinceClear(app), expected);
+    EXPECT_EQ(Added(app, before),
+              "TX: %S00   25   51\rTX: %S00   24   51\rTX: %S00   24   52\r"
+              "TX: %S00   24   52\r");
 }
 
 TEST_F(FrontPanel, AScaleChangeDiscardsAPartialFrameAndRequestsANewOne) {
@@ -160,9 +184,7 @@ TEST_F(FrontPanel, AScaleChangeDiscardsAPartialFrameAndRequestsANewOne) {
         {app.Scale2(), 1, 7, "%Y7\r", 200.0f},
     };
     for (const Case& c : cases) {
-        FrameHeader header;
-        header.SetU32(0, FrameHeader::kMagic);
-        header.SetU32(4, 128);
+        const FrameHeader header = Testing::MakeHeader(128);
         app.RxBuffer().Append(header.bytes.data(), header.bytes.size());
         app.PendingTicks() = 4;
 

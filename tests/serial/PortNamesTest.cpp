@@ -55,5 +55,26 @@ TEST(PortNamesTest, NamesNumbersAndDevicePaths) {
     EXPECT_EQ(PosixPortsFolderPath("", 7), "");
 }
 
+// The app's settings folder comes from the toolkit's XDG layout; the command-line
+// tool and the simulator must land on the same ports folder without it.
+TEST(PortNames, DefaultPortsDirectoryFollowsXdg) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/x/cfg", "/home/u", "/x/cfg/Varnel/ports"},
+        {"", "/home/u", "/home/u/.config/Varnel/ports"},
+        {nullptr, "/home/u", "/home/u/.config/Varnel/ports"},
+        {nullptr, nullptr, ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PosixDefaultPortsDirectory(c.xdg, c.home), c.expected)
+            << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+    }
+}
+
 }  // namespace
 }  // namespace Varnel

@@ -108,7 +108,9 @@ TEST_F(Presets, SaveAddsCfgUnlessThePathEndsInLowerCaseCfgAndLogsTheDialogsName)
     };
     auto checkDialog = [](wxFileDialog* dialog) {
         EXPECT_EQ(dialog->GetWildcard(), "Config files (*.cfg)|*.cfg");
-        EXPECT_TRUE(dialog->HasFlag(wxFD_SAVE) && dialog->HasFlag(wxFD_OVERWRITE_PROMPT));
+        // The replace question is asked on the final path, once, by the program.
+        EXPECT_TRUE(dialog->HasFlag(wxFD_SAVE));
+        EXPECT_FALSE(dialog->HasFlag(wxFD_OVERWRITE_PROMPT));
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -125,6 +127,44 @@ TEST_F(Presets, SaveAddsCfgUnlessThePathEndsInLowerCaseCfgAndLogsTheDialogsName)
         }
     }
     EXPECT_EQ(Submenu().size(), 5u);
+}
+
+// Typed with or without ".cfg", an existing preset's name is asked about
+// exactly once before the file is replaced; No writes and logs nothing.
+TEST_F(Presets, SavingOverAnExistingPresetAsksOnceWhateverTheTypedName) {
+    MainFrameTestPeer& app = MakeFrame();
+    const std::string original = "Sweep 5\n";
+    WritePreset("fast", original);
+    app.RebuildPresetMenu();
+    const wxString replace = "Replace preset \"fast\"?";
+    const long style = wxYES_NO | wxICON_QUESTION;
+    for (const std::string typed : {"fast", "fast.cfg"}) {
+        SCOPED_TRACE(typed);
+        const wxString logBefore = app.LogText();
+        wxTEST_DIALOG(app.Menu(ID_SavePreset),
+                      ExpectFile("Save Preset", PresetsDir() + "/" + typed),
+                      ExpectMessage(replace, "Save Preset", style, wxID_NO));
+        EXPECT_EQ(ReadFile(PresetsDir() + "/fast.cfg"), original);
+        EXPECT_EQ(app.LogText(), logBefore);
+    }
+
+    wxTEST_DIALOG(app.Menu(ID_SavePreset), ExpectFile("Save Preset", PresetsDir() + "/fast"),
+                  ExpectMessage(replace, "Save Preset", style, wxID_YES));
+    EXPECT_EQ(ReadFile(PresetsDir() + "/fast.cfg").rfind("Scale1 0\n", 0), 0u);
+    EXPECT_TRUE(app.LogText().EndsWith("Saved preset: fast\n")) << app.LogText();
+    EXPECT_EQ(app.ListPresets(), std::vector<wxString>{"fast"});
+}
+
+TEST_F(Presets, AnAmpersandInAPresetNameShowsInTheSubmenu) {
+    MainFrameTestPeer& app = MakeFrame();
+    WritePreset("R&D", "Sweep 2\n");
+    app.RebuildPresetMenu();
+    wxMenuItem* item = app.LoadPresetMenu()->FindItem(ID_PresetFirst);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetItemLabelText(), "R&D");
+    app.Menu(ID_PresetFirst);
+    EXPECT_TRUE(app.LogText().EndsWith("Loaded preset: R&D\n")) << app.LogText();
+    EXPECT_EQ(app.Sweep()->GetSelection(), 2);
 }
 
 TEST_F(Presets, AFailedSaveShowsItsBoxAndLogsNothing) {

@@ -7,56 +7,20 @@
 #include <tuple>
 
 #include "support/LocaleSupport.h"
+#include "support/SettingsRecordLoad.h"
 
 namespace Varnel {
 namespace {
 
 using Kind = SettingsEntry::Kind;
 
-// What the main window does with an entry, reduced to the record.
-void Apply(const SettingsEntry& e, SettingsRecord& r) {
-    ASSERT_EQ(e.kind, Kind::Value) << e.keyText;
-    // clang-format off
-    switch (e.key) {
-        case SettingKey::Scale1: r.scale1 = e.intValue; break;
-        case SettingKey::Scale2: r.scale2 = e.intValue; break;
-        case SettingKey::Sweep: r.sweep = e.intValue; break;
-        case SettingKey::Probe1: r.probe1 = e.intValue; break;
-        case SettingKey::Probe2: r.probe2 = e.intValue; break;
-        case SettingKey::ComPort: r.comPort = e.valueText; break;
-        case SettingKey::SyncSource: r.syncSource = e.intValue; break;
-        case SettingKey::SyncPolarity: r.syncPolarity = e.intValue; break;
-        case SettingKey::SyncPos: r.syncPos = e.intValue; break;
-        case SettingKey::SyncLevel: r.syncLevel = e.intValue; break;
-        case SettingKey::Hold: r.hold = e.flag; break;
-        case SettingKey::FFT1: r.fft1 = e.flag; break;
-        case SettingKey::FFT2: r.fft2 = e.flag; break;
-        case SettingKey::Scope1: r.scope1 = e.flag; break;
-        case SettingKey::Scope2: r.scope2 = e.flag; break;
-        case SettingKey::SigGen1Wave: r.sigGen1Wave = e.intValue; break;
-        case SettingKey::SigGen1Freq: r.sigGen1Freq = e.valueText; break;
-        case SettingKey::SigGen1Ampl: r.sigGen1Ampl = e.intValue; break;
-        case SettingKey::SigGen2Wave: r.sigGen2Wave = e.intValue; break;
-        case SettingKey::SigGen2Freq: r.sigGen2Freq = e.valueText; break;
-        case SettingKey::SigGen2Ampl: r.sigGen2Ampl = e.intValue; break;
-        case SettingKey::WinX: r.winX = e.intValue; break;
-        case SettingKey::WinY: r.winY = e.intValue; break;
-        case SettingKey::WinW: r.winW = e.intValue; break;
-        case SettingKey::WinH: r.winH = e.intValue; break;
-    }
-    // clang-format on
-}
+using Testing::RecordFields;
 
-auto Fields(const SettingsRecord& r) {
-    return std::tie(r.scale1, r.scale2, r.sweep, r.probe1, r.probe2, r.comPort, r.syncSource,
-                    r.syncPolarity, r.syncPos, r.syncLevel, r.hold, r.fft1, r.fft2, r.scope1,
-                    r.scope2, r.sigGen1Wave, r.sigGen1Freq, r.sigGen1Ampl, r.sigGen2Wave,
-                    r.sigGen2Freq, r.sigGen2Ampl, r.winX, r.winY, r.winW, r.winH);
-}
-
+// The reader's tests feed only known keys.
 SettingsRecord Load(std::string_view text) {
-    SettingsRecord r;
-    for (const SettingsEntry& e : ParseSettings(text)) Apply(e, r);
+    int unknownKeys = 0;
+    const SettingsRecord r = Testing::LoadRecord(text, &unknownKeys);
+    EXPECT_EQ(unknownKeys, 0);
     return r;
 }
 
@@ -104,7 +68,7 @@ TEST(SettingsFile, SaveAndLoadGiveBackEveryValue) {
     for (std::string_view eol : {"\n", "\r\n"}) {
         const std::string text = WriteSettings(saved, eol);
         EXPECT_EQ(ParseSettings(text).size(), static_cast<std::size_t>(kSettingKeyCount));
-        EXPECT_EQ(Fields(Load(text)), Fields(saved));
+        EXPECT_EQ(RecordFields(Load(text)), RecordFields(saved));
     }
 
     // Every amplitude slider position survives the trip through volts.
@@ -175,6 +139,11 @@ TEST(SettingsFile, ReadsEachLineByTheRulesOfItsKey) {
         {" Scale1 3",             true, U, "",            "Scale1 3",    0,       false, 0},
         {"Scale1\t3",             false},
         {"Scale1=3",              false},
+        // Carriage returns before the line end belong to the line end.
+        {"SigGen1Freq 1000\r\r\n", true, V, "SigGen1Freq", "1000",  0, false, 0},
+        {"ComPort COM3\r\r",        true, V, "ComPort",     "COM3",  0, false, 0},
+        {"Hold 1\r\r\r\n",          true, V, "Hold",        "1",     0, true,  0},
+        {"SigGen2Freq 5\r0\r\n",     true, V, "SigGen2Freq", "5\r0", 0, false, 0},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -210,6 +179,13 @@ TEST(SettingsFile, KeepsFileOrderAcrossLineEndsAndSkippedLines) {
     EXPECT_EQ(entries[2].keyText, "Whatever");
     EXPECT_EQ(entries[3].intValue, 20);
     EXPECT_EQ(Load("SyncPos 10\nSyncPos 20\n").syncPos, 20);
+}
+
+TEST(SettingsFile, AValueFollowedByStrayCarriageReturnsSurvivesSaveAndLoad) {
+    const SettingsRecord loaded = Load("SigGen1Freq 1000\r\r\nComPort COM3\r\r\n");
+    EXPECT_EQ(loaded.sigGen1Freq, "1000");
+    EXPECT_EQ(loaded.comPort, "COM3");
+    EXPECT_EQ(RecordFields(Load(WriteSettings(loaded, "\n"))), RecordFields(loaded));
 }
 
 TEST(SettingsFile, FormatsAmplitudes) {

@@ -11,6 +11,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/listbox.h>
+#include <wx/menu.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -37,6 +38,7 @@ struct MainFrameTestPeer {
     SerialPort& Port() { return *frame->m_serialPort; }
     WaveformPanel& Panel() { return *frame->m_waveformPanel; }
     wxString LogText() const { return frame->m_logText->GetValue(); }
+    wxTextCtrl* LogPane() { return frame->m_logText; }
     bool& FramePending() { return frame->m_framePending; }
     int& PendingTicks() { return frame->m_pendingTicks; }
     bool& Hold() { return frame->m_hold; }
@@ -75,6 +77,8 @@ struct MainFrameTestPeer {
         return g == 0 ? frame->m_sigGen1AmplLabel : frame->m_sigGen2AmplLabel;
     }
     wxMenu* LoadPresetMenu() { return frame->m_loadPresetMenu; }
+    std::unique_ptr<wxMenu> PlotMenu() { return frame->CreatePlotMenu(); }
+    wxBitmap PlotPicture() { return frame->PlotPicture(); }
 
     void RefreshPortList() { frame->RefreshPortList(); }
     void AutoConnect() { frame->AutoConnect(); }

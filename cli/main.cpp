@@ -1,0 +1,378 @@
+// varnel-cli: the board from the command line, on the same core as the app.
+// Data goes to standard output or a file, messages and progress to standard
+// error, and every failure ends with its own non-zero exit status.
+
+#include <signal.h>
+
+#include <CLI/CLI.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Capture.h"
+#include "app/Branding.h"
+#include "protocol/BoardSetup.h"
+#include "protocol/Commands.h"
+#include "protocol/SampleCsv.h"
+#include "serial/PortNames.h"
+#include "serial/SerialPort.h"
+#include "settings/AtomicFile.h"
+#include "settings/SettingsFile.h"
+
+namespace {
+
+using namespace Varnel;
+using Clock = std::chrono::steady_clock;
+
+// Exit statuses, also listed in --help.
+enum Exit {
+    kOk = 0,
+    kUsage = 2,         // bad arguments
+    kNoSuchPort = 3,    // the name maps to no device
+    kPortBusy = 4,      // the device exists but cannot be opened or configured
+    kNoAnswer = 5,      // silence, or something on the line that is not a board
+    kOutputFailed = 6,  // the output could not be written
+    kInterrupted = 130,
+};
+
+constexpr const char* kExitHelp =
+    "Exit status: 0 done, 2 bad arguments, 3 no such port, 4 port busy or unusable,\n"
+    "5 no answer from the board, 6 output not written, 130 stopped by Ctrl+C\n"
+    "(what was captured until then is written).";
+
+std::atomic<bool> g_stop{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+void OnSignal(int) {
+    g_stop = true;
+}
+
+int Fail(int status, const std::string& message) {
+    std::fprintf(stderr, "varnel-cli: %s\n", message.c_str());
+    return status;
+}
+
+std::string ProgramText() {
+    return std::string("varnel-cli, ") + Branding::kProduct + " " + Branding::kVersion;
+}
+
+// The ports folder the app would use, so that a link made for the app works here.
+void UseTheAppsPortsFolder() {
+    SerialPort::SetPortsDirectory(
+        PosixDefaultPortsDirectory(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+}
+
+// Opens and configures `name` the way the app connects.
+int OpenForBoard(SerialPort& port, const std::string& name) {
+    if (!port.Open(name)) {
+        // The only failure that means "not there"; anything else is a device that
+        // exists but is held by another program or refused to us.
+        const std::string missing = name + " does not exist";
+        if (port.LastError() == missing) {
+            return Fail(kNoSuchPort, missing + " (varnel-cli ports lists the ports there are)");
+        }
+        return Fail(kPortBusy, "cannot open " + name +
+                                   ": busy (another program has it open) or not permitted (" +
+                                   port.LastError() + ")");
+    }
+    if (!ConfigureForBoard(port)) {
+        return Fail(kPortBusy, "cannot configure " + name + " for the board: " + port.LastError());
+    }
+    return kOk;
+}
+
+bool WriteCommand(SerialPort& port, const std::string& command) {
+    const int size = static_cast<int>(command.size());
+    return port.Write(reinterpret_cast<const std::uint8_t*>(command.data()), size) == size;
+}
+
+int ListPorts() {
+    UseTheAppsPortsFolder();
+    const std::vector<std::string> free = SerialPort::EnumeratePorts();
+    const std::set<std::string> openable(free.begin(), free.end());
+    for (int n = 1; n <= kMaxComPort; ++n) {
+        const std::string name = ComPortName(n);
+        const std::string device = SerialPort::DevicePath(name);
+        std::error_code error;
+        if (device.empty() || !std::filesystem::exists(device, error)) continue;
+        std::string line = name + "\t" + device;
+        if (std::filesystem::is_symlink(device, error)) {
+            line += " -> " + std::filesystem::canonical(device, error).string();
+        }
+        if (!openable.count(name)) line += "\tbusy";
+        std::printf("%s\n", line.c_str());
+    }
+    return kOk;
+}
+
+// Where the CSV goes: standard output as it comes, or a file that appears only
+// complete (written beside the target and renamed over it at the end).
+class CsvOutput {
+public:
+    explicit CsvOutput(const std::string& path) : m_path(path) {
+        if (path != "-") m_file = std::make_unique<AtomicFile>(path);
+    }
+    bool Write(const std::string& text) {
+        if (m_file) return m_file->Write(text);
+        return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+               std::fflush(stdout) == 0;
+    }
+    bool Finish() { return m_file ? m_file->Commit() : std::fflush(stdout) == 0; }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+    std::unique_ptr<AtomicFile> m_file;
+};
+
+std::string OutputName(const std::string& out) {
+    return out == "-" ? std::string("standard output") : out;
+}
+
+struct CaptureOptions {
+    std::string port;
+    long frames = 1;
+    SettingsRecord panel;  // the app's construction state, for whatever is not given
+    std::optional<int> sweep;
+    int probe1 = 10;
+    int probe2 = 10;
+    std::string out = "-";
+    double timeoutSeconds = 5;
+};
+
+// Progress for captures that last: one line a second on standard error.
+class Progress {
+public:
+    explicit Progress(long total) : m_total(total), m_start(Clock::now()), m_last(m_start) {}
+    void Update(long frames, std::uint64_t bytes) {
+        const Clock::time_point now = Clock::now();
+        if (now - m_last < std::chrono::seconds(1)) return;
+        m_last = now;
+        const double seconds = std::chrono::duration<double>(now - m_start).count();
+        std::fprintf(stderr, "varnel-cli: %ld of %ld frames, %.0f bytes/s\n", frames, m_total,
+                     static_cast<double>(bytes) / seconds);
+    }
+
+private:
+    long m_total;
+    Clock::time_point m_start;
+    Clock::time_point m_last;
+};
+
+int Capture(const CaptureOptions& o) {
+    UseTheAppsPortsFolder();
+    SerialPort port;
+    if (const int status = OpenForBoard(port, o.port)) return status;
+
+    // The app's initialisation sequence for these settings; a sweep given here
+    // goes first, as a sweep picked in the app is already on the board when it
+    // initialises.
+    BoardSetup setup;
+    setup.scale1 = o.panel.scale1;
+    setup.scale2 = o.panel.scale2;
+    setup.syncSource = o.panel.syncSource;
+    setup.syncPolarity = o.panel.syncPolarity;
+    setup.syncPosition = o.panel.syncPos;
+    setup.syncLevel = o.panel.syncLevel;
+    setup.xyMode = o.sweep.value_or(o.panel.sweep) == 0;
+    std::vector<std::string> commands = InitializationCommands(setup);
+    if (o.sweep) commands.insert(commands.begin(), FormatSweepCommand(*o.sweep));
+    for (const std::string& command : commands) {
+        if (!WriteCommand(port, command)) return Fail(kPortBusy, "cannot write to " + o.port);
+    }
+
+    Cli::CaptureLimits limits;
+    limits.giveUpAfter = std::chrono::milliseconds(std::lround(o.timeoutSeconds * 1000));
+    if (limits.retryAfter > limits.giveUpAfter) limits.retryAfter = limits.giveUpAfter;
+    Cli::FrameSource source(port, limits);
+
+    SampleCsvSource about;
+    about.program = ProgramText();
+    about.localTime = LocalTimestamp(std::time(nullptr));
+    about.port = o.port;
+    about.probeFactor1 = o.probe1;
+    about.probeFactor2 = o.probe2;
+    const bool framed = o.frames > 1;
+
+    CsvOutput output(o.out);
+    Progress progress(o.frames);
+    DecodedFrame frame;
+    long captured = 0;
+    int status = kOk;
+    std::string problem;
+    while (captured < o.frames) {
+        const auto result =
+            source.Next(frame, g_stop, [&] { progress.Update(captured, source.BytesReceived()); });
+        if (result != Cli::FrameSource::Result::Frame) {
+            switch (result) {
+                case Cli::FrameSource::Result::Stopped:
+                    status = kInterrupted;
+                    problem = "stopped";
+                    break;
+                case Cli::FrameSource::Result::NoAnswer:
+                    status = kNoAnswer;
+                    problem = "no answer from " + o.port + " within " +
+                              std::to_string(limits.giveUpAfter.count()) +
+                              " ms: is the board connected and switched on?";
+                    break;
+                case Cli::FrameSource::Result::NotABoard:
+                    status = kNoAnswer;
+                    problem = "what talks on " + o.port + " sends no Varnel frames";
+                    break;
+                default:
+                    status = kNoAnswer;
+                    problem = "lost " + o.port + " (read or write failed)";
+                    break;
+            }
+            break;
+        }
+        std::string text;
+        if (captured == 0) text = SampleCsvPreamble(about, frame.header, framed);
+        AppendSampleCsvRows(text, frame, o.probe1, o.probe2, framed ? int(captured) : -1);
+        if (!output.Write(text)) return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
+        ++captured;
+    }
+    port.Close();
+
+    if (captured > 0 && !output.Finish()) {
+        return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
+    }
+    if (status != kOk) {
+        Fail(status, problem + "; " + std::to_string(captured) + " of " + std::to_string(o.frames) +
+                         " frames written");
+    }
+    return status;
+}
+
+struct GenOptions {
+    std::string port;
+    int generator = 1;
+    std::string wave;
+    std::string frequency;
+    std::string amplitude;
+};
+
+int SetGenerator(const GenOptions& o) {
+    const std::optional<int> wave = ParseWaveformName(o.wave);
+    if (!wave) return Fail(kUsage, "unknown waveform " + o.wave + " (see gen --help)");
+    // The app's own field rules: one decimal number, clamped to 1..40000 Hz.
+    const std::optional<double> hz = ParseFrequency(o.frequency);
+    if (!hz) return Fail(kUsage, "invalid frequency " + o.frequency);
+    const std::optional<double> volts = ParseFrequency(o.amplitude);
+    if (!volts || *volts < 0.0 || *volts > 1.5) {
+        return Fail(kUsage, "invalid amplitude " + o.amplitude + " (0 to 1.5 V)");
+    }
+    // The app sets amplitudes in hundredths of a volt, with its slider.
+    const int slider = static_cast<int>(std::lround(*volts * 100.0));
+
+    UseTheAppsPortsFolder();
+    SerialPort port;
+    if (const int status = OpenForBoard(port, o.port)) return status;
+    if (!WriteCommand(port, FormatSigGenCommand(o.generator - 1, *wave, *hz, slider))) {
+        return Fail(kPortBusy, "cannot write to " + o.port);
+    }
+    SettleAfterGeneratorCommand(port);
+    return kOk;
+}
+
+// COM1..COM256, as the app names ports on every platform.
+const CLI::Validator kPortName(
+    [](std::string& name) {
+        return ParseComPortNumber(name) ? std::string()
+                                        : "not a port name: " + name + " (COM1 to COM256)";
+    },
+    "COMn");
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"varnel-cli: capture frames from a Varnel board and set its generators.\n" +
+                 std::string(kExitHelp)};
+    app.require_subcommand(1);
+
+    CLI::App* ports =
+        app.add_subcommand("ports", "List the port names that exist and the device each maps to");
+
+    CaptureOptions cap;
+    CLI::App* capture = app.add_subcommand(
+        "capture", "Initialise the board as the app does, capture frames and write them as CSV");
+    capture->add_option("--port", cap.port, "Port name, COM1 to COM256")
+        ->required()
+        ->check(kPortName);
+    capture
+        ->add_option("--frames", cap.frames,
+                     "Frames to capture (default 1); more than one adds a frame column")
+        ->check(CLI::Range(1L, 1000000000L));
+    capture
+        ->add_option("--scale1", cap.panel.scale1,
+                     "Channel 1 volts/div index 0..7 (0 = 4.8V .. 7 = 0.2V; default 0)")
+        ->check(CLI::Range(0, 7));
+    capture->add_option("--scale2", cap.panel.scale2, "Channel 2 volts/div index 0..7 (default 0)")
+        ->check(CLI::Range(0, 7));
+    capture
+        ->add_option("--sweep", cap.sweep,
+                     "Sweep index 0..5 (0 = X-Y, 1 = 62.5 uSec/div .. 5 = 16 mSec/div); default: "
+                     "the board's own")
+        ->check(CLI::Range(0, 5));
+    capture
+        ->add_option("--probe1", cap.probe1,
+                     "Channel 1 probe factor for the volts columns: 10 or 1 (default 10)")
+        ->check(CLI::IsMember({1, 10}));
+    capture->add_option("--probe2", cap.probe2, "Channel 2 probe factor: 10 or 1 (default 10)")
+        ->check(CLI::IsMember({1, 10}));
+    capture->add_option("--out", cap.out, "CSV file, or - for standard output (default)");
+    capture
+        ->add_option("--timeout", cap.timeoutSeconds,
+                     "Seconds of silence before giving up (default 5)")
+        ->check(CLI::Range(0.1, 600.0));
+    capture->footer(kExitHelp);
+
+    GenOptions gen;
+    CLI::App* genCommand =
+        app.add_subcommand("gen", "Set a signal generator with the app's command, pause and drain");
+    genCommand->add_option("--port", gen.port, "Port name, COM1 to COM256")
+        ->required()
+        ->check(kPortName);
+    genCommand->add_option("generator", gen.generator, "1 or 2")
+        ->required()
+        ->check(CLI::IsMember({1, 2}));
+    genCommand
+        ->add_option("wave", gen.wave,
+                     "off, sine, cosine, sawrise, sawfall, triangle, square, sq10, sq90, dc, x, y "
+                     "(or 0..11)")
+        ->required();
+    genCommand->add_option("freq", gen.frequency, "Frequency in Hz (clamped to 1..40000)")
+        ->required();
+    genCommand->add_option("ampl", gen.amplitude, "Amplitude in volts, 0 to 1.5")->required();
+    genCommand->footer(kExitHelp);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int rc = app.exit(e);
+        return rc == 0 ? kOk : kUsage;
+    }
+
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    // A closed pipe on standard output shows as a failed write, not a silent death.
+    signal(SIGPIPE, SIG_IGN);
+
+    if (ports->parsed()) return ListPorts();
+    if (capture->parsed()) return Capture(cap);
+    if (genCommand->parsed()) return SetGenerator(gen);
+    return kUsage;
+}

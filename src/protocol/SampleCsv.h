@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "protocol/FrameAssembler.h"
+#include "protocol/FrameHeader.h"
+
+namespace Varnel {
+
+// What a sample file says about where its frames came from, beside the
+// header values of the first frame.
+struct SampleCsvSource {
+    std::string program;    // e.g. "Varnel Version 1.52"
+    std::string localTime;  // "YYYY-MM-DD HH:MM:SS", see LocalTimestamp
+    std::string port;       // "COM3", or empty when unknown
+    int probeFactor1 = 1;   // 10 for a 10x probe, 1 for 1x
+    int probeFactor2 = 1;
+};
+
+// The comment lines of a sample file: always kSampleCsvCommentLines of them,
+// each starting with '#', so readers that skip a fixed number of lines can.
+// Then the column header line, with a leading "frame" column when `framed`.
+inline constexpr int kSampleCsvCommentLines = 7;
+std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& first, bool framed);
+
+// Appends one row per sample pair of `frame`:
+//   [frame,]index,time_s,ch1_counts,ch2_counts,ch1_V,ch2_V
+// time_s = index * SampleInterval us and V = counts * uV-per-count * probe, both
+// written as exact decimals with six places (microseconds and microvolts are
+// whole numbers), with a full stop whatever the locale. `frameNumber` < 0
+// leaves out the frame column. Values come from the frame's own header.
+void AppendSampleCsvRows(std::string& out, const DecodedFrame& frame, int probeFactor1,
+                         int probeFactor2, int frameNumber = -1);
+
+// One frame as a complete file.
+std::string FormatSampleCsv(const SampleCsvSource& source, const DecodedFrame& frame);
+
+// Probe selector index -> factor: 0 "10x" -> 10, 1 "1x" -> 1; anything else
+// (no selection) counts as 1x, so volts are never multiplied by a guess.
+int ProbeFactor(int probeIndex);
+
+// "YYYY-MM-DD HH:MM:SS" in local time, digits only, whatever the locale.
+std::string LocalTimestamp(std::time_t when);
+
+// "<prefix>-YYYYMMDD-HHMMSS<extension>" in local time: default export names.
+std::string TimestampedFileName(const std::string& prefix, std::time_t when,
+                                const std::string& extension);
+
+}  // namespace Varnel

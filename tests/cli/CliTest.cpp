@@ -1,0 +1,246 @@
+// varnel-cli run as a program against the simulated board on a pseudo-terminal,
+// with its own settings folder, the way a user runs it beside the app.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BoardSim.h"
+#include "protocol/SampleCsv.h"
+#include "serial/SerialPort.h"
+#include "settings/AtomicFile.h"
+#include "support/CsvSupport.h"
+
+namespace Varnel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kSeed = 7;
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/varnel-cli-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        m_portsDir = m_dir / "config" / "Varnel" / "ports";
+    }
+    void TearDown() override {
+        m_sim.reset();
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+    }
+
+    // A board on COM215 in this test's own ports folder, where the tool finds
+    // it through XDG_CONFIG_HOME as the app would.
+    Sim::BoardSim& StartBoard(std::vector<Sim::Fault> faults = {}) {
+        Sim::SimOptions options;
+        options.portName = "COM215";
+        options.portsDir = m_portsDir.string();
+        options.seed = kSeed;
+        options.faults = std::move(faults);
+        m_sim = std::make_unique<Sim::BoardSim>(options);
+        std::string error;
+        EXPECT_TRUE(m_sim->Open(error)) << error;
+        m_sim->Start();
+        return *m_sim;
+    }
+
+    // Runs varnel-cli to the end with the given arguments; output and errors
+    // go through files so that neither can fill a pipe and stall it.
+    CliRun RunCli(const std::vector<std::string>& args) {
+        const pid_t pid = Spawn(args);
+        CliRun run;
+        int raw = 0;
+        ::waitpid(pid, &raw, 0);
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        run.out = ReadWholeFile(m_dir / "stdout").value_or("");
+        run.err = ReadWholeFile(m_dir / "stderr").value_or("");
+        return run;
+    }
+
+    pid_t Spawn(const std::vector<std::string>& args) {
+        const std::string config = (m_dir / "config").string();
+        const std::string out = (m_dir / "stdout").string();
+        const std::string err = (m_dir / "stderr").string();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            if (!std::freopen(out.c_str(), "w", stdout) ||
+                !std::freopen(err.c_str(), "w", stderr)) {
+                std::_Exit(99);
+            }
+            std::vector<char*> argv{const_cast<char*>(VARNEL_CLI_PATH)};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(VARNEL_CLI_PATH, argv.data());
+            std::_Exit(98);
+        }
+        return pid;
+    }
+
+    // The frames the board built, in order: a fresh board with the same seed,
+    // given every command the simulated one received.
+    std::vector<DecodedFrame> FramesTheBoardSent() {
+        Sim::BoardModel model(kSeed);
+        std::vector<DecodedFrame> frames;
+        for (const std::string& command : m_sim->Received()) {
+            if (command != "%z\r") {
+                model.Apply(command);
+                continue;
+            }
+            std::vector<std::uint8_t> bytes;
+            model.BuildFrame(bytes);
+            FrameAssembler assembler;
+            EXPECT_EQ(assembler.Append(bytes.data(), bytes.size()),
+                      FrameAssembler::Status::FrameReady);
+            frames.emplace_back();
+            assembler.TakeFrame(frames.back());
+        }
+        return frames;
+    }
+
+    fs::path m_dir;
+    fs::path m_portsDir;
+    std::unique_ptr<Sim::BoardSim> m_sim;
+};
+
+TEST_F(CliTest, CaptureWritesTheFramesTheBoardSent) {
+    Sim::BoardSim& board = StartBoard();
+    const fs::path csv = m_dir / "capture.csv";
+    const CliRun run =
+        RunCli({"capture", "--port", "COM215", "--frames", "3", "--scale1", "2", "--scale2", "6",
+                "--sweep", "1", "--probe2", "1", "--out", csv.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    board.Stop();
+
+    // The app's initialisation sequence for these settings, after the sweep.
+    const std::vector<std::string> received = board.Received();
+    ASSERT_GE(received.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(received.begin(), received.begin() + 5),
+              (std::vector<std::string>{"%H1\r", "%X2\r", "%Y6\r", "%S00   25   50\r", "%z\r"}));
+
+    const std::vector<DecodedFrame> frames = FramesTheBoardSent();
+    ASSERT_EQ(frames.size(), 3u);
+    const auto table = Testing::ReadCsv(ReadWholeFile(csv).value_or(""));
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->comments.size(), std::size_t(kSampleCsvCommentLines));
+    EXPECT_EQ(table->comments[2], " Port: COM215");
+    EXPECT_EQ(Testing::CompareWithFrames(*table, frames, 10, 1, true), "");
+}
+
+TEST_F(CliTest, OneFrameToStandardOutputHasNoFrameColumn) {
+    StartBoard();
+    const CliRun run = RunCli({"capture", "--port", "COM215"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    m_sim->Stop();
+    const auto table = Testing::ReadCsv(run.out);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(Testing::CompareWithFrames(*table, FramesTheBoardSent(), 10, 10, false), "");
+}
+
+TEST_F(CliTest, GeneratorGetsTheAppsCommand) {
+    Sim::BoardSim& board = StartBoard();
+    const CliRun run = RunCli({"gen", "--port", "COM215", "2", "Sine", "1e3", "0.5"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    board.Stop();
+    EXPECT_EQ(board.Received(), std::vector<std::string>{"%G111000.000, 0.500\r"});
+}
+
+TEST_F(CliTest, PortsListsTheLinkAndItsDevice) {
+    const Sim::BoardSim& board = StartBoard();
+    const CliRun run = RunCli({"ports"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("COM215\t" + (m_portsDir / "COM215").string() + " -> " +
+                           fs::canonical(board.PtyPath()).string() + "\n"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST_F(CliTest, FailuresExplainThemselvesWithTheirOwnStatus) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    StartBoard({Sim::Fault{Sim::Fault::Kind::Silence, 1000}});
+    const std::vector<Case> cases = {
+        {{"capture", "--port", "COM216"}, 3, "COM216 does not exist"},
+        {{"capture", "--port", "COM215", "--timeout", "0.3"}, 5, "no answer from COM215"},
+        {{"capture", "--port", "COM2150"}, 2, "COM1 to COM256"},
+        {{"capture", "--port", "COM215", "--scale1", "8"}, 2, "--scale1"},
+        {{"capture"}, 2, "--port is required"},
+        {{"gen", "--port", "COM215", "3", "sine", "1000", "0.5"}, 2, "generator"},
+        {{"gen", "--port", "COM215", "1", "wobble", "1000", "0.5"}, 2, "unknown waveform wobble"},
+        {{"gen", "--port", "COM215", "1", "sine", "1000Hz", "0.5"}, 2, "invalid frequency 1000Hz"},
+        {{"gen", "--port", "COM215", "1", "sine", "1000", "2"}, 2, "invalid amplitude 2"},
+        {{"frobnicate"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args.back() << ": " << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+
+    const std::string previousPortsDir = SerialPort::PortsDirectory();
+    SerialPort::SetPortsDirectory(m_portsDir.string());
+    SerialPort holder;  // another program holding the port
+    const bool held = holder.Open("COM215");
+    SerialPort::SetPortsDirectory(previousPortsDir);
+    ASSERT_TRUE(held);
+    const CliRun busy = RunCli({"capture", "--port", "COM215"});
+    EXPECT_EQ(busy.status, 4);
+    EXPECT_NE(busy.err.find("busy"), std::string::npos) << busy.err;
+}
+
+TEST_F(CliTest, HelpForEachCommand) {
+    for (const std::string command : {"capture", "gen", "ports"}) {
+        const CliRun run = RunCli({command, "--help"});
+        EXPECT_EQ(run.status, 0) << command;
+        EXPECT_NE(run.out.find(command), std::string::npos) << run.out;
+    }
+}
+
+TEST_F(CliTest, CtrlCWritesTheWholeFramesCapturedSoFar) {
+    Sim::BoardSim& board = StartBoard();
+    const fs::path csv = m_dir / "long.csv";
+    const pid_t pid =
+        Spawn({"capture", "--port", "COM215", "--frames", "1000000000", "--out", csv.string()});
+    // Interrupt once the board has answered a few requests.
+    for (int i = 0; i < 2000 && board.FrameRequests() < 4; ++i) ::usleep(5000);
+    ASSERT_GE(board.FrameRequests(), 4);
+    ::kill(pid, SIGINT);
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 130);
+    board.Stop();
+
+    const auto table = Testing::ReadCsv(ReadWholeFile(csv).value_or(""));
+    ASSERT_TRUE(table);
+    std::vector<DecodedFrame> frames = FramesTheBoardSent();
+    // The request in flight when the signal came was never answered in full.
+    const std::size_t points = frames.front().channel1.size();
+    ASSERT_EQ(table->rows.size() % points, 0u);
+    frames.resize(table->rows.size() / points);
+    EXPECT_GE(frames.size(), 3u);
+    EXPECT_EQ(Testing::CompareWithFrames(*table, frames, 10, 10, true), "");
+}
+
+}  // namespace
+}  // namespace Varnel
