@@ -170,6 +170,10 @@ private:
 };
 
 int Capture(const CaptureOptions& o) {
+    // An output that cannot be written is found out before the board is touched.
+    CsvOutput output(o.out);
+    if (!output.Write({})) return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
+
     UseTheAppsPortsFolder();
     SerialPort port;
     if (const int status = OpenForBoard(port, o.port)) return status;
@@ -204,7 +208,6 @@ int Capture(const CaptureOptions& o) {
     about.probeFactor2 = o.probe2;
     const bool framed = o.frames > 1;
 
-    CsvOutput output(o.out);
     Progress progress(o.frames);
     DecodedFrame frame;
     long captured = 0;

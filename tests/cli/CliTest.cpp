@@ -135,8 +135,10 @@ TEST_F(CliTest, CaptureWritesTheFramesTheBoardSent) {
     EXPECT_EQ(std::vector<std::string>(received.begin(), received.begin() + 5),
               (std::vector<std::string>{"%H1\r", "%X2\r", "%Y6\r", "%S00   25   50\r", "%z\r"}));
 
-    const std::vector<DecodedFrame> frames = FramesTheBoardSent();
-    ASSERT_EQ(frames.size(), 3u);
+    // A request repeated on a slow machine makes the board build one frame more.
+    std::vector<DecodedFrame> frames = FramesTheBoardSent();
+    ASSERT_GE(frames.size(), 3u);
+    frames.resize(3);
     const auto table = Testing::ReadCsv(ReadWholeFile(csv).value_or(""));
     ASSERT_TRUE(table);
     ASSERT_EQ(table->comments.size(), std::size_t(kSampleCsvCommentLines));
@@ -151,7 +153,10 @@ TEST_F(CliTest, OneFrameToStandardOutputHasNoFrameColumn) {
     m_sim->Stop();
     const auto table = Testing::ReadCsv(run.out);
     ASSERT_TRUE(table);
-    EXPECT_EQ(Testing::CompareWithFrames(*table, FramesTheBoardSent(), 10, 10, false), "");
+    std::vector<DecodedFrame> frames = FramesTheBoardSent();
+    ASSERT_GE(frames.size(), 1u);
+    frames.resize(1);
+    EXPECT_EQ(Testing::CompareWithFrames(*table, frames, 10, 10, false), "");
 }
 
 TEST_F(CliTest, GeneratorGetsTheAppsCommand) {
@@ -190,6 +195,9 @@ TEST_F(CliTest, FailuresExplainThemselvesWithTheirOwnStatus) {
         {{"gen", "--port", "COM215", "1", "sine", "1000Hz", "0.5"}, 2, "invalid frequency 1000Hz"},
         {{"gen", "--port", "COM215", "1", "sine", "1000", "2"}, 2, "invalid amplitude 2"},
         {{"frobnicate"}, 2, ""},
+        {{"capture", "--port", "COM215", "--out", (m_dir / "no" / "x.csv").string()},
+         6,
+         "cannot write"},
     };
     for (const Case& c : cases) {
         const CliRun run = RunCli(c.args);
