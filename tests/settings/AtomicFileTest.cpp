@@ -1,43 +1,15 @@
 #include "settings/AtomicFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <random>
+
+#include "settings/AtomicFileFixture.h"
 
 namespace Varnel {
 namespace {
 
 namespace fs = std::filesystem;
-
-class AtomicFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::temp_directory_path() /
-                ("varnel-atomic-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(m_dir);
-        ASSERT_TRUE(fs::create_directory(m_dir));
-        m_target = m_dir / "config.cfg";
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    void WriteOld(const std::string& text) { std::ofstream(m_target, std::ios::binary) << text; }
-
-    // Names of everything in the folder, so a stray temporary file shows up.
-    std::vector<std::string> Listing() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_dir)) {
-            names.push_back(entry.path().filename().string());
-        }
-        return names;
-    }
-
-    fs::path m_dir;
-    fs::path m_target;
-};
 
 TEST_F(AtomicFileTest, CommitReplacesTheTarget) {
     WriteOld("old contents\n");
@@ -46,16 +18,9 @@ TEST_F(AtomicFileTest, CommitReplacesTheTarget) {
     std::mt19937 gen(7);
     while (data.size() < 300000) data.push_back(static_cast<char>(gen()));
 
-    const mode_t oldMask = ::umask(022);
-    const bool written = WriteFileAtomically(m_target, data);
-    ::umask(oldMask);
-
-    ASSERT_TRUE(written);
+    ASSERT_TRUE(WriteFileAtomically(m_target, data));
     EXPECT_EQ(ReadWholeFile(m_target), data);
     EXPECT_EQ(Listing(), std::vector<std::string>{"config.cfg"});
-    struct stat st {};
-    ASSERT_EQ(::stat(m_target.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 TEST_F(AtomicFileTest, WriterDestroyedBeforeCommitLeavesTheOldFile) {

@@ -19,11 +19,14 @@
 #include <vector>
 
 #include "serial/PortNames.h"
+#include "serial/SerialPortChecks.h"
 
 namespace Varnel {
 namespace {
 
 namespace fs = std::filesystem;
+using Testing::ExpectClosedAfterClosingTwice;
+using Testing::ReadFromPort;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -93,22 +96,6 @@ protected:
         return data;
     }
 
-    // The pty hands bytes over asynchronously, so one short read may come back
-    // empty; a bounded number of reads collects them.
-    static Bytes ReadFromPort(SerialPort& port, std::size_t count) {
-        Bytes data;
-        for (int attempt = 0; attempt < 500 && data.size() < count; ++attempt) {
-            std::uint8_t chunk[256];
-            const int n =
-                port.Read(chunk, static_cast<int>(std::min(sizeof(chunk), count - data.size())));
-            if (n < 0) {
-                break;
-            }
-            data.insert(data.end(), chunk, chunk + n);
-        }
-        return data;
-    }
-
     fs::path m_root;
     fs::path m_ports;
 
@@ -148,18 +135,9 @@ TEST_F(SerialPortTest, ClosedPortRefusesIo) {
     ASSERT_GE(LinkPty(201), 0);
     SerialPort port;
     ASSERT_TRUE(port.Open("COM201"));
-    port.Close();
-    port.Close();
-    EXPECT_FALSE(port.IsOpen());
-    EXPECT_EQ(port.Name(), "");
+    ExpectClosedAfterClosingTwice(port);
 
     std::uint8_t byte = 0x55;
-    EXPECT_EQ(port.Read(&byte, 1), -1);
-    EXPECT_EQ(port.Write(&byte, 1), -1);
-    EXPECT_FALSE(port.Configure(115200, 8, 1, true));
-    EXPECT_EQ(port.LastError(), "Port not open");
-    port.PurgeInput();
-
     SerialPort neverOpened;
     neverOpened.Close();
     EXPECT_EQ(neverOpened.Read(&byte, 1), -1);
