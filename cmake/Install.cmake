@@ -12,6 +12,9 @@ install(TARGETS varnel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET varnel-sim)
   install(TARGETS varnel-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+if(TARGET varnel-cli)
+  install(TARGETS varnel-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 if(UNIX AND NOT APPLE)
   set(linux_in ${CMAKE_SOURCE_DIR}/resources/linux)
@@ -37,7 +40,7 @@ if(UNIX AND NOT APPLE)
     OUTPUT_VARIABLE VARNEL_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE)
   find_program(VARNEL_GZIP gzip REQUIRED)
   set(compressed)
-  foreach(page varnel.1 varnel-sim.1 changelog)
+  foreach(page varnel.1 varnel-sim.1 varnel-cli.1 changelog)
     configure_file(${linux_in}/${page}.in ${linux_out}/${page} @ONLY)
     add_custom_command(
       OUTPUT ${linux_out}/${page}.gz
@@ -47,7 +50,7 @@ if(UNIX AND NOT APPLE)
     list(APPEND compressed ${linux_out}/${page}.gz)
   endforeach()
   add_custom_target(varnel_docs ALL DEPENDS ${compressed})
-  install(FILES ${linux_out}/varnel.1.gz ${linux_out}/varnel-sim.1.gz
+  install(FILES ${linux_out}/varnel.1.gz ${linux_out}/varnel-sim.1.gz ${linux_out}/varnel-cli.1.gz
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   # Under the package's name, which GNUInstallDirs' DOCDIR (the project's) is not.
   install(FILES ${linux_out}/changelog.gz ${linux_in}/copyright
