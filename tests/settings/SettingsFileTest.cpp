@@ -185,7 +185,7 @@ TEST(SettingsFile, AValueFollowedByStrayCarriageReturnsSurvivesSaveAndLoad) {
     const SettingsRecord loaded = Load("SigGen1Freq 1000\r\r\nComPort COM3\r\r\n");
     EXPECT_EQ(loaded.sigGen1Freq, "1000");
     EXPECT_EQ(loaded.comPort, "COM3");
-    EXPECT_EQ(Fields(Load(WriteSettings(loaded, "\n"))), Fields(loaded));
+    EXPECT_EQ(RecordFields(Load(WriteSettings(loaded, "\n"))), RecordFields(loaded));
 }
 
 TEST(SettingsFile, FormatsAmplitudes) {
