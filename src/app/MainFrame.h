@@ -10,6 +10,7 @@
 
 #include "app/LogLines.h"
 #include "protocol/AcquisitionCycle.h"
+#include "serial/LineErrors.h"
 
 class wxButton;
 class wxCheckBox;
@@ -67,6 +68,7 @@ private:
     // A device that went away: log it once, close the port and wait for the
     // same name to come back (TryReconnect, from the timer).
     void CheckLineHealth();
+    void ReportLineErrors();
     bool IsWaitingForLostPort() const { return !m_lostPortName.empty(); }
     void TryReconnect();
     void StopWaitingForLostPort();
@@ -181,6 +183,7 @@ private:
     // The port that went away and is tried again about once a second; empty
     // when not waiting.
     std::string m_lostPortName;
+    LineErrorBurst m_lineErrorBurst;
     int m_reconnectTicks = 0;
     int m_selectionAtClick = -1;
 

@@ -32,6 +32,7 @@ void MainFrame::OnTimer(wxTimerEvent&) {
     if (m_hold) return;
     if (!m_serialPort || !m_serialPort->IsOpen()) return;
     ProcessIncomingData();
+    ReportLineErrors();
     CheckLineHealth();
 }
 

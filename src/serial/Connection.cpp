@@ -143,6 +143,15 @@ void MainFrame::CheckLineHealth() {
     m_reconnectTicks = 0;
 }
 
+// Once a tick: the driver's line errors would otherwise go unseen, because
+// the reads they spoil are simply retried.
+void MainFrame::ReportLineErrors() {
+    if (!m_serialPort || !m_serialPort->IsOpen()) return;
+    const std::string note =
+        m_lineErrorBurst.Note(m_serialPort->Name(), m_serialPort->TakeLineErrors());
+    if (!note.empty()) Log(wxString::FromUTF8(note));
+}
+
 void MainFrame::TryReconnect() {
     if (++m_reconnectTicks < kReconnectTicks) return;
     m_reconnectTicks = 0;

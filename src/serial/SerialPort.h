@@ -54,6 +54,13 @@ public:
     // port stays open until Close; every later read and write fails.
     bool DeviceGone() const override { return m_deviceGone; }
 
+    // Line errors (LineError bits) seen since the last call; Windows only.
+    unsigned TakeLineErrors() {
+        const unsigned errors = m_lineErrors;
+        m_lineErrors = 0;
+        return errors;
+    }
+
     const std::string& Name() const { return m_name; }
     const std::string& LastError() const { return m_lastError; }
 
@@ -67,6 +74,7 @@ private:
     std::string m_lastError;
     bool m_open = false;
     bool m_deviceGone = false;
+    unsigned m_lineErrors = 0;
 };
 
 }  // namespace Varnel

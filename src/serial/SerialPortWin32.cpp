@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "serial/LineErrors.h"
 #include "serial/PortNames.h"
 
 namespace Varnel {
@@ -61,17 +62,29 @@ bool DeviceGoneError(DWORD error) {
     }
 }
 
+// The line errors of a ClearCommError report, in the platform-neutral bits.
+unsigned LineErrorsOf(DWORD errors) {
+    unsigned bits = 0;
+    if (errors & (CE_OVERRUN | CE_RXOVER)) bits |= kLineOverrun;
+    if (errors & CE_FRAME) bits |= kLineFraming;
+    if (errors & CE_RXPARITY) bits |= kLineParity;
+    if (errors & CE_BREAK) bits |= kLineBreak;
+    return bits;
+}
+
 // After a failed read or write. With fAbortOnError a line error (overrun,
 // framing, parity) fails every later call until ClearCommError runs, so it
-// is cleared here and the caller simply goes on; if even that fails, or the
-// failure's code says so, the device is gone.
-bool RecoverAfterFailure(HANDLE handle, DWORD failure) {
+// is cleared here, its kinds are added to `lineErrors` for the log, and the
+// caller simply goes on; if even that fails, or the failure's code says so,
+// the device is gone.
+bool RecoverAfterFailure(HANDLE handle, DWORD failure, unsigned& lineErrors) {
     DWORD errors = 0;
     COMSTAT status;
     std::memset(&status, 0, sizeof(status));
     if (!::ClearCommError(handle, &errors, &status)) {
         return false;
     }
+    lineErrors |= LineErrorsOf(errors);
     return !DeviceGoneError(failure);
 }
 
@@ -190,7 +203,8 @@ int SerialPort::Read(std::uint8_t* buffer, int count) {
     DWORD received = 0;
     if (!::ReadFile(ToHandle(m_handle), buffer, static_cast<DWORD>(count), &received, nullptr)) {
         const DWORD failure = ::GetLastError();
-        m_deviceGone = m_deviceGone || !RecoverAfterFailure(ToHandle(m_handle), failure);
+        m_deviceGone =
+            m_deviceGone || !RecoverAfterFailure(ToHandle(m_handle), failure, m_lineErrors);
         return -1;
     }
     return static_cast<int>(received);
@@ -210,6 +224,7 @@ int SerialPort::ReadAvailable(std::uint8_t* buffer, int count) {
         m_deviceGone = m_deviceGone || DeviceGoneError(::GetLastError());
         return -1;
     }
+    m_lineErrors |= LineErrorsOf(errors);
     const DWORD want =
         status.cbInQue < static_cast<DWORD>(count) ? status.cbInQue : static_cast<DWORD>(count);
     if (want == 0) {
@@ -218,7 +233,7 @@ int SerialPort::ReadAvailable(std::uint8_t* buffer, int count) {
     DWORD received = 0;
     if (!::ReadFile(handle, buffer, want, &received, nullptr)) {
         const DWORD failure = ::GetLastError();
-        m_deviceGone = m_deviceGone || !RecoverAfterFailure(handle, failure);
+        m_deviceGone = m_deviceGone || !RecoverAfterFailure(handle, failure, m_lineErrors);
         return -1;
     }
     return static_cast<int>(received);
@@ -231,7 +246,8 @@ int SerialPort::Write(const std::uint8_t* buffer, int count) {
     DWORD written = 0;
     if (!::WriteFile(ToHandle(m_handle), buffer, static_cast<DWORD>(count), &written, nullptr)) {
         const DWORD failure = ::GetLastError();
-        m_deviceGone = m_deviceGone || !RecoverAfterFailure(ToHandle(m_handle), failure);
+        m_deviceGone =
+            m_deviceGone || !RecoverAfterFailure(ToHandle(m_handle), failure, m_lineErrors);
         return -1;
     }
     return static_cast<int>(written);
