@@ -184,11 +184,17 @@ TEST_F(FrontPanel, AScaleChangeDiscardsAPartialFrameAndRequestsANewOne) {
         {app.Scale2(), 1, 7, "%Y7\r", 200.0f},
     };
     for (const Case& c : cases) {
-        // Half a frame in, then quiet ticks.
-        m_board->InjectFault(Sim::Fault{Sim::Fault::Kind::Truncate, 0});
-        app.RequestFrame();
-        ASSERT_TRUE(app.TickUntil([&] { return app.BufferedBytes() > 0; }));
-        ASSERT_TRUE(app.TickUntil([&] { return app.QuietTicks() >= 2; }));
+        // Half a frame in, then quiet ticks. The board may not have taken up
+        // the request before ours yet, so the fault can land on that one and
+        // ours get a whole frame: ask again until a half frame sits buffered.
+        bool halfFrameIn = false;
+        for (int attempt = 0; attempt < 5 && !halfFrameIn; ++attempt) {
+            m_board->InjectFault(Sim::Fault{Sim::Fault::Kind::Truncate, 0});
+            app.RequestFrame();
+            halfFrameIn = app.TickUntil(
+                [&] { return app.BufferedBytes() > 0 && app.QuietTicks() >= 2; }, 1000);
+        }
+        ASSERT_TRUE(halfFrameIn);
         m_board->ClearReceived();
 
         app.Select(c.combo, c.index);
