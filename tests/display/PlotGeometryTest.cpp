@@ -1,7 +1,6 @@
 #include "display/PlotGeometry.h"
 
 #include <algorithm>
-#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/Fft.h"
+#include "support/LocaleSupport.h"
 
 namespace Varnel {
 namespace {
@@ -211,14 +211,9 @@ TEST(VoltLabels, FormatVoltsAndRowTexts) {
 }
 
 TEST(VoltLabels, CommaDecimalLocaleStillGivesAFullStop) {
-    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr &&
-        std::setlocale(LC_NUMERIC, "de_DE.utf8") == nullptr) {
-        GTEST_SKIP() << "no comma-decimal locale installed";
-    }
-    const std::string text = FormatVolts(2400.0f);
-    std::setlocale(LC_NUMERIC, previous.c_str());
-    EXPECT_EQ(text, "2.4V");
+    Testing::ScopedCommaLocale comma;
+    if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma installed";
+    EXPECT_EQ(FormatVolts(2400.0f), "2.4V");
 }
 
 TEST(SpectrumGeometry, SixteenPeriodsIn1024SamplesPeakAtBin16) {
