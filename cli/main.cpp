@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Capture.h"
+#include "Measure.h"
 #include "app/Branding.h"
 #include "protocol/BoardSetup.h"
 #include "protocol/Commands.h"
@@ -169,6 +170,27 @@ private:
     Clock::time_point m_last;
 };
 
+// The app's initialisation sequence for these settings; a sweep given here
+// goes first, as a sweep picked in the app is already on the board when it
+// initialises.
+int InitializeLikeTheApp(SerialPort& port, const std::string& name, const SettingsRecord& panel,
+                         std::optional<int> sweep) {
+    BoardSetup setup;
+    setup.scale1 = panel.scale1;
+    setup.scale2 = panel.scale2;
+    setup.syncSource = panel.syncSource;
+    setup.syncPolarity = panel.syncPolarity;
+    setup.syncPosition = panel.syncPos;
+    setup.syncLevel = panel.syncLevel;
+    setup.xyMode = sweep.value_or(panel.sweep) == 0;
+    std::vector<std::string> commands = InitializationCommands(setup);
+    if (sweep) commands.insert(commands.begin(), FormatSweepCommand(*sweep));
+    for (const std::string& command : commands) {
+        if (!WriteCommand(port, command)) return Fail(kPortBusy, "cannot write to " + name);
+    }
+    return kOk;
+}
+
 int Capture(const CaptureOptions& o) {
     // An output that cannot be written is found out before the board is touched.
     CsvOutput output(o.out);
@@ -177,23 +199,7 @@ int Capture(const CaptureOptions& o) {
     UseTheAppsPortsFolder();
     SerialPort port;
     if (const int status = OpenForBoard(port, o.port)) return status;
-
-    // The app's initialisation sequence for these settings; a sweep given here
-    // goes first, as a sweep picked in the app is already on the board when it
-    // initialises.
-    BoardSetup setup;
-    setup.scale1 = o.panel.scale1;
-    setup.scale2 = o.panel.scale2;
-    setup.syncSource = o.panel.syncSource;
-    setup.syncPolarity = o.panel.syncPolarity;
-    setup.syncPosition = o.panel.syncPos;
-    setup.syncLevel = o.panel.syncLevel;
-    setup.xyMode = o.sweep.value_or(o.panel.sweep) == 0;
-    std::vector<std::string> commands = InitializationCommands(setup);
-    if (o.sweep) commands.insert(commands.begin(), FormatSweepCommand(*o.sweep));
-    for (const std::string& command : commands) {
-        if (!WriteCommand(port, command)) return Fail(kPortBusy, "cannot write to " + o.port);
-    }
+    if (const int status = InitializeLikeTheApp(port, o.port, o.panel, o.sweep)) return status;
 
     Cli::CaptureLimits limits;
     limits.giveUpAfter = std::chrono::milliseconds(std::lround(o.timeoutSeconds * 1000));
@@ -241,7 +247,7 @@ int Capture(const CaptureOptions& o) {
         }
         std::string text;
         if (captured == 0) text = SampleCsvPreamble(about, frame.header, framed);
-        AppendSampleCsvRows(text, frame, o.probe1, o.probe2, framed ? int(captured) : -1);
+        AppendSampleCsvRows(text, frame, framed ? int(captured) : -1);
         if (!output.Write(text)) return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
         ++captured;
     }
@@ -255,6 +261,40 @@ int Capture(const CaptureOptions& o) {
                          " frames written");
     }
     return status;
+}
+
+int Measure(const Cli::MeasureOptions& o) {
+    CsvOutput output(o.out);
+    if (!output.Write({})) return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
+    UseTheAppsPortsFolder();
+    SerialPort port;
+    if (const int status = OpenForBoard(port, o.port)) return status;
+    SettingsRecord panel;
+    panel.scale1 = o.scale1;
+    panel.scale2 = o.scale2;
+    if (const int status = InitializeLikeTheApp(port, o.port, panel, o.sweep)) return status;
+
+    long rows = 0;
+    const Cli::MeasureEnd end = Cli::MeasureFrames(
+        port, o, g_stop, [&](const std::string& text) { return output.Write(text); }, rows);
+    port.Close();
+    // Whatever ended the run, the rows so far make a complete file.
+    if (end == Cli::MeasureEnd::OutputFailed || !output.Finish()) {
+        return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
+    }
+    const std::string written = "; " + std::to_string(rows) + " rows written";
+    switch (end) {
+        case Cli::MeasureEnd::Done:
+            return kOk;
+        case Cli::MeasureEnd::Stopped:
+            return Fail(kInterrupted, "stopped" + written);
+        case Cli::MeasureEnd::NoAnswer:
+            return Fail(kNoAnswer, "no answer from " + o.port + written);
+        case Cli::MeasureEnd::NotABoard:
+            return Fail(kNoAnswer, "what talks on " + o.port + " sends no Varnel frames" + written);
+        default:
+            return Fail(kNoAnswer, "lost " + o.port + " (read or write failed)" + written);
+    }
 }
 
 struct GenOptions {
@@ -299,8 +339,10 @@ const CLI::Validator kPortName(
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"varnel-cli: capture frames from a Varnel board and set its generators.\n" +
-                 std::string(kExitHelp)};
+    CLI::App app{
+        "varnel-cli: capture frames from a Varnel board, log its measurements and set its "
+        "generators.\n" +
+        std::string(kExitHelp)};
     app.require_subcommand(1);
 
     CLI::App* ports =
@@ -329,7 +371,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 5));
     capture
         ->add_option("--probe1", cap.probe1,
-                     "Channel 1 probe factor for the volts columns: 10 or 1 (default 10)")
+                     "Channel 1 probe factor, named in the comment lines: 10 or 1 (default 10)")
         ->check(CLI::IsMember({1, 10}));
     capture->add_option("--probe2", cap.probe2, "Channel 2 probe factor: 10 or 1 (default 10)")
         ->check(CLI::IsMember({1, 10}));
@@ -339,6 +381,11 @@ int main(int argc, char** argv) {
                      "Seconds of silence before giving up (default 5)")
         ->check(CLI::Range(0.1, 600.0));
     capture->footer(kExitHelp);
+
+    Cli::MeasureOptions meas;
+    CLI::App* measure = Cli::AddMeasureCommand(app, meas);
+    measure->get_option("--port")->check(kPortName);
+    measure->footer(kExitHelp);
 
     GenOptions gen;
     CLI::App* genCommand =
@@ -376,6 +423,7 @@ int main(int argc, char** argv) {
 
     if (ports->parsed()) return ListPorts();
     if (capture->parsed()) return Capture(cap);
+    if (measure->parsed()) return Measure(meas);
     if (genCommand->parsed()) return SetGenerator(gen);
     return kUsage;
 }

@@ -68,14 +68,12 @@ std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& 
     return out;
 }
 
-void AppendSampleCsvRows(std::string& out, const DecodedFrame& frame, int probeFactor1,
-                         int probeFactor2, int frameNumber) {
+void AppendSampleCsvRows(std::string& out, const DecodedFrame& frame, int frameNumber) {
     const FrameHeader& h = frame.header;
     const std::int64_t interval = h.SampleInterval();
-    // At most 32767 counts * (2^32 - 1) uV * probe: well inside 64 bits for any
-    // probe factor a selector offers.
-    const std::int64_t scale1 = std::int64_t(h.UvPerCnt1()) * probeFactor1;
-    const std::int64_t scale2 = std::int64_t(h.UvPerCnt2()) * probeFactor2;
+    // At most 32768 counts * (2^32 - 1) uV: well inside 64 bits.
+    const std::int64_t scale1 = h.UvPerCnt1();
+    const std::int64_t scale2 = h.UvPerCnt2();
     const std::size_t n = frame.channel1.size() < frame.channel2.size() ? frame.channel1.size()
                                                                         : frame.channel2.size();
     out.reserve(out.size() + n * 64);
@@ -103,7 +101,7 @@ void AppendSampleCsvRows(std::string& out, const DecodedFrame& frame, int probeF
 
 std::string FormatSampleCsv(const SampleCsvSource& source, const DecodedFrame& frame) {
     std::string out = SampleCsvPreamble(source, frame.header, false);
-    AppendSampleCsvRows(out, frame, source.probeFactor1, source.probeFactor2);
+    AppendSampleCsvRows(out, frame);
     return out;
 }
 

@@ -15,7 +15,7 @@ struct SampleCsvSource {
     std::string program;    // e.g. "Varnel Version 1.52"
     std::string localTime;  // "YYYY-MM-DD HH:MM:SS", see LocalTimestamp
     std::string port;       // "COM3", or empty when unknown
-    int probeFactor1 = 1;   // 10 for a 10x probe, 1 for 1x
+    int probeFactor1 = 1;   // 10 for a 10x probe, 1 for 1x; named, never applied
     int probeFactor2 = 1;
 };
 
@@ -27,12 +27,13 @@ std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& 
 
 // Appends one row per sample pair of `frame`:
 //   [frame,]index,time_s,ch1_counts,ch2_counts,ch1_V,ch2_V
-// time_s = index * SampleInterval us and V = counts * uV-per-count * probe, both
+// time_s = index * SampleInterval us and V = counts * uV-per-count, both
 // written as exact decimals with six places (microseconds and microvolts are
-// whole numbers), with a full stop whatever the locale. `frameNumber` < 0
-// leaves out the frame column. Values come from the frame's own header.
-void AppendSampleCsvRows(std::string& out, const DecodedFrame& frame, int probeFactor1,
-                         int probeFactor2, int frameNumber = -1);
+// whole numbers), with a full stop whatever the locale. The volts are those at
+// the board's input, as the graticule and the measurements give them: the
+// probe factor is only named in the comment lines. `frameNumber` < 0 leaves
+// out the frame column. Values come from the frame's own header.
+void AppendSampleCsvRows(std::string& out, const DecodedFrame& frame, int frameNumber = -1);
 
 // One frame as a complete file.
 std::string FormatSampleCsv(const SampleCsvSource& source, const DecodedFrame& frame);

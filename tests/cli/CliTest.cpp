@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "BoardSim.h"
+#include "analysis/Measurements.h"
 #include "protocol/SampleCsv.h"
 #include "serial/SerialPort.h"
 #include "settings/AtomicFile.h"
@@ -48,8 +50,10 @@ protected:
 
     // A board on COM215 in this test's own ports folder, where the tool finds
     // it through XDG_CONFIG_HOME as the app would.
-    Sim::BoardSim& StartBoard(std::vector<Sim::Fault> faults = {}) {
+    Sim::BoardSim& StartBoard(std::vector<Sim::Fault> faults = {},
+                              std::array<Sim::GeneratorSetting, 2> generators = {}) {
         Sim::SimOptions options;
+        options.generators = generators;
         options.portName = "COM215";
         options.portsDir = m_portsDir.string();
         options.seed = kSeed;
@@ -143,7 +147,7 @@ TEST_F(CliTest, CaptureWritesTheFramesTheBoardSent) {
     ASSERT_TRUE(table);
     ASSERT_EQ(table->comments.size(), std::size_t(kSampleCsvCommentLines));
     EXPECT_EQ(table->comments[2], " Port: COM215");
-    EXPECT_EQ(Testing::CompareWithFrames(*table, frames, 10, 1, true), "");
+    EXPECT_EQ(Testing::CompareWithFrames(*table, frames, true), "");
 }
 
 TEST_F(CliTest, OneFrameToStandardOutputHasNoFrameColumn) {
@@ -156,7 +160,7 @@ TEST_F(CliTest, OneFrameToStandardOutputHasNoFrameColumn) {
     std::vector<DecodedFrame> frames = FramesTheBoardSent();
     ASSERT_GE(frames.size(), 1u);
     frames.resize(1);
-    EXPECT_EQ(Testing::CompareWithFrames(*table, frames, 10, 10, false), "");
+    EXPECT_EQ(Testing::CompareWithFrames(*table, frames, false), "");
 }
 
 TEST_F(CliTest, GeneratorGetsTheAppsCommand) {
@@ -217,7 +221,7 @@ TEST_F(CliTest, FailuresExplainThemselvesWithTheirOwnStatus) {
 }
 
 TEST_F(CliTest, HelpForEachCommand) {
-    for (const std::string command : {"capture", "gen", "ports"}) {
+    for (const std::string command : {"capture", "gen", "ports", "measure"}) {
         const CliRun run = RunCli({command, "--help"});
         EXPECT_EQ(run.status, 0) << command;
         EXPECT_NE(run.out.find(command), std::string::npos) << run.out;
@@ -247,7 +251,68 @@ TEST_F(CliTest, CtrlCWritesTheWholeFramesCapturedSoFar) {
     ASSERT_EQ(table->rows.size() % points, 0u);
     frames.resize(table->rows.size() / points);
     EXPECT_GE(frames.size(), 3u);
-    EXPECT_EQ(Testing::CompareWithFrames(*table, frames, 10, 10, true), "");
+    EXPECT_EQ(Testing::CompareWithFrames(*table, frames, true), "");
+}
+
+// The CSV fields of each line after the column line.
+std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line);  // the column line
+    while (std::getline(lines, line)) {
+        rows.emplace_back(1);
+        for (const char c : line) {
+            if (c == ',') {
+                rows.back().emplace_back();
+            } else {
+                rows.back().back() += c;
+            }
+        }
+    }
+    return rows;
+}
+
+TEST_F(CliTest, MeasureLogsTheGeneratorsSignals) {
+    StartBoard({}, {Sim::GeneratorSetting{Sim::Waveform::Sine, 1000.0, 1.0},
+                    Sim::GeneratorSetting{Sim::Waveform::Square, 250.0, 0.5}});
+    const fs::path csv = m_dir / "measure.csv";
+    const CliRun run = RunCli({"measure", "--port", "COM215", "--frames", "3", "--sweep", "3",
+                               "--scale1", "5", "--scale2", "5", "--out", csv.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = ReadWholeFile(csv).value_or("");
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), MeasurementCsvHeader());
+    const auto rows = CsvRows(text);
+    ASSERT_EQ(rows.size(), 3u);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        SCOPED_TRACE(r);
+        ASSERT_EQ(rows[r].size(), 24u);
+        EXPECT_EQ(rows[r][1], std::to_string(r));
+        EXPECT_NEAR(std::stod(rows[r][7]), 1000.0, 5.0);   // ch1_freq_Hz
+        EXPECT_NEAR(std::stod(rows[r][4]), 2.0, 0.05);     // ch1_pp_V of a 1 V sine
+        EXPECT_NEAR(std::stod(rows[r][18]), 250.0, 1.25);  // ch2_freq_Hz
+        EXPECT_NEAR(std::stod(rows[r][20]), 50.0, 1.0);    // ch2_duty_pct
+        EXPECT_EQ(rows[r][12], "0");                       // ch1 not clipped
+    }
+}
+
+TEST_F(CliTest, MeasureStoppedByCtrlCLeavesACompleteFile) {
+    Sim::BoardSim& board = StartBoard();
+    const fs::path csv = m_dir / "log.csv";
+    const pid_t pid = Spawn({"measure", "--port", "COM215", "--out", csv.string()});
+    for (int i = 0; i < 2000 && board.FrameRequests() < 4; ++i) ::usleep(5000);
+    ASSERT_GE(board.FrameRequests(), 4);
+    ::kill(pid, SIGINT);
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 130);
+    const std::string text = ReadWholeFile(csv).value_or("");
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    const auto rows = CsvRows(text);
+    EXPECT_GE(rows.size(), 3u);
+    for (const auto& row : rows) EXPECT_EQ(row.size(), 24u);
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST_F(PlotExport, SamplesOnScreenReadBackValueByValueWhileHeld) {
     shown.header = panel.m_header;
     shown.channel1 = panel.m_samples[0];
     shown.channel2 = panel.m_samples[1];
-    EXPECT_EQ(Testing::CompareWithFrames(*table, {shown}, 10, 1, false), "");
+    EXPECT_EQ(Testing::CompareWithFrames(*table, {shown}, false), "");
     EXPECT_NE(app.LogText().Find("Exported samples: samples.csv\n"), wxNOT_FOUND);
 }
 

@@ -56,9 +56,9 @@ TEST(SampleCsv, FirstLinesReadAsWritten) {
               "# Ch2: 2500 uV/count; probe 1x\n"
               "index,time_s,ch1_counts,ch2_counts,ch1_V,ch2_V\n"
               "0,0.000000,0,5,0.000000,0.012500\n"
-              "1,0.000020,-1,300,-0.011710,0.750000\n"
-              "2,0.000040,2047,-7,23.970370,-0.017500\n"
-              "3,0.000060,-2048,0,-23.982080,0.000000\n");
+              "1,0.000020,-1,300,-0.001171,0.750000\n"
+              "2,0.000040,2047,-7,2.397037,-0.017500\n"
+              "3,0.000060,-2048,0,-2.398208,0.000000\n");
 }
 
 TEST(SampleCsv, ReadsBackValueByValueUnderADecimalComma) {
@@ -70,7 +70,7 @@ TEST(SampleCsv, ReadsBackValueByValueUnderADecimalComma) {
     EXPECT_EQ(table->comments.size(), std::size_t(kSampleCsvCommentLines));
     EXPECT_EQ(table->comments[3], " Points: 200");
     EXPECT_EQ(table->comments[4], " SampleInterval: 4294967295 us");
-    EXPECT_EQ(CompareWithFrames(*table, {frame}, 10, 1, false), "");
+    EXPECT_EQ(CompareWithFrames(*table, {frame}, false), "");
 }
 
 TEST(SampleCsv, SeveralFramesCarryAFrameColumn) {
@@ -80,12 +80,12 @@ TEST(SampleCsv, SeveralFramesCarryAFrameColumn) {
     };
     std::string text = SampleCsvPreamble(kSource, frames[0].header, true);
     for (std::size_t f = 0; f < frames.size(); ++f) {
-        AppendSampleCsvRows(text, frames[f], 10, 1, static_cast<int>(f));
+        AppendSampleCsvRows(text, frames[f], static_cast<int>(f));
     }
     const std::optional<Testing::CsvTable> table = ReadCsv(text);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->comments.size(), std::size_t(kSampleCsvCommentLines));
-    EXPECT_EQ(CompareWithFrames(*table, frames, 10, 1, true), "");
+    EXPECT_EQ(CompareWithFrames(*table, frames, true), "");
     EXPECT_EQ(table->rows[3][0], "1");
     EXPECT_EQ(table->rows[3][2], "0.000000");  // time starts again with each frame
 }

@@ -64,7 +64,7 @@ std::optional<std::int64_t> ReadMillionths(std::string_view text) {
 }
 
 std::string CompareWithFrames(const CsvTable& table, const std::vector<DecodedFrame>& frames,
-                              int probe1, int probe2, bool framed) {
+                              bool framed) {
     std::vector<std::string> columns = {"index",      "time_s", "ch1_counts",
                                         "ch2_counts", "ch1_V",  "ch2_V"};
     if (framed) columns.insert(columns.begin(), "frame");
@@ -74,8 +74,7 @@ std::string CompareWithFrames(const CsvTable& table, const std::vector<DecodedFr
     for (std::size_t f = 0; f < frames.size(); ++f) {
         const DecodedFrame& frame = frames[f];
         const std::int64_t interval = frame.header.SampleInterval();
-        const std::int64_t scale[2] = {std::int64_t(frame.header.UvPerCnt1()) * probe1,
-                                       std::int64_t(frame.header.UvPerCnt2()) * probe2};
+        const std::int64_t scale[2] = {frame.header.UvPerCnt1(), frame.header.UvPerCnt2()};
         for (std::size_t i = 0; i < frame.channel1.size(); ++i, ++row) {
             const std::string where = "frame " + std::to_string(f) + " sample " + std::to_string(i);
             if (row >= table.rows.size()) return "rows end before " + where;

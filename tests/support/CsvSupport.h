@@ -29,9 +29,10 @@ std::optional<std::int64_t> ReadInteger(std::string_view text);
 
 // Checks every row of `table` against `frames`, value by value: the frame
 // column when `framed`, index, time from the header's SampleInterval, both
-// counts and both voltages from the header's uV per count and the probe
-// factors. Returns an empty text, or what differed first.
+// counts and both voltages from the header's uV per count alone (volts at the
+// board's input, whatever the probe). Returns an empty text, or what differed
+// first.
 std::string CompareWithFrames(const CsvTable& table, const std::vector<DecodedFrame>& frames,
-                              int probe1, int probe2, bool framed);
+                              bool framed);
 
 }  // namespace Varnel::Testing

@@ -1,0 +1,126 @@
+#include "Measure.h"
+
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+#include "analysis/Measurements.h"
+#include "protocol/SampleCsv.h"
+
+namespace Varnel::Cli {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Local time to the millisecond: rows of a fast log must still tell apart.
+std::string RowTime() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const long millis = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000);
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%03ld", millis);
+    return LocalTimestamp(seconds) + fraction;
+}
+
+std::string ChannelSummary(const ChannelMeasurements& m, int channel) {
+    return "ch" + std::to_string(channel + 1) + " " + FormatMeasurement(m.frequencyHz, "Hz") + " " +
+           FormatMeasurement(m.PeakToPeakVolts(), "Vpp") + (m.clipped ? " clipped" : "");
+}
+
+MeasureEnd EndOf(FrameSource::Result result) {
+    switch (result) {
+        case FrameSource::Result::Stopped:
+            return MeasureEnd::Stopped;
+        case FrameSource::Result::NoAnswer:
+            return MeasureEnd::NoAnswer;
+        case FrameSource::Result::NotABoard:
+            return MeasureEnd::NotABoard;
+        default:
+            return MeasureEnd::PortError;
+    }
+}
+
+}  // namespace
+
+CLI::App* AddMeasureCommand(CLI::App& app, MeasureOptions& o) {
+    CLI::App* command = app.add_subcommand(
+        "measure",
+        "Initialise the board as the app does and log one CSV row of measurements per "
+        "frame (volts at the board's input, whatever the probe)");
+    command->add_option("--port", o.port, "Port name, COM1 to COM256")->required();
+    CLI::Option* frames = command->add_option("--frames", o.frames, "Frames to measure")
+                              ->check(CLI::Range(1L, 1000000000L));
+    command
+        ->add_option("--duration", o.durationSeconds,
+                     "Seconds to measure for (default: until Ctrl+C)")
+        ->check(CLI::Range(0.001, 1e7))
+        ->excludes(frames);
+    command
+        ->add_option("--every", o.everySeconds,
+                     "Least seconds from one measured frame to the next (default 0: every frame)")
+        ->check(CLI::Range(0.0, 86400.0));
+    command->add_option("--out", o.out, "CSV file, or - for standard output (default)");
+    command->add_option("--scale1", o.scale1, "Channel 1 volts/div index 0..7 (default 0)")
+        ->check(CLI::Range(0, 7));
+    command->add_option("--scale2", o.scale2, "Channel 2 volts/div index 0..7 (default 0)")
+        ->check(CLI::Range(0, 7));
+    command->add_option("--sweep", o.sweep, "Sweep index 0..5; default: the board's own")
+        ->check(CLI::Range(0, 5));
+    command
+        ->add_option("--timeout", o.timeoutSeconds,
+                     "Seconds of silence before giving up (default 5)")
+        ->check(CLI::Range(0.1, 600.0));
+    return command;
+}
+
+MeasureEnd MeasureFrames(SerialPort& port, const MeasureOptions& o, const std::atomic<bool>& stop,
+                         const std::function<bool(const std::string&)>& write, long& rows) {
+    rows = 0;
+    CaptureLimits limits;
+    limits.giveUpAfter = std::chrono::milliseconds(std::lround(o.timeoutSeconds * 1000));
+    if (limits.retryAfter > limits.giveUpAfter) limits.retryAfter = limits.giveUpAfter;
+    FrameSource source(port, limits);
+
+    if (!write(MeasurementCsvHeader())) return MeasureEnd::OutputFailed;
+    const Clock::time_point start = Clock::now();
+    const auto every =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.everySeconds));
+    const auto duration = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(o.durationSeconds));
+    auto timeUp = [&] { return o.durationSeconds > 0 && Clock::now() - start >= duration; };
+    Clock::time_point lastReport = start;
+    DecodedFrame frame;
+    while (!(o.frames > 0 && rows >= o.frames) && !timeUp()) {
+        const Clock::time_point frameStart = Clock::now();
+        const FrameSource::Result result = source.Next(frame, stop);
+        if (result != FrameSource::Result::Frame) return EndOf(result);
+        const FrameMeasurements m = MeasureFrame(frame.channel1, frame.channel2, frame.header);
+        std::string row;
+        AppendMeasurementCsvRow(row, RowTime(), rows, m);
+        if (!write(row)) return MeasureEnd::OutputFailed;
+        ++rows;
+        const Clock::time_point now = Clock::now();
+        if (now - lastReport >= std::chrono::seconds(1)) {
+            lastReport = now;
+            std::fprintf(stderr, "varnel-cli: %ld frames, %s, %s\n", rows,
+                         ChannelSummary(m.channel[0], 0).c_str(),
+                         ChannelSummary(m.channel[1], 1).c_str());
+        }
+        // Wait out the interval in short steps so Ctrl+C and the end of the
+        // duration are seen at once.
+        while (Clock::now() - frameStart < every && !stop && !timeUp()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (stop) return MeasureEnd::Stopped;
+    }
+    return MeasureEnd::Done;
+}
+
+}  // namespace Varnel::Cli

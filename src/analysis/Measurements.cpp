@@ -1,0 +1,316 @@
+#include "analysis/Measurements.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace Varnel {
+
+namespace {
+
+// The board's converter adds up to 3 counts of noise either way: a band
+// narrower than that would turn a noisy level into a stream of edges.
+constexpr double kMinHysteresisCounts = 4.0;
+
+// Interpolated position (in samples) where the line from sample j to j + 1
+// crosses `level`.
+double CrossingAt(const std::int16_t* s, std::size_t j, double level) {
+    const double a = s[j];
+    const double b = s[j + 1];
+    if (a == b) return static_cast<double>(j);
+    return static_cast<double>(j) + (level - a) / (b - a);
+}
+
+struct Edges {
+    std::vector<double> rising;  // sample positions of rising crossings of the middle
+    std::vector<double> falling;
+};
+
+// Schmitt trigger around `mid`: an edge is only counted once the signal has
+// gone from beyond one threshold to beyond the other, and its time is the last
+// crossing of the middle level on the way. A start between the thresholds is
+// not an edge, since the signal may have come from either side.
+Edges FindEdges(const std::int16_t* s, std::size_t n, double mid, double hysteresis) {
+    Edges edges;
+    const double upper = mid + hysteresis;
+    const double lower = mid - hysteresis;
+    enum class State { Unknown, Low, High } state = State::Unknown;
+    std::size_t lastBelow = 0;  // last sample below the middle
+    std::size_t lastAbove = 0;  // last sample at or above it
+    bool haveBelow = false;
+    bool haveAbove = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double v = s[i];
+        if (v < mid) {
+            lastBelow = i;
+            haveBelow = true;
+        } else {
+            lastAbove = i;
+            haveAbove = true;
+        }
+        if (v >= upper && state != State::High) {
+            if (state == State::Low && haveBelow)
+                edges.rising.push_back(CrossingAt(s, lastBelow, mid));
+            state = State::High;
+        } else if (v <= lower && state != State::Low) {
+            if (state == State::High && haveAbove) {
+                edges.falling.push_back(CrossingAt(s, lastAbove, mid));
+            }
+            state = State::Low;
+        }
+    }
+    return edges;
+}
+
+// Mean of (last - first) / (crossings - 1) over the directions that have two
+// crossings, weighted by their whole periods.
+std::optional<double> PeriodSamples(const Edges& e) {
+    double span = 0.0;
+    std::size_t periods = 0;
+    for (const std::vector<double>* v : {&e.rising, &e.falling}) {
+        if (v->size() < 2) continue;
+        span += v->back() - v->front();
+        periods += v->size() - 1;
+    }
+    if (periods == 0 || span <= 0.0) return std::nullopt;
+    return span / static_cast<double>(periods);
+}
+
+// Time above the middle level over the rising-to-rising periods that hold a
+// falling crossing.
+std::optional<double> DutyPercent(const Edges& e) {
+    double high = 0.0;
+    double total = 0.0;
+    std::size_t f = 0;
+    for (std::size_t k = 0; k + 1 < e.rising.size(); ++k) {
+        while (f < e.falling.size() && e.falling[f] <= e.rising[k]) ++f;
+        if (f == e.falling.size() || e.falling[f] >= e.rising[k + 1]) continue;
+        high += e.falling[f] - e.rising[k];
+        total += e.rising[k + 1] - e.rising[k];
+    }
+    if (total <= 0.0) return std::nullopt;
+    return 100.0 * high / total;
+}
+
+// Mean 10 %-to-90 % transition time, in samples, of the edges in `crossings`
+// (rising when `rising`), each searched only between its neighbouring
+// crossings of the other direction so one edge never borrows from the next.
+std::optional<double> TransitionSamples(const std::int16_t* s, std::size_t n,
+                                        const std::vector<double>& crossings,
+                                        const std::vector<double>& others, bool rising,
+                                        double low10, double high90) {
+    double sum = 0.0;
+    std::size_t edges = 0;
+    const double start = rising ? low10 : high90;  // level the edge leaves
+    const double end = rising ? high90 : low10;    // level it reaches
+    auto before = [&](double v, double level) { return rising ? v < level : v > level; };
+    for (const double c : crossings) {
+        const auto next = std::upper_bound(others.begin(), others.end(), c);
+        const std::size_t lo =
+            next == others.begin() ? 0 : static_cast<std::size_t>(std::ceil(*(next - 1)));
+        const std::size_t hi =
+            next == others.end() ? n - 1 : static_cast<std::size_t>(std::floor(*next));
+        const std::size_t at = static_cast<std::size_t>(c);
+        // Back from the crossing to the last sample still short of the start level.
+        std::size_t j = at;
+        while (j > lo && !before(s[j], start)) --j;
+        if (!before(s[j], start)) continue;
+        // Forward to the first sample that reaches the end level.
+        std::size_t k = at + 1;
+        while (k < hi && before(s[k], end)) ++k;
+        if (k > hi || k >= n || before(s[k], end)) continue;
+        const double t0 = CrossingAt(s, j, start);
+        const double t1 = CrossingAt(s, k - 1, end);
+        sum += t1 - t0;
+        ++edges;
+    }
+    if (edges == 0) return std::nullopt;
+    return sum / static_cast<double>(edges);
+}
+
+// printf's %f follows the C locale's decimal point; a locale set by a host
+// program must not turn the readout's full stops into commas.
+std::string PointDecimal(std::string text) {
+    for (char& c : text) {
+        if (c == ',') c = '.';
+    }
+    return text;
+}
+
+void AppendField(std::string& out, std::optional<double> value, const char* format) {
+    out += ',';
+    if (!value) return;
+    char text[48];
+    std::snprintf(text, sizeof text, format, *value);
+    out += PointDecimal(text);
+}
+
+void AppendChannelFields(std::string& out, const ChannelMeasurements& m) {
+    const bool have = m.haveSamples;
+    auto v = [&](double x) { return have ? std::optional<double>(x) : std::nullopt; };
+    AppendField(out, v(m.MaxVolts()), "%.6f");
+    AppendField(out, v(m.MinVolts()), "%.6f");
+    AppendField(out, v(m.PeakToPeakVolts()), "%.6f");
+    AppendField(out, v(m.MeanVolts()), "%.6f");
+    AppendField(out, v(m.RmsVolts()), "%.6f");
+    AppendField(out, m.frequencyHz, "%.6g");
+    AppendField(out, m.periodSeconds, "%.6g");
+    AppendField(out, m.dutyPercent, "%.2f");
+    AppendField(out, m.riseSeconds, "%.6g");
+    AppendField(out, m.fallSeconds, "%.6g");
+    out += have ? (m.clipped ? ",1" : ",0") : ",";
+}
+
+}  // namespace
+
+ChannelMeasurements MeasureChannel(const std::int16_t* s, std::size_t n, double sampleSeconds,
+                                   double voltsPerCount) {
+    ChannelMeasurements m;
+    m.voltsPerCount = voltsPerCount;
+    if (n == 0) return m;
+    m.haveSamples = true;
+    const auto [lo, hi] = std::minmax_element(s, s + n);
+    m.minCounts = *lo;
+    m.maxCounts = *hi;
+    m.peakToPeakCounts = m.maxCounts - m.minCounts;
+    m.clipped = m.maxCounts >= kClipHighCounts || m.minCounts <= kClipLowCounts;
+
+    Edges edges;
+    if (m.peakToPeakCounts > 0 && n >= 2) {
+        const double mid = (m.maxCounts + m.minCounts) / 2.0;
+        edges = FindEdges(s, n, mid, std::max(m.peakToPeakCounts * 0.1, kMinHysteresisCounts));
+    }
+
+    // Mean and RMS over the longest run of whole periods, so a frame that
+    // ends mid-period does not weigh one half-wave more than the other.
+    std::size_t first = 0;
+    std::size_t last = n;
+    const std::vector<double>& runs =
+        edges.rising.size() >= edges.falling.size() ? edges.rising : edges.falling;
+    if (runs.size() >= 2) {
+        first = static_cast<std::size_t>(std::ceil(runs.front()));
+        last = static_cast<std::size_t>(std::ceil(runs.back()));
+        m.overWholePeriods = true;
+    }
+    double sum = 0.0;
+    double squares = 0.0;
+    for (std::size_t i = first; i < last; ++i) {
+        const double v = s[i];
+        sum += v;
+        squares += v * v;
+    }
+    const double count = static_cast<double>(last - first);
+    m.meanCounts = sum / count;
+    m.rmsCounts = std::sqrt(squares / count);
+
+    if (sampleSeconds <= 0.0 || m.peakToPeakCounts == 0) return m;
+    if (const std::optional<double> period = PeriodSamples(edges)) {
+        m.periodSeconds = *period * sampleSeconds;
+        m.frequencyHz = 1.0 / *m.periodSeconds;
+    }
+    if (const std::optional<double> duty = DutyPercent(edges)) m.dutyPercent = duty;
+    const double low10 = m.minCounts + 0.1 * m.peakToPeakCounts;
+    const double high90 = m.minCounts + 0.9 * m.peakToPeakCounts;
+    if (const auto rise =
+            TransitionSamples(s, n, edges.rising, edges.falling, true, low10, high90)) {
+        m.riseSeconds = *rise * sampleSeconds;
+    }
+    if (const auto fall =
+            TransitionSamples(s, n, edges.falling, edges.rising, false, low10, high90)) {
+        m.fallSeconds = *fall * sampleSeconds;
+    }
+    return m;
+}
+
+double VoltsPerCount(const FrameHeader& header, int channel) {
+    return (channel == 0 ? header.UvPerCnt1() : header.UvPerCnt2()) * 1e-6;
+}
+
+double SampleSeconds(const FrameHeader& header) {
+    return header.SampleInterval() * 1e-6;
+}
+
+FrameMeasurements MeasureFrame(const std::vector<std::int16_t>& channel1,
+                               const std::vector<std::int16_t>& channel2,
+                               const FrameHeader& header) {
+    FrameMeasurements m;
+    const double t = SampleSeconds(header);
+    m.channel[0] = MeasureChannel(channel1.data(), channel1.size(), t, VoltsPerCount(header, 0));
+    m.channel[1] = MeasureChannel(channel2.data(), channel2.size(), t, VoltsPerCount(header, 1));
+    return m;
+}
+
+std::string FormatMeasurement(std::optional<double> value, const char* unit) {
+    if (!value || !std::isfinite(*value)) return kNotMeasured;
+    static const char* const kPrefixes[] = {"n", "u", "m", "", "k", "M", "G"};
+    const double magnitude = std::fabs(*value);
+    int group = 3;  // index of "" in kPrefixes
+    double mantissa = *value;
+    if (magnitude > 0.0) {
+        group = static_cast<int>(std::floor(std::log10(magnitude) / 3.0)) + 3;
+        group = std::clamp(group, 0, 6);
+        mantissa = *value / std::pow(1000.0, group - 3);
+    }
+    // Four significant digits; a mantissa that rounds up to 1000 moves on to
+    // the next prefix.
+    int decimals = 3;
+    const double m = std::fabs(mantissa);
+    if (m >= 99.995) {
+        decimals = 1;
+    } else if (m >= 9.9995) {
+        decimals = 2;
+    }
+    if (m >= 999.95 && group < 6) {
+        ++group;
+        mantissa /= 1000.0;
+        decimals = 3;
+    }
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f%s%s", decimals, mantissa, kPrefixes[group], unit);
+    return PointDecimal(text);
+}
+
+std::vector<std::string> MeasurementLines(const ChannelMeasurements& m, int channel) {
+    std::vector<std::string> lines;
+    if (!m.haveSamples) return lines;
+    lines.push_back("CH" + std::to_string(channel + 1) + (m.clipped ? " clipped" : ""));
+    lines.push_back("Vpp " + FormatMeasurement(m.PeakToPeakVolts(), "V") + "  Max " +
+                    FormatMeasurement(m.MaxVolts(), "V") + "  Min " +
+                    FormatMeasurement(m.MinVolts(), "V"));
+    lines.push_back("RMS " + FormatMeasurement(m.RmsVolts(), "V") + "  Mean " +
+                    FormatMeasurement(m.MeanVolts(), "V"));
+    lines.push_back("Freq " + FormatMeasurement(m.frequencyHz, "Hz") + "  Period " +
+                    FormatMeasurement(m.periodSeconds, "s"));
+    std::string duty = kNotMeasured;
+    if (m.dutyPercent) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f%%", *m.dutyPercent);
+        duty = PointDecimal(text);
+    }
+    lines.push_back("Duty " + duty + "  Rise " + FormatMeasurement(m.riseSeconds, "s") + "  Fall " +
+                    FormatMeasurement(m.fallSeconds, "s"));
+    return lines;
+}
+
+std::string MeasurementCsvHeader() {
+    std::string out = "local_time,frame";
+    for (const char* ch : {"ch1", "ch2"}) {
+        for (const char* column : {"max_V", "min_V", "pp_V", "mean_V", "rms_V", "freq_Hz",
+                                   "period_s", "duty_pct", "rise_s", "fall_s", "clipped"}) {
+            out += std::string(",") + ch + "_" + column;
+        }
+    }
+    return out + "\n";
+}
+
+void AppendMeasurementCsvRow(std::string& out, const std::string& localTime, long frameNumber,
+                             const FrameMeasurements& m) {
+    out += localTime;
+    out += ',';
+    out += std::to_string(frameNumber);
+    AppendChannelFields(out, m.channel[0]);
+    AppendChannelFields(out, m.channel[1]);
+    out += '\n';
+}
+
+}  // namespace Varnel

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Varnel {
+
+// Options of the View menu, kept in a file of their own beside config.cfg:
+// older versions read config.cfg and show a box for every key they do not
+// know, so nothing new may go there. The file is "Key value" lines like
+// config.cfg; unknown keys and unreadable values are skipped without a word,
+// so later versions can add keys that this one ignores.
+inline constexpr const char* kViewOptionsFileName = "view.cfg";
+
+struct ViewOptions {
+    bool measurements = false;
+    bool cursors = false;
+    bool spectrumDb = false;
+    int spectrumZoom = 1;  // the spectrum spans 1 / zoom of 0 Hz to half the sample rate
+};
+
+// The zoom steps the View menu offers: 1, 2, 5, 10, 20, 50, 100.
+bool IsSpectrumZoomStep(int zoom);
+// The next step up (direction > 0) or down, held at the ends.
+int NextSpectrumZoom(int zoom, int direction);
+
+ViewOptions ReadViewOptions(std::string_view text);
+std::string WriteViewOptions(const ViewOptions& options);
+
+}  // namespace Varnel

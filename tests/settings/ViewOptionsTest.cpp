@@ -1,0 +1,52 @@
+#include "settings/ViewOptions.h"
+
+#include <gtest/gtest.h>
+
+namespace Varnel {
+namespace {
+
+bool operator==(const ViewOptions& a, const ViewOptions& b) {
+    return a.measurements == b.measurements && a.cursors == b.cursors &&
+           a.spectrumDb == b.spectrumDb && a.spectrumZoom == b.spectrumZoom;
+}
+
+TEST(ViewOptions, WrittenOptionsReadBack) {
+    ViewOptions o;
+    o.measurements = true;
+    o.spectrumDb = true;
+    o.spectrumZoom = 20;
+    EXPECT_EQ(WriteViewOptions(o), "Measurements 1\nCursors 0\nSpectrumDb 1\nSpectrumZoom 20\n");
+    EXPECT_TRUE(ReadViewOptions(WriteViewOptions(o)) == o);
+}
+
+TEST(ViewOptions, UnknownKeysAndBadValuesAreSkippedQuietly) {
+    const ViewOptions o = ReadViewOptions(
+        "ProjectorScale 3\r\n"  // a key of a later version
+        "Cursors 1\r\n"
+        "Measurements yes\n"  // not a flag: stays off
+        "SpectrumZoom 7\n"    // not a step: stays 1
+        "SpectrumDb 2\n"
+        "garbage\n"
+        "  Measurements   1  ");  // blanks around, no line end
+    EXPECT_TRUE(o.cursors);
+    EXPECT_TRUE(o.measurements);
+    EXPECT_FALSE(o.spectrumDb);
+    EXPECT_EQ(o.spectrumZoom, 1);
+    EXPECT_TRUE(ReadViewOptions("") == ViewOptions());
+}
+
+TEST(ViewOptions, ZoomStepsHoldAtTheEnds) {
+    struct Case {
+        int zoom;
+        int direction;
+        int next;
+    };
+    const Case cases[] = {{1, 1, 2},     {2, 1, 5},  {50, 1, 100}, {100, 1, 100},
+                          {100, -1, 50}, {5, -1, 2}, {1, -1, 1},   {7, 1, 10}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(NextSpectrumZoom(c.zoom, c.direction), c.next) << c.zoom << " " << c.direction;
+    }
+}
+
+}  // namespace
+}  // namespace Varnel
