@@ -51,4 +51,14 @@ enum PlotMenuId {
     ID_ExportSamples,
 };
 
+// The View menu and its twins in the plot's context menu (6120-6149).
+enum ViewMenuId {
+    ID_ViewMeasurements = 6120,
+    ID_ViewCursors,
+    ID_ViewSpectrumDb,
+    ID_ViewCursorsOnChannel2,
+    ID_ViewSpanFirst = 6130,  // one radio item per spectrum span, full first
+    ID_ViewSpanLast = 6136,
+};
+
 }  // namespace Varnel

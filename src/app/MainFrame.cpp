@@ -49,6 +49,7 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(ID_CopyPicture, MainFrame::OnCopyPicture)
     EVT_MENU(ID_SavePicture, MainFrame::OnSavePicture)
     EVT_MENU(ID_ExportSamples, MainFrame::OnExportSamples)
+    EVT_MENU_RANGE(ID_ViewMeasurements, ID_ViewSpanLast, MainFrame::OnViewItem)
 wxEND_EVENT_TABLE()
 // clang-format on
 

@@ -11,6 +11,7 @@
 #include "app/LogLines.h"
 #include "protocol/AcquisitionCycle.h"
 #include "serial/LineErrors.h"
+#include "settings/ViewOptions.h"
 
 class wxButton;
 class wxCheckBox;
@@ -134,6 +135,18 @@ private:
     bool SavePicture(const wxString& path);
     bool ExportSamples(const wxString& path);
     bool ReportExportFailure(const wxString& title, const wxString& path);
+
+    // app/ViewMenu.cpp: the View menu, the same items in the plot's context
+    // menu, and the options file they persist in.
+    wxMenu* CreateViewMenu();
+    void AppendViewItems(wxMenu& menu) const;
+    void OnViewItem(wxCommandEvent& event);
+    void ApplyViewOptions();
+    wxString ViewOptionsPath() const;
+    void LoadViewOptions();
+    void SaveViewOptions();
+    ViewOptions m_viewOptions;
+    bool m_cursorsOnChannel2 = false;
 
     // Controls (set by CreateControls; owned by the window tree).
     WaveformPanel* m_waveformPanel = nullptr;

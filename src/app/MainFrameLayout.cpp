@@ -50,6 +50,7 @@ void MainFrame::CreateControls() {
 
     auto* menuBar = new wxMenuBar;
     menuBar->Append(fileMenu, "File");
+    menuBar->Append(CreateViewMenu(), "View");
     menuBar->Append(helpMenu, "Help");
     SetMenuBar(menuBar);
 
@@ -66,6 +67,7 @@ void MainFrame::CreateControls() {
     for (int channel = 0; channel < 2; ++channel)
         m_waveformPanel->SetChannelScale(channel, *ScaleMillivolts(0));
     plotColumn->Add(m_waveformPanel, 1, wxEXPAND, 0);
+    LoadViewOptions();
     m_syncPosSlider = new wxSlider(this, ID_SyncPos, 50, 0, 4000, wxDefaultPosition, wxDefaultSize,
                                    wxSL_HORIZONTAL);
     plotColumn->Add(m_syncPosSlider, 0, wxEXPAND | wxTOP, 2);

@@ -58,6 +58,8 @@ std::unique_ptr<wxMenu> MainFrame::CreatePlotMenu() const {
     menu->Append(ID_SavePicture, "Save Picture...");
     menu->Append(ID_ExportSamples, "Export Samples...");
     menu->Enable(ID_ExportSamples, HasFrameOnScreen());
+    menu->AppendSeparator();
+    AppendViewItems(*menu);
     return menu;
 }
 

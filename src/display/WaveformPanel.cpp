@@ -34,6 +34,11 @@ void DisableAntialiasing(wxDC& dc) {
 wxBEGIN_EVENT_TABLE(WaveformPanel, wxPanel)
     EVT_PAINT(WaveformPanel::OnPaint)
     EVT_SIZE(WaveformPanel::OnSize)
+    EVT_LEFT_DOWN(WaveformPanel::OnMouse)
+    EVT_LEFT_UP(WaveformPanel::OnMouse)
+    EVT_MOTION(WaveformPanel::OnMouse)
+    EVT_MOUSE_CAPTURE_LOST(WaveformPanel::OnMouseCaptureLost)
+    EVT_KEY_DOWN(WaveformPanel::OnKeyDown)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -69,6 +74,7 @@ void WaveformPanel::SetFrameData(const std::vector<std::int16_t>& channel1,
         ApplyWindow(spectrum.data(), n);
         ComputeFft(spectrum.data(), n);
     }
+    if (m_view.measurements) m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header);
     Refresh();
 }
 
@@ -93,15 +99,16 @@ void WaveformPanel::DrawReference(wxDC& dc, const wxSize& size) {
     DrawScaleLabels(dc, size);
     if (m_xyMode) {
         DrawXY(dc, size);
-        return;
+    } else {
+        DrawSyncMarkers(dc, size);
+        for (int c = 0; c < 2; ++c) {
+            if (m_showTrace[c]) DrawTrace(dc, size, c);
+        }
+        for (int c = 0; c < 2; ++c) {
+            if (m_showSpectrum[c]) DrawSpectrum(dc, size, c);
+        }
     }
-    DrawSyncMarkers(dc, size);
-    for (int c = 0; c < 2; ++c) {
-        if (m_showTrace[c]) DrawTrace(dc, size, c);
-    }
-    for (int c = 0; c < 2; ++c) {
-        if (m_showSpectrum[c]) DrawSpectrum(dc, size, c);
-    }
+    DrawOverlay(dc, size);
 }
 
 bool WaveformPanel::LayerFormat::operator==(const LayerFormat& o) const {
@@ -112,7 +119,8 @@ bool WaveformPanel::GridKey::operator==(const GridKey& o) const {
     return width == o.width && height == o.height && syncPosition == o.syncPosition &&
            scaleMv == o.scaleMv && showTrace == o.showTrace && showSpectrum == o.showSpectrum &&
            xyMode == o.xyMode && points == o.points && sampleInterval == o.sampleInterval &&
-           haveChannel1Samples == o.haveChannel1Samples && format == o.format;
+           haveChannel1Samples == o.haveChannel1Samples && spectrumDb == o.spectrumDb &&
+           spectrumZoom == o.spectrumZoom && format == o.format;
 }
 
 WaveformPanel::GridKey WaveformPanel::CurrentGridKey(const wxSize& size,
@@ -128,6 +136,8 @@ WaveformPanel::GridKey WaveformPanel::CurrentGridKey(const wxSize& size,
     key.points = m_header.Points();
     key.sampleInterval = m_header.SampleInterval();
     key.haveChannel1Samples = !m_samples[0].empty();
+    key.spectrumDb = m_view.spectrumDb;
+    key.spectrumZoom = m_view.spectrumZoom;
     key.format = format;
     return key;
 }
@@ -173,8 +183,10 @@ bool WaveformPanel::UpdateGridLayer(const wxSize& size, const LayerFormat& forma
 
 void WaveformPanel::Draw(wxDC& dc, const wxSize& size) {
     if (size.x <= 0 || size.y <= 0) return;
-    if (DrawThroughCairo(dc, size)) return;
-    if (DrawThroughBitmap(dc, size)) return;
+    if (DrawThroughCairo(dc, size) || DrawThroughBitmap(dc, size)) {
+        DrawOverlay(dc, size);
+        return;
+    }
     DrawReference(dc, size);
 }
 
@@ -312,7 +324,7 @@ void WaveformPanel::RasterPlot(const PixelLayer& layer) {
     for (int c = 0; c < 2; ++c) {
         const std::vector<ComplexF>& spectrum = m_spectrum[c];
         if (!m_showSpectrum[c] || spectrum.empty()) continue;
-        SpectrumPoints(spectrum.data(), spectrum.size(), w, h, m_points);
+        SpectrumPlotPoints(c, w, h, m_points);
         RasterPolyline(layer, m_points.data(), m_points.size(), colours[c]);
     }
 }
@@ -354,12 +366,25 @@ void WaveformPanel::DrawGrid(wxDC& dc, const wxSize& size) {
         }
     }
     for (int i = 0; frequencyLabels && i <= 10; ++i) {
-        const wxString text = g.FrequencyLabel(i);
+        const wxString text =
+            m_view.spectrumZoom == 1
+                ? wxString(g.FrequencyLabel(i))
+                : wxString(ZoomedFrequencyLabel(i, g.sampleInterval, m_view.spectrumZoom));
         wxCoord tw = 0, th = 0;
         dc.GetTextExtent(text, &tw, &th);
+        m_spectrumMargin = th + 4;
         dc.SetTextForeground(grid);
         const PlotPoint at = FrequencyLabelPos(g.FrequencyLabelX(i), tw, th, w, h);
         dc.DrawText(text, at.x, at.y);
+    }
+    // The decibel view's levels on the grid rows beside channel 2's labels; the top row
+    // is left to the time labels.
+    for (int i = 1; m_view.spectrumDb && frequencyLabels && !m_xyMode && i < 10; ++i) {
+        const wxString text = DbLabel(i);
+        wxCoord tw = 0, th = 0;
+        dc.GetTextExtent(text, &tw, &th);
+        dc.SetTextForeground(grid);
+        dc.DrawText(text, w - tw - 56, g.RowY(i) + 2);
     }
     dc.SetPen(wxPen(grid, 1, wxPENSTYLE_SOLID));
     dc.DrawLine(0, h / 2, w, h / 2);
@@ -436,7 +461,7 @@ void WaveformPanel::DrawSpectrum(wxDC& dc, const wxSize& size, int channel) {
     const std::vector<ComplexF>& spectrum = m_spectrum[channel];
     if (spectrum.empty()) return;
     std::vector<PlotPoint> points;
-    SpectrumPoints(spectrum.data(), spectrum.size(), size.x, size.y, points);
+    SpectrumPlotPoints(channel, size.x, size.y, points);
     DrawPolyline(dc, channel == 0 ? Channel1Colour : Channel2Colour, points);
 }
 

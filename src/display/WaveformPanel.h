@@ -9,10 +9,13 @@
 #include <wx/panel.h>
 
 #include "analysis/Fft.h"
+#include "analysis/Measurements.h"
 #include "display/Colours.h"
 #include "display/LineRaster.h"
+#include "display/MeasureOverlay.h"
 #include "display/PlotGeometry.h"
 #include "protocol/FrameHeader.h"
+#include "settings/ViewOptions.h"
 
 class wxDC;
 
@@ -50,9 +53,34 @@ public:
     std::int32_t m_syncLevel = 50;
     std::array<float, 2> m_scaleMv{1000.0f, 1000.0f};
 
+    // The View menu's measuring aids (display/PanelOverlay.cpp): stores the
+    // options and the channel the voltage cursors read, and repaints once.
+    // With every option off the plot is drawn exactly as without them.
+    void SetViewOptions(const ViewOptions& options, int cursorChannel);
+    const ViewOptions& GetViewOptions() const { return m_view; }
+    // Measurements of the frame on screen; kept up to date while shown.
+    const FrameMeasurements& Measurements() const { return m_measurements; }
+    const CursorSet& Cursors() const { return m_cursors; }
+
 private:
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
+    void OnMouse(wxMouseEvent& event);
+    void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+
+    // display/PanelOverlay.cpp: cursors and readouts, drawn with the DC's own
+    // calls over the finished picture.
+    struct ReadoutLine {
+        std::string text;
+        Rgb colour;
+    };
+    void DrawOverlay(wxDC& dc, const wxSize& size);
+    void DrawReadout(wxDC& dc, const wxSize& size, Corner corner,
+                     const std::vector<ReadoutLine>& lines);
+    bool StyledSpectrum() const { return m_view.spectrumDb || m_view.spectrumZoom != 1; }
+    SpectrumStyle StyleOfSpectrum(int channel) const;
+    void SpectrumPlotPoints(int channel, int width, int height, std::vector<PlotPoint>& out) const;
 
     // Steps of the reference paint, in the order DrawReference calls them; the
     // grid layer of the fast paint is drawn with the first two.
@@ -85,6 +113,8 @@ private:
         std::uint32_t points = 0;
         std::uint32_t sampleInterval = 0;
         bool haveChannel1Samples = false;
+        bool spectrumDb = false;
+        int spectrumZoom = 1;
         LayerFormat format;
         bool operator==(const GridKey& o) const;
     };
@@ -103,6 +133,12 @@ private:
     std::unique_ptr<CairoLayer> m_cairoLayer;  // pixel layer where the DC draws with Cairo
     wxBitmap m_plotBitmap;                     // pixel layer elsewhere
     std::vector<PlotPoint> m_points;           // reused by every polyline
+
+    ViewOptions m_view;
+    FrameMeasurements m_measurements;
+    CursorSet m_cursors;
+    int m_dragCursor = -1;
+    int m_spectrumMargin = 0;  // rows the styled spectrum leaves to the frequency labels
 
     wxDECLARE_EVENT_TABLE();
 };

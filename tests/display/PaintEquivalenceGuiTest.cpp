@@ -236,6 +236,13 @@ TEST_F(PaintEquivalenceTest, GridLayerFollowsWhatItShows) {
     slower.SetU32(8, 40);
     m_panel->SetFrameData(flat, flat, slower);
     same("sample interval");
+    ViewOptions view;
+    view.spectrumZoom = 5;
+    m_panel->SetViewOptions(view, 0);
+    same("spectrum span");
+    view.measurements = true;
+    m_panel->SetViewOptions(view, 0);
+    same("readouts over the picture");
 }
 
 }  // namespace

@@ -43,7 +43,12 @@ TEST_F(PlotExport, MenuOffersItsItemsAndSamplesOnlyOnceAFrameIsShown) {
     StartBoard();
     MainFrameTestPeer& app = MakeFrame();
     std::unique_ptr<wxMenu> before = app.PlotMenu();
-    ASSERT_EQ(before->GetMenuItemCount(), 3u);
+    // The export items first; the View menu's items follow below a separator.
+    ASSERT_GT(before->GetMenuItemCount(), 4u);
+    EXPECT_EQ(before->FindItemByPosition(0)->GetId(), ID_CopyPicture);
+    EXPECT_EQ(before->FindItemByPosition(1)->GetId(), ID_SavePicture);
+    EXPECT_EQ(before->FindItemByPosition(2)->GetId(), ID_ExportSamples);
+    EXPECT_TRUE(before->FindItemByPosition(3)->IsSeparator());
     EXPECT_EQ(before->GetLabelText(ID_CopyPicture), "Copy Picture");
     EXPECT_EQ(before->GetLabelText(ID_SavePicture), "Save Picture...");
     EXPECT_EQ(before->GetLabelText(ID_ExportSamples), "Export Samples...");

@@ -1,0 +1,118 @@
+// The View menu: measuring aids on the plot, each off until the user turns it
+// on, and the small options file that remembers them. The same items appear
+// in the plot's context menu.
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/wx.h>
+
+#include "app/ControlIds.h"
+#include "app/MainFrame.h"
+#include "display/WaveformPanel.h"
+#include "settings/AtomicFile.h"
+#include "settings/FsPath.h"
+
+namespace Varnel {
+
+namespace {
+
+constexpr int kSpans[] = {1, 2, 5, 10, 20, 50, 100};
+static_assert(ID_ViewSpanFirst + int(sizeof kSpans / sizeof kSpans[0]) - 1 == ID_ViewSpanLast,
+              "one span item per zoom step");
+
+wxString SpanLabel(int zoom) {
+    return zoom == 1 ? wxString("Full Spectrum Span")
+                     : wxString::Format("Spectrum Span 1/%d", zoom);
+}
+
+}  // namespace
+
+void MainFrame::AppendViewItems(wxMenu& menu) const {
+    menu.AppendCheckItem(ID_ViewMeasurements, "Measurements\tCtrl+M",
+                         "Show each channel's measurements on the plot");
+    menu.AppendCheckItem(ID_ViewCursors, "Cursors\tCtrl+K",
+                         "Two time and two voltage cursors: drag them, or move them with the "
+                         "arrow keys (Tab picks the other pair)");
+    menu.AppendCheckItem(ID_ViewCursorsOnChannel2, "Voltage Cursors on Channel 2",
+                         "Read the voltage cursors in channel 2's volts");
+    menu.AppendCheckItem(ID_ViewSpectrumDb, "Spectrum in dB\tCtrl+D",
+                         "Draw the spectrum on a decibel scale");
+    menu.AppendSeparator();
+    for (int i = 0; ID_ViewSpanFirst + i <= ID_ViewSpanLast; ++i) {
+        menu.AppendRadioItem(ID_ViewSpanFirst + i, SpanLabel(kSpans[i]),
+                             "Spread the lower part of the spectrum over the width");
+    }
+    menu.Check(ID_ViewMeasurements, m_viewOptions.measurements);
+    menu.Check(ID_ViewCursors, m_viewOptions.cursors);
+    menu.Check(ID_ViewCursorsOnChannel2, m_cursorsOnChannel2);
+    menu.Check(ID_ViewSpectrumDb, m_viewOptions.spectrumDb);
+    for (int i = 0; ID_ViewSpanFirst + i <= ID_ViewSpanLast; ++i) {
+        if (kSpans[i] == m_viewOptions.spectrumZoom) menu.Check(ID_ViewSpanFirst + i, true);
+    }
+}
+
+wxMenu* MainFrame::CreateViewMenu() {
+    auto* menu = new wxMenu;
+    AppendViewItems(*menu);
+    return menu;
+}
+
+void MainFrame::OnViewItem(wxCommandEvent& event) {
+    const int id = event.GetId();
+    switch (id) {
+        case ID_ViewMeasurements:
+            m_viewOptions.measurements = !m_viewOptions.measurements;
+            break;
+        case ID_ViewCursors:
+            m_viewOptions.cursors = !m_viewOptions.cursors;
+            break;
+        case ID_ViewSpectrumDb:
+            m_viewOptions.spectrumDb = !m_viewOptions.spectrumDb;
+            break;
+        case ID_ViewCursorsOnChannel2:
+            m_cursorsOnChannel2 = !m_cursorsOnChannel2;
+            break;
+        default:
+            if (id >= ID_ViewSpanFirst && id <= ID_ViewSpanLast) {
+                m_viewOptions.spectrumZoom = kSpans[id - ID_ViewSpanFirst];
+            }
+            break;
+    }
+    ApplyViewOptions();
+    SaveViewOptions();
+}
+
+// Brings the menu bar's items and the plot in line with the options; the
+// context menu reads them each time it opens.
+void MainFrame::ApplyViewOptions() {
+    if (wxMenuBar* bar = GetMenuBar()) {
+        bar->Check(ID_ViewMeasurements, m_viewOptions.measurements);
+        bar->Check(ID_ViewCursors, m_viewOptions.cursors);
+        bar->Check(ID_ViewCursorsOnChannel2, m_cursorsOnChannel2);
+        bar->Check(ID_ViewSpectrumDb, m_viewOptions.spectrumDb);
+        for (int i = 0; ID_ViewSpanFirst + i <= ID_ViewSpanLast; ++i) {
+            if (kSpans[i] == m_viewOptions.spectrumZoom) bar->Check(ID_ViewSpanFirst + i, true);
+        }
+    }
+    if (m_waveformPanel)
+        m_waveformPanel->SetViewOptions(m_viewOptions, m_cursorsOnChannel2 ? 1 : 0);
+}
+
+wxString MainFrame::ViewOptionsPath() const {
+    return GetSettingsFolder() + wxFileName::GetPathSeparators()[0] + kViewOptionsFileName;
+}
+
+// A missing or unreadable file leaves every aid off, as a first start does.
+void MainFrame::LoadViewOptions() {
+    if (const std::optional<std::string> text = ReadWholeFile(ToFsPath(ViewOptionsPath()))) {
+        m_viewOptions = ReadViewOptions(*text);
+    }
+    ApplyViewOptions();
+}
+
+// Written on every change, so the choice survives however the program ends;
+// like config.cfg, a file that cannot be written fails silently.
+void MainFrame::SaveViewOptions() {
+    WriteFileAtomically(ToFsPath(ViewOptionsPath()), WriteViewOptions(m_viewOptions));
+}
+
+}  // namespace Varnel

@@ -1,0 +1,124 @@
+// The View menu's measuring aids in the real main window against the
+// simulated board: where the menu sits, the file the options live in, the
+// readout of the frame on screen, and cursors moved by mouse and keys.
+#include <wx/menu.h>
+
+#include "display/MeasureOverlay.h"
+#include "support/AppFixture.h"
+
+namespace Varnel {
+namespace {
+
+class MeasureView : public AppFixture {
+protected:
+    Sim::BoardSim& StartGenerators() {
+        Sim::SimOptions options;
+        options.generators = {Sim::GeneratorSetting{Sim::Waveform::Sine, 1000.0, 1.0},
+                              Sim::GeneratorSetting{Sim::Waveform::Square, 250.0, 0.5}};
+        return StartBoard("COM200", options);
+    }
+    void Mouse(wxEventType type, int x, int y, bool leftDown) {
+        WaveformPanel& panel = m_peer->Panel();
+        wxMouseEvent event(type);
+        event.m_x = x;
+        event.m_y = y;
+        event.m_leftDown = leftDown;
+        event.SetEventObject(&panel);
+        panel.GetEventHandler()->ProcessEvent(event);
+    }
+    void Key(int code) {
+        WaveformPanel& panel = m_peer->Panel();
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = code;
+        event.SetEventObject(&panel);
+        panel.GetEventHandler()->ProcessEvent(event);
+    }
+};
+
+TEST_F(MeasureView, ViewMenuSitsBetweenFileAndHelpAndRemembersInItsOwnFile) {
+    StartBoard();
+    MainFrameTestPeer& app = MakeFrame();
+    wxMenuBar* bar = m_frame->GetMenuBar();
+    ASSERT_EQ(bar->GetMenuCount(), 3u);
+    EXPECT_EQ(bar->GetMenuLabelText(0), "File");
+    EXPECT_EQ(bar->GetMenuLabelText(1), "View");
+    EXPECT_EQ(bar->GetMenuLabelText(2), "Help");
+    EXPECT_FALSE(app.Panel().GetViewOptions().measurements);  // off on a first start
+
+    app.Menu(ID_ViewMeasurements);
+    app.Menu(ID_ViewSpanFirst + 3);  // a tenth of the span
+    EXPECT_TRUE(app.Panel().GetViewOptions().measurements);
+    EXPECT_EQ(app.Panel().GetViewOptions().spectrumZoom, 10);
+    EXPECT_TRUE(bar->IsChecked(ID_ViewMeasurements));
+    EXPECT_EQ(ReadFile(SettingsFolder() + "/view.cfg"),
+              "Measurements 1\nCursors 0\nSpectrumDb 0\nSpectrumZoom 10\n");
+
+    DestroyFrame();
+    MainFrameTestPeer& again = MakeFrame();
+    EXPECT_TRUE(again.Panel().GetViewOptions().measurements);
+    EXPECT_EQ(again.Panel().GetViewOptions().spectrumZoom, 10);
+    EXPECT_TRUE(m_frame->GetMenuBar()->IsChecked(ID_ViewMeasurements));
+    std::unique_ptr<wxMenu> plotMenu = again.PlotMenu();
+    EXPECT_TRUE(plotMenu->IsChecked(ID_ViewMeasurements));
+    EXPECT_FALSE(plotMenu->IsChecked(ID_ViewCursors));
+    EXPECT_TRUE(plotMenu->IsChecked(ID_ViewSpanFirst + 3));
+}
+
+TEST_F(MeasureView, ReadoutMeasuresTheHeldFrameOnScreen) {
+    StartGenerators();
+    MainFrameTestPeer& app = MakeFrame();
+    app.Panel().SetSize(wxSize(800, 500));
+    ASSERT_TRUE(app.TickUntilFrame());
+    app.SetChecked(app.HoldCheck(), true);
+    const std::vector<std::int16_t> held = app.Panel().m_samples[0];
+
+    // Turned on under Hold: the frame already on screen is measured.
+    app.Menu(ID_ViewMeasurements);
+    const FrameMeasurements& m = app.Panel().Measurements();
+    ASSERT_TRUE(m.channel[0].frequencyHz);
+    EXPECT_NEAR(*m.channel[0].frequencyHz, 1000.0, 5.0);
+    ASSERT_TRUE(m.channel[1].frequencyHz);
+    EXPECT_NEAR(*m.channel[1].frequencyHz, 250.0, 1.25);
+    EXPECT_EQ(app.Panel().m_samples[0], held);
+
+    // Each readout box is framed in its channel's colour in its corner.
+    const wxImage picture = app.PlotPicture().ConvertToImage();
+    const PlotPoint left =
+        ReadoutPos(Corner::TopLeft, picture.GetWidth(), picture.GetHeight(), 0, 0);
+    ASSERT_EQ(picture.GetSize(), wxSize(800, 500));
+    EXPECT_EQ(picture.GetRed(left.x, left.y), Channel1Colour.r);
+    EXPECT_EQ(picture.GetGreen(left.x, left.y), Channel1Colour.g);
+    EXPECT_EQ(picture.GetBlue(left.x, left.y), Channel1Colour.b);
+}
+
+TEST_F(MeasureView, CursorsFollowTheMouseAndTheArrowKeys) {
+    StartBoard();
+    MainFrameTestPeer& app = MakeFrame();
+    app.Panel().SetSize(wxSize(800, 500));
+    const wxSize size = app.Panel().GetClientSize();
+    const int x = CursorPixel(app.Panel().Cursors().timeX[0], size.x);
+    const int y = size.y / 2 + 3;  // clear of both voltage cursors
+
+    // Off: the plot takes no mouse or keys.
+    Mouse(wxEVT_LEFT_DOWN, x, y, true);
+    Mouse(wxEVT_MOTION, x + 40, y, true);
+    Mouse(wxEVT_LEFT_UP, x + 40, y, false);
+    EXPECT_EQ(CursorPixel(app.Panel().Cursors().timeX[0], size.x), x);
+
+    app.Menu(ID_ViewCursors);
+    Mouse(wxEVT_LEFT_DOWN, x + 2, y, true);
+    Mouse(wxEVT_MOTION, x + 40, y, true);
+    Mouse(wxEVT_LEFT_UP, x + 40, y, false);
+    EXPECT_EQ(CursorPixel(app.Panel().Cursors().timeX[0], size.x), x + 40);
+
+    Key(WXK_RIGHT);
+    EXPECT_EQ(CursorPixel(app.Panel().Cursors().timeX[0], size.x), x + 41);
+    const int row = CursorPixel(app.Panel().Cursors().voltY[1], size.y);
+    Key(WXK_TAB);  // the other time cursor and the other voltage cursor
+    Key(WXK_UP);
+    EXPECT_EQ(CursorPixel(app.Panel().Cursors().voltY[1], size.y), row - 1);
+    EXPECT_EQ(CursorPixel(app.Panel().Cursors().timeX[0], size.x), x + 41);
+}
+
+}  // namespace
+}  // namespace Varnel
