@@ -32,30 +32,30 @@ struct Edges {
 // not an edge, since the signal may have come from either side.
 Edges FindEdges(const std::int16_t* s, std::size_t n, double mid, double hysteresis) {
     Edges edges;
-    const double upper = mid + hysteresis;
-    const double lower = mid - hysteresis;
+    // Samples are whole counts, so each comparison with a level is one with
+    // the level rounded towards the samples that pass it: v >= x exactly when
+    // v >= ceil(x), v < x exactly when v < ceil(x). Integer compares keep the
+    // loop over 32768 points cheap.
+    const int high = static_cast<int>(std::ceil(mid + hysteresis));
+    const int low = static_cast<int>(std::floor(mid - hysteresis));
+    const int middle = static_cast<int>(std::ceil(mid));
     enum class State { Unknown, Low, High } state = State::Unknown;
-    std::size_t lastBelow = 0;  // last sample below the middle
-    std::size_t lastAbove = 0;  // last sample at or above it
-    bool haveBelow = false;
-    bool haveAbove = false;
+    // Last sample below the middle and last at or above it; each is set before
+    // the state that needs it can be reached, since low < middle <= high.
+    std::size_t lastBelow = 0;
+    std::size_t lastAbove = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const double v = s[i];
-        if (v < mid) {
+        const int v = s[i];
+        if (v < middle) {
             lastBelow = i;
-            haveBelow = true;
         } else {
             lastAbove = i;
-            haveAbove = true;
         }
-        if (v >= upper && state != State::High) {
-            if (state == State::Low && haveBelow)
-                edges.rising.push_back(CrossingAt(s, lastBelow, mid));
+        if (v >= high && state != State::High) {
+            if (state == State::Low) edges.rising.push_back(CrossingAt(s, lastBelow, mid));
             state = State::High;
-        } else if (v <= lower && state != State::Low) {
-            if (state == State::High && haveAbove) {
-                edges.falling.push_back(CrossingAt(s, lastAbove, mid));
-            }
+        } else if (v <= low && state != State::Low) {
+            if (state == State::High) edges.falling.push_back(CrossingAt(s, lastAbove, mid));
             state = State::Low;
         }
     }
@@ -192,16 +192,17 @@ ChannelMeasurements MeasureChannel(const std::int16_t* s, std::size_t n, double 
         last = static_cast<std::size_t>(std::ceil(runs.back()));
         m.overWholePeriods = true;
     }
-    double sum = 0.0;
-    double squares = 0.0;
+    // Exact in 64 bits: at most 32768 squares of 32768.
+    std::int64_t sum = 0;
+    std::int64_t squares = 0;
     for (std::size_t i = first; i < last; ++i) {
-        const double v = s[i];
+        const std::int64_t v = s[i];
         sum += v;
         squares += v * v;
     }
     const double count = static_cast<double>(last - first);
-    m.meanCounts = sum / count;
-    m.rmsCounts = std::sqrt(squares / count);
+    m.meanCounts = static_cast<double>(sum) / count;
+    m.rmsCounts = std::sqrt(static_cast<double>(squares) / count);
 
     if (sampleSeconds <= 0.0 || m.peakToPeakCounts == 0) return m;
     if (const std::optional<double> period = PeriodSamples(edges)) {
