@@ -37,6 +37,11 @@ const char* const kDefaultFrequency = "1000";
 void MainFrame::InitializeHardware() {
     if (!m_serialPort || !m_serialPort->IsOpen()) return;
     Log("Initializing hardware...\n");
+    SendWholePanel();
+    Log("Hardware initialized\n");
+}
+
+BoardSetup MainFrame::PanelBoardSetup() const {
     BoardSetup setup;
     setup.scale1 = SelectionOf(m_scale1Combo);
     setup.scale2 = SelectionOf(m_scale2Combo);
@@ -44,10 +49,28 @@ void MainFrame::InitializeHardware() {
     setup.syncPolarity = m_syncPolarity;
     setup.syncPosition = m_syncPosition;
     setup.syncLevel = m_syncLevel;
-    setup.xyMode = SelectionOf(m_sweepCombo) == 0;
-    for (const std::string& command : InitializationCommands(setup)) SendCommand(command);
+    setup.sweep = SelectionOf(m_sweepCombo);
+    setup.xyMode = setup.sweep == 0;
+    return setup;
+}
+
+// Scales, sweep and sync as the controls show them, then a fresh request: a
+// board that kept other settings (a reset, another program, a panel loaded as
+// a whole) would otherwise draw a trace the labels do not describe.
+void MainFrame::SendWholePanel() {
+    if (!m_serialPort || !m_serialPort->IsOpen()) return;
+    for (const std::string& command : InitializationCommands(PanelBoardSetup())) {
+        SendCommand(command);
+    }
     RequestFrame();
-    Log("Hardware initialized\n");
+}
+
+// After the panel was set as a whole (Defaults, a preset, a settings file):
+// the frame on screen goes when it was taken under other settings, since its
+// labels would now misread it, and the board follows the panel.
+void MainFrame::PanelSetAsWhole(const BoardSetup& before) {
+    if (PanelBoardSetup() != before) m_waveformPanel->ClearFrame();
+    SendWholePanel();
 }
 
 void MainFrame::OnScale1(wxCommandEvent&) {
@@ -167,10 +190,12 @@ void MainFrame::OnSigGen2Set(wxCommandEvent&) {
     SendSigGenCommand(1);
 }
 
-// Puts controls and view back to a fixed state without telling the board: the
-// board keeps its settings until a control changes or a port is opened. Every
-// setter used here raises no event, so no handler runs. Log TX is left alone.
+// Puts controls and view back to a fixed state, then the board in line with
+// them. Every setter used here raises no event, so no handler runs and the
+// board gets the whole panel once. Log TX is left alone; the generators keep
+// their output until their "Set" is pressed.
 void MainFrame::OnDefaults(wxCommandEvent&) {
+    const BoardSetup before = PanelBoardSetup();
     const float scaleMv = *ScaleMillivolts(kDefaultScaleIndex);
     m_scale1Combo->SetSelection(kDefaultScaleIndex);
     m_scale2Combo->SetSelection(kDefaultScaleIndex);
@@ -223,6 +248,7 @@ void MainFrame::OnDefaults(wxCommandEvent&) {
     }
     m_waveformPanel->m_xyMode = false;
     m_waveformPanel->Refresh();
+    PanelSetAsWhole(before);
 }
 
 }  // namespace Varnel
