@@ -107,6 +107,7 @@ private:
     void OnSyncSource(wxCommandEvent& event);
     void OnSyncPolarity(wxCommandEvent& event);
     void OnSliderScroll(wxScrollEvent& event);
+    void OnSliderKey(wxKeyEvent& event);
     void OnHold(wxCommandEvent& event);
     void OnFFT1(wxCommandEvent& event);
     void OnFFT2(wxCommandEvent& event);

@@ -3,6 +3,7 @@
 // Selectors are read by index; an index of -1 (no selection) changes nothing
 // and sends nothing, so the board never gets a command for a value no control
 // shows.
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -152,6 +153,29 @@ void MainFrame::OnSliderScroll(wxScrollEvent& event) {
         default:
             break;
     }
+}
+
+// GTK's horizontal sliders take Page Up as a step to the left, so the
+// amplitude and position sliders went down where the level slider goes up.
+// Here Page Up raises every slider by a page and Page Down lowers it; the
+// step reaches OnSliderScroll as the toolkit's own page event would.
+void MainFrame::OnSliderKey(wxKeyEvent& event) {
+    auto* slider = dynamic_cast<wxSlider*>(event.GetEventObject());
+    const int key = event.GetKeyCode();
+    const bool up = key == WXK_PAGEUP || key == WXK_NUMPAD_PAGEUP;
+    const bool down = key == WXK_PAGEDOWN || key == WXK_NUMPAD_PAGEDOWN;
+    if (!slider || (!up && !down) || event.HasAnyModifiers()) {
+        event.Skip();
+        return;
+    }
+    const int step = up ? slider->GetPageSize() : -slider->GetPageSize();
+    const int value = std::clamp(slider->GetValue() + step, slider->GetMin(), slider->GetMax());
+    if (value == slider->GetValue()) return;
+    slider->SetValue(value);
+    wxScrollEvent scroll(up ? wxEVT_SCROLL_PAGEUP : wxEVT_SCROLL_PAGEDOWN, slider->GetId(), value,
+                         wxHORIZONTAL);
+    scroll.SetEventObject(slider);
+    slider->GetEventHandler()->ProcessEvent(scroll);
 }
 
 void MainFrame::OnHold(wxCommandEvent&) {

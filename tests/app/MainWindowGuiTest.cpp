@@ -9,7 +9,9 @@
 #include <wx/log.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
+#include <wx/slider.h>
 #include <wx/statbox.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include "settings/SettingsFixture.h"
@@ -122,6 +124,30 @@ TEST_F(MainWindow, TheLogPaneKeepsTheNewestLinesExactlyAsWritten) {
     m_frame->Log("TX: %z\r");
     m_frame->Log("\nlast\n");
     EXPECT_TRUE(app.LogText().EndsWith("line 6199\rTX: %z\r\nlast\n"));
+}
+
+// The keys a user reaches for on a focused slider: Page Up raises each one.
+TEST_F(MainWindow, PageUpRaisesEverySlider) {
+    MainFrameTestPeer& app = MakeFrame();
+    ShowAndSettle();
+    wxUIActionSimulator keys;
+    for (wxSlider* slider :
+         {app.SyncPosSlider(), app.SyncLevelSlider(), app.SigGenAmpl(0), app.SigGenAmpl(1)}) {
+        slider->SetValue((slider->GetMin() + slider->GetMax()) / 2);
+        const int before = slider->GetValue();
+        slider->SetFocus();
+        for (int i = 0; i < 200 && wxWindow::FindFocus() != slider; ++i) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(2);
+        }
+        ASSERT_EQ(wxWindow::FindFocus(), slider) << slider->GetId();
+        keys.Char(WXK_PAGEUP);
+        for (int i = 0; i < 200 && slider->GetValue() == before; ++i) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(2);
+        }
+        EXPECT_GT(slider->GetValue(), before) << slider->GetId();
+    }
 }
 
 }  // namespace
