@@ -84,7 +84,8 @@ TEST_F(MainWindow, AFileWhereTheSettingsFolderShouldBeIsLoggedNotBoxed) {
     MainFrameTestPeer& app = MakeFrame();
     wxLog::FlushActive();
     EXPECT_TRUE(recorder.errors.empty()) << recorder.errors.front().utf8_string();
-    EXPECT_EQ(app.LogText(), "Cannot create folder " + SettingsFolder() + ": File exists\n");
+    EXPECT_EQ(app.LogText(),
+              "Cannot create folder " + SettingsFolder() + ": File exists\nNo port found\n");
     EXPECT_TRUE(app.ListPresets().empty());
 
     CloseFrame();  // the save at close fails quietly
@@ -100,7 +101,8 @@ TEST_F(MainWindow, AFileWhereThePresetsFolderShouldBeIsLoggedAndSettingsStillSav
     MainFrameTestPeer& app = MakeFrame();
     wxLog::FlushActive();
     EXPECT_TRUE(recorder.errors.empty());
-    EXPECT_EQ(app.LogText(), "Cannot create folder " + PresetsDir() + ": File exists\n");
+    EXPECT_EQ(app.LogText(),
+              "Cannot create folder " + PresetsDir() + ": File exists\nNo port found\n");
     CloseFrame();
     EXPECT_TRUE(std::filesystem::exists(ConfigFile()));
 }
@@ -109,8 +111,10 @@ TEST_F(MainWindow, AFileWhereThePresetsFolderShouldBeIsLoggedAndSettingsStillSav
 TEST_F(MainWindow, TheLogPaneKeepsTheNewestLinesExactlyAsWritten) {
     MainFrameTestPeer& app = MakeFrame();
     const char* const ends[] = {"\n", "\r", "\r\n"};
-    std::vector<wxString> lines;
-    for (int i = 0; i < 6200; ++i) {
+    // The window's own start-up line (no port here) counts as line 0.
+    std::vector<wxString> lines{app.LogText()};
+    ASSERT_EQ(lines.front(), "No port found\n");
+    for (int i = 1; i < 6200; ++i) {
         lines.push_back(wxString::Format("line %d", i) + ends[i % 3]);
         m_frame->Log(lines.back());
     }
