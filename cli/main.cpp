@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -35,7 +36,8 @@ namespace {
 using namespace Varnel;
 using Clock = std::chrono::steady_clock;
 
-// Exit statuses, also listed in --help.
+// Exit statuses, also listed in --help. A reader that closes standard output
+// early (`capture | head`) is not a failure: the status is 0.
 enum Exit {
     kOk = 0,
     kUsage = 2,         // bad arguments
@@ -125,15 +127,23 @@ public:
     }
     bool Write(const std::string& text) {
         if (m_file) return m_file->Write(text);
-        return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-               std::fflush(stdout) == 0;
+        return Flushed(std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+                       std::fflush(stdout) == 0);
     }
-    bool Finish() { return m_file ? m_file->Commit() : std::fflush(stdout) == 0; }
+    bool Finish() { return m_file ? m_file->Commit() : Flushed(std::fflush(stdout) == 0); }
     const std::string& Path() const { return m_path; }
+    // The reader went away (`capture | head`): like any filter, stop quietly.
+    bool ReaderGone() const { return m_readerGone; }
 
 private:
+    bool Flushed(bool ok) {
+        if (!ok && errno == EPIPE) m_readerGone = true;
+        return ok;
+    }
+
     std::string m_path;
     std::unique_ptr<AtomicFile> m_file;
+    bool m_readerGone = false;
 };
 
 std::string OutputName(const std::string& out) {
@@ -170,9 +180,8 @@ private:
     Clock::time_point m_last;
 };
 
-// The app's initialisation sequence for these settings; a sweep given here
-// goes first, as a sweep picked in the app is already on the board when it
-// initialises.
+// The app's initialisation sequence for these settings. Without --sweep the
+// board keeps the time base it has, so no sweep command goes out.
 int InitializeLikeTheApp(SerialPort& port, const std::string& name, const SettingsRecord& panel,
                          std::optional<int> sweep) {
     BoardSetup setup;
@@ -183,9 +192,8 @@ int InitializeLikeTheApp(SerialPort& port, const std::string& name, const Settin
     setup.syncPosition = panel.syncPos;
     setup.syncLevel = panel.syncLevel;
     setup.xyMode = sweep.value_or(panel.sweep) == 0;
-    std::vector<std::string> commands = InitializationCommands(setup);
-    if (sweep) commands.insert(commands.begin(), FormatSweepCommand(*sweep));
-    for (const std::string& command : commands) {
+    setup.sweep = sweep.value_or(-1);
+    for (const std::string& command : InitializationCommands(setup)) {
         if (!WriteCommand(port, command)) return Fail(kPortBusy, "cannot write to " + name);
     }
     return kOk;
@@ -248,12 +256,16 @@ int Capture(const CaptureOptions& o) {
         std::string text;
         if (captured == 0) text = SampleCsvPreamble(about, frame.header, framed);
         AppendSampleCsvRows(text, frame, framed ? int(captured) : -1);
-        if (!output.Write(text)) return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
+        if (!output.Write(text)) {
+            if (output.ReaderGone()) return kOk;
+            return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
+        }
         ++captured;
     }
     port.Close();
 
     if (captured > 0 && !output.Finish()) {
+        if (output.ReaderGone()) return kOk;
         return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
     }
     if (status != kOk) {
@@ -311,9 +323,16 @@ int SetGenerator(const GenOptions& o) {
     // The app's own field rules: one decimal number, clamped to 1..40000 Hz.
     const std::optional<double> hz = ParseFrequency(o.frequency);
     if (!hz) return Fail(kUsage, "invalid frequency " + o.frequency);
+    // The app clamps what its field holds; a number typed here that the
+    // generator cannot make is refused rather than quietly changed.
+    if (ClampFrequency(*hz) != *hz) {
+        return Fail(kUsage, "frequency " + o.frequency +
+                                " is outside the generator's range (1 to 40000 Hz)");
+    }
     const std::optional<double> volts = ParseFrequency(o.amplitude);
     if (!volts || *volts < 0.0 || *volts > 1.5) {
-        return Fail(kUsage, "invalid amplitude " + o.amplitude + " (0 to 1.5 V)");
+        return Fail(kUsage,
+                    "invalid amplitude " + o.amplitude + " (the generator's range is 0 to 1.5 V)");
     }
     // The app sets amplitudes in hundredths of a volt, with its slider.
     const int slider = static_cast<int>(std::lround(*volts * 100.0));
@@ -344,6 +363,7 @@ int main(int argc, char** argv) {
         "generators.\n" +
         std::string(kExitHelp)};
     app.require_subcommand(1);
+    app.set_version_flag("--version", ProgramText(), "Print the program's name and version");
 
     CLI::App* ports =
         app.add_subcommand("ports", "List the port names that exist and the device each maps to");
@@ -401,8 +421,7 @@ int main(int argc, char** argv) {
                      "off, sine, cosine, sawrise, sawfall, triangle, square, sq10, sq90, dc, x, y "
                      "(or 0..11)")
         ->required();
-    genCommand->add_option("freq", gen.frequency, "Frequency in Hz (clamped to 1..40000)")
-        ->required();
+    genCommand->add_option("freq", gen.frequency, "Frequency in Hz, 1 to 40000")->required();
     genCommand->add_option("ampl", gen.amplitude, "Amplitude in volts, 0 to 1.5")->required();
     genCommand->footer(kExitHelp);
 

@@ -1,5 +1,6 @@
 #include "app/AboutDialog.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include <wx/button.h>
@@ -83,8 +84,11 @@ void ShowAboutDialog(wxWindow* parent) {
     ok->SetDefault();
     ok->SetFocus();
 
-    // Keeps its 420 x 280 size: the sizer lays out, it does not fit.
+    // 420 x 280, or larger where the texts need it: with the desktop's own
+    // fonts the last lines would otherwise be cut off at the bottom.
     dialog.SetSizer(outer);
+    const wxSize needed = dialog.GetSizer()->ComputeFittingWindowSize(&dialog);
+    dialog.SetSize(wxSize(std::max(420, needed.x), std::max(280, needed.y)));
     dialog.ShowModal();
 }
 

@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 
 #include <wx/filename.h>
+#include <wx/slider.h>
 #include <wx/utils.h>
 #include <wx/wx.h>
 
@@ -73,6 +74,9 @@ MainFrame::MainFrame()
     CreateControls();
     // Mouse events do not travel up to the frame's event table.
     m_portList->Bind(wxEVT_LEFT_DOWN, &MainFrame::OnPortListClick, this);
+    for (wxSlider* slider : {m_syncPosSlider, m_sigGen1AmplSlider, m_sigGen2AmplSlider}) {
+        slider->Bind(wxEVT_KEY_DOWN, &MainFrame::OnSliderKey, this);
+    }
     if (!folderProblem.empty()) Log(folderProblem);
     RefreshPortList();
     Centre(wxBOTH);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,7 +11,9 @@
 
 #include "app/LogLines.h"
 #include "protocol/AcquisitionCycle.h"
+#include "protocol/BoardSetup.h"
 #include "serial/LineErrors.h"
+#include "serial/PortNames.h"
 #include "settings/ViewOptions.h"
 
 class wxButton;
@@ -73,6 +76,12 @@ private:
     bool IsWaitingForLostPort() const { return !m_lostPortName.empty(); }
     void TryReconnect();
     void StopWaitingForLostPort();
+    // The list as shown, and the steps every successful connection shares.
+    void ShowPortList(const PortListView& view);
+    void SelectConnectedPort(const std::string& name);
+    void Connected(const std::string& name);
+    // The trouble banner on the plot; an empty text takes it away.
+    void SetNotice(const std::string& text, bool staleFrame = false);
 
     // protocol/Acquisition.cpp
     void OnTimer(wxTimerEvent& event);
@@ -85,6 +94,9 @@ private:
     void SendCommand(const std::string& text);
     void SendSyncCommand();
     void SendSigGenCommand(int generator);
+    void SendGeneratorCommand(const std::string& command);
+    // Sets again, on a newly connected board, each generator Set since the start.
+    void ResendGenerators();
 
     // protocol/FrontPanel.cpp
     void InitializeHardware();
@@ -96,6 +108,7 @@ private:
     void OnSyncSource(wxCommandEvent& event);
     void OnSyncPolarity(wxCommandEvent& event);
     void OnSliderScroll(wxScrollEvent& event);
+    void OnSliderKey(wxKeyEvent& event);
     void OnHold(wxCommandEvent& event);
     void OnFFT1(wxCommandEvent& event);
     void OnFFT2(wxCommandEvent& event);
@@ -105,6 +118,10 @@ private:
     void OnSigGen1Set(wxCommandEvent& event);
     void OnSigGen2Set(wxCommandEvent& event);
     void OnLogTX(wxCommandEvent& event);
+    // The board-side values of the controls, and sending all of them at once.
+    BoardSetup PanelBoardSetup() const;
+    void SendWholePanel();
+    void PanelSetAsWhole(const BoardSetup& before);
 
     // settings/SettingsIo.cpp
     wxString GetSettingsFolder() const;
@@ -192,6 +209,8 @@ private:
     int m_syncPolarity = 0;
     int m_syncPosition = 0;
     int m_syncLevel = 0;
+    // The last command each generator's "Set" sent; empty until it is pressed.
+    std::array<std::string, 2> m_generatorSet;
 
     // The port that went away and is tried again about once a second; empty
     // when not waiting.

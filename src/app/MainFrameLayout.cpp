@@ -161,7 +161,7 @@ void MainFrame::CreateControls() {
     auto* sigGen = new wxStaticBoxSizer(wxVERTICAL, strip, "Signal Gen");
     wxStaticBox* sigGenBox = sigGen->GetStaticBox();
     const wxArrayString waves = Choices({"Off", "Sine", "Cosine", "Saw Rise", "Saw Fall",
-                                         "Triangle", "Square", "Sq 10%", "Sq 90%", " ", "X", "Y"});
+                                         "Triangle", "Square", "Sq 10%", "Sq 90%", "DC", "X", "Y"});
     struct GenRow {
         const char* label;
         int waveId, freqId, amplId, setId;

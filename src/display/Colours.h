@@ -11,5 +11,7 @@ inline constexpr Rgb Channel1Colour{0, 255, 255};
 inline constexpr Rgb Channel2Colour{255, 255, 0};
 inline constexpr Rgb GridColour{128, 128, 128};
 inline constexpr Rgb MarkerColour{0, 255, 0};
+// The trouble banner: unlike any trace, so it is not taken for a signal.
+inline constexpr Rgb NoticeColour{255, 112, 64};
 
 }  // namespace Varnel

@@ -71,8 +71,13 @@ std::string GridGeometry::FrequencyLabel(int i) const {
     return FormatInt("%dHz", Narrow(static_cast<std::int64_t>(i) * FrequencyStep()));
 }
 
-PlotPoint TimeLabelPos(int lineX, int textWidth) {
-    return {lineX - textWidth / 2, 2};
+PlotPoint TimeLabelPos(int lineX, int textWidth, int textHeight, int width) {
+    const int left = std::max(0, std::min(lineX - textWidth / 2, width - textWidth));
+    return {left, textHeight + 3};
+}
+
+bool TimeLabelShown(int lineX, int width) {
+    return lineX >= 0 && lineX <= width;
 }
 
 PlotPoint FrequencyLabelPos(int x, int textWidth, int textHeight, int width, int height) {
@@ -80,10 +85,13 @@ PlotPoint FrequencyLabelPos(int x, int textWidth, int textHeight, int width, int
     return {left, height - textHeight - 2};
 }
 
-PlotPoint Channel1ScaleLabelPos(int width, int height, int row, int textWidth, bool xyMode) {
-    // In X-Y mode channel 1 is the horizontal axis: +5 divisions at the right
-    // edge, -5 at the left, along the top.
-    if (xyMode) return {(10 - row) * width / 10 - textWidth / 2, 2};
+PlotPoint Channel1ScaleLabelPos(int width, int height, int row, int textWidth, int textHeight,
+                                bool xyMode) {
+    // +5 divisions at the right edge, -5 at the left.
+    if (xyMode) {
+        const int x = (10 - row) * width / 10 - textWidth / 2;
+        return {std::max(0, std::min(x, width - textWidth)), height - textHeight - 2};
+    }
     return {5, height * row / 10 + 2};
 }
 

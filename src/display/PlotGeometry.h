@@ -42,11 +42,19 @@ struct GridGeometry {
 };
 
 // Label positions (top-left corner of the text) from measured text sizes.
-PlotPoint TimeLabelPos(int lineX, int textWidth);
+// Time labels run one text line below the top edge, under the top scale
+// labels ("24.0V" at the left, channel 2's at the right), and are kept inside
+// the width; a line outside 0..width has no label (TimeLabelShown).
+PlotPoint TimeLabelPos(int lineX, int textWidth, int textHeight, int width);
+bool TimeLabelShown(int lineX, int width);
 // Centred on x, but kept inside the width so "0Hz" and the top frequency at
 // the two edges stay readable.
 PlotPoint FrequencyLabelPos(int x, int textWidth, int textHeight, int width, int height);
-PlotPoint Channel1ScaleLabelPos(int width, int height, int row, int textWidth, bool xyMode);
+// In X-Y mode channel 1 is the horizontal axis: its labels run along the
+// bottom edge, clear of channel 2's column at the top right, each kept inside
+// the width.
+PlotPoint Channel1ScaleLabelPos(int width, int height, int row, int textWidth, int textHeight,
+                                bool xyMode);
 PlotPoint Channel2ScaleLabelPos(int width, int height, int row, int textWidth);
 
 // "%.1fV" of mv / 1000 at 1000 mV or more in magnitude, else "%.0fmV".

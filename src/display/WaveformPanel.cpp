@@ -13,6 +13,7 @@
 #endif
 
 #include "display/LineRaster.h"
+#include "display/NoticeGeometry.h"
 #include "display/PlotGeometry.h"
 
 namespace Varnel {
@@ -75,7 +76,48 @@ void WaveformPanel::SetFrameData(const std::vector<std::int16_t>& channel1,
         ComputeFft(spectrum.data(), n);
     }
     if (m_view.measurements) m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header);
+    m_staleFrame = false;
     Refresh();
+}
+
+void WaveformPanel::ClearFrame() {
+    for (auto& samples : m_samples) samples.clear();
+    for (auto& spectrum : m_spectrum) spectrum.clear();
+    m_header = FrameHeader();
+    m_measurements = FrameMeasurements();
+    m_staleFrame = false;
+    Refresh();
+}
+
+void WaveformPanel::SetNotice(const std::string& text, bool staleFrame) {
+    // Only a frame that is there can be stale.
+    const bool stale = staleFrame && !m_samples[0].empty();
+    if (text == m_notice && stale == m_staleFrame) return;
+    m_notice = text;
+    m_staleFrame = stale;
+    Refresh();
+}
+
+void WaveformPanel::DrawNotice(wxDC& dc, const wxSize& size) {
+    std::vector<wxString> lines;
+    if (!m_notice.empty()) lines.push_back(wxString::FromUTF8(m_notice));
+    if (m_staleFrame) lines.push_back("The frame shown is from before this: stale");
+    if (lines.empty()) return;
+    dc.SetFont(wxFont(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
+    std::vector<TextSize> sizes;
+    for (const wxString& line : lines) {
+        wxCoord tw = 0, th = 0;
+        dc.GetTextExtent(line, &tw, &th);
+        sizes.push_back({tw, th});
+    }
+    const NoticeLayout box = LayOutNotice(size.x, size.y, sizes);
+    dc.SetPen(wxPen(ToColour(NoticeColour), 1, wxPENSTYLE_SOLID));
+    dc.SetBrush(wxBrush(ToColour(BackgroundColour), wxBRUSHSTYLE_SOLID));
+    dc.DrawRectangle(box.x, box.y, box.width, box.height);
+    dc.SetTextForeground(ToColour(NoticeColour));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        dc.DrawText(lines[i], box.lineOrigins[i].x, box.lineOrigins[i].y);
+    }
 }
 
 void WaveformPanel::OnSize(wxSizeEvent& event) {
@@ -109,6 +151,7 @@ void WaveformPanel::DrawReference(wxDC& dc, const wxSize& size) {
         }
     }
     DrawOverlay(dc, size);
+    DrawNotice(dc, size);
 }
 
 bool WaveformPanel::LayerFormat::operator==(const LayerFormat& o) const {
@@ -185,6 +228,7 @@ void WaveformPanel::Draw(wxDC& dc, const wxSize& size) {
     if (size.x <= 0 || size.y <= 0) return;
     if (DrawThroughCairo(dc, size) || DrawThroughBitmap(dc, size)) {
         DrawOverlay(dc, size);
+        DrawNotice(dc, size);
         return;
     }
     DrawReference(dc, size);
@@ -345,7 +389,8 @@ void WaveformPanel::DrawGrid(wxDC& dc, const wxSize& size) {
     const int h = size.y;
     const GridGeometry g = Grid(size);
     const wxColour grid = ToColour(GridColour);
-    const bool timeLabels = m_showTrace[0] || m_showTrace[1];
+    // In X-Y mode the horizontal axis is channel 1's volts, not time.
+    const bool timeLabels = !m_xyMode && (m_showTrace[0] || m_showTrace[1]);
     const bool frequencyLabels = m_showSpectrum[0] || m_showSpectrum[1];
 
     dc.SetPen(wxPen(grid, 1, wxPENSTYLE_DOT));
@@ -356,12 +401,12 @@ void WaveformPanel::DrawGrid(wxDC& dc, const wxSize& size) {
     for (int i = -10; i <= 10; ++i) {
         const int x = g.LineX(i);
         dc.DrawLine(x, 0, x, h);
-        if (timeLabels) {
+        if (timeLabels && TimeLabelShown(x, w)) {
             const wxString text = g.TimeLabel(i);
             wxCoord tw = 0, th = 0;
             dc.GetTextExtent(text, &tw, &th);
             dc.SetTextForeground(grid);
-            const PlotPoint at = TimeLabelPos(x, tw);
+            const PlotPoint at = TimeLabelPos(x, tw, th, w);
             dc.DrawText(text, at.x, at.y);
         }
     }
@@ -403,7 +448,7 @@ void WaveformPanel::DrawScaleLabels(wxDC& dc, const wxSize& size) {
             wxCoord tw = 0, th = 0;
             dc.GetTextExtent(text, &tw, &th);
             dc.SetTextForeground(ToColour(Channel1Colour));
-            const PlotPoint at = Channel1ScaleLabelPos(w, h, i, tw, m_xyMode);
+            const PlotPoint at = Channel1ScaleLabelPos(w, h, i, tw, th, m_xyMode);
             dc.DrawText(text, at.x, at.y);
         }
         if (show2) {

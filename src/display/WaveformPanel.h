@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <wx/bitmap.h>
@@ -32,6 +33,17 @@ public:
     void SetChannelScale(int channel, float millivoltsPerDivision);
     void SetFrameData(const std::vector<std::int16_t>& channel1,
                       const std::vector<std::int16_t>& channel2, const FrameHeader& header);
+    // Forgets the frame on screen (its samples would be misread under new
+    // scales or sweep); the plot shows the grid alone until the next frame.
+    void ClearFrame();
+
+    // Trouble the user must see without reading the log: drawn as a banner in
+    // the plot's corner until replaced or cleared (an empty text). With
+    // `staleFrame` the banner also says that the frame shown is from before
+    // the trouble; the next frame, or ClearFrame, takes that line away.
+    void SetNotice(const std::string& text, bool staleFrame = false);
+    const std::string& Notice() const { return m_notice; }
+    bool FrameIsStale() const { return m_staleFrame; }
 
     // The whole paint pipeline into any DC of the given size: what OnPaint runs
     // on its buffered DC, and what tests and export run on a memory DC. The
@@ -92,6 +104,8 @@ private:
     void DrawXY(wxDC& dc, const wxSize& size);
     void DrawSpectrum(wxDC& dc, const wxSize& size, int channel);
     static void DrawPolyline(wxDC& dc, const Rgb& colour, const std::vector<PlotPoint>& points);
+    // Last step of every paint, over whatever the plot shows.
+    void DrawNotice(wxDC& dc, const wxSize& size);
 
     // How the pixel layer stores a pixel; the grid layer is kept in the same form.
     struct LayerFormat {
@@ -133,6 +147,8 @@ private:
     std::unique_ptr<CairoLayer> m_cairoLayer;  // pixel layer where the DC draws with Cairo
     wxBitmap m_plotBitmap;                     // pixel layer elsewhere
     std::vector<PlotPoint> m_points;           // reused by every polyline
+    std::string m_notice;
+    bool m_staleFrame = false;
 
     ViewOptions m_view;
     FrameMeasurements m_measurements;

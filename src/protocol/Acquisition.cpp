@@ -56,6 +56,7 @@ void MainFrame::ProcessIncomingData() {
         if (outcome.frameReady) ShowFrame(m_acquisition.Frame());
         if (outcome.requestSent) LogFrameRequest();
         for (const std::string& line : outcome.log) Log(wxString::FromUTF8(line));
+        if (!outcome.noAnswer.empty()) SetNotice(outcome.noAnswer);
     } catch (...) {
         // Whatever was buffered stays; the next ticks carry on from there.
         Log("Error: Exception in ProcessIncomingData\n");
@@ -72,6 +73,8 @@ void MainFrame::ShowFrame(const DecodedFrame& frame) {
         Log(SamplesLine(frame.channel2));
     }
     if (m_waveformPanel) m_waveformPanel->SetFrameData(frame.channel1, frame.channel2, h);
+    // A frame is the end of any trouble the banner was telling about.
+    SetNotice(std::string());
 }
 
 }  // namespace Varnel

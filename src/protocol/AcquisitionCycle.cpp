@@ -58,7 +58,8 @@ void AcquisitionCycle::NoticeSilence(Clock::time_point now, TickOutcome& out) {
     // answer, however slow the line.
     if (m_bufferStatus == FrameAssembler::Status::NeedBody) return;
     m_noticeArmed = false;
-    out.log.push_back("No answer from " + m_portName + ": is the kit connected to this port?\n");
+    out.noAnswer = "No answer from " + m_portName + ": is the kit connected to this port?";
+    out.log.push_back(out.noAnswer + "\n");
 }
 
 bool AcquisitionCycle::Request() {

@@ -17,6 +17,7 @@ namespace Varnel {
 struct TickOutcome {
     bool frameReady = false;       // AcquisitionCycle::Frame() holds a frame decoded in this tick
     bool requestSent = false;      // a frame request went out in this tick, after any frame
+    std::string noAnswer;          // the "No answer from" notice of this tick, without line end
     std::vector<std::string> log;  // lines for the user, each ending in "\n"
 };
 

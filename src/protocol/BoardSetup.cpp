@@ -24,6 +24,7 @@ std::vector<std::string> InitializationCommands(const BoardSetup& setup) {
     std::vector<std::string> commands;
     if (setup.scale1 >= 0) commands.push_back(FormatScaleCommand(0, setup.scale1));
     if (setup.scale2 >= 0) commands.push_back(FormatScaleCommand(1, setup.scale2));
+    if (setup.sweep >= 0) commands.push_back(FormatSweepCommand(setup.sweep));
     commands.push_back(FormatSyncCommand(setup.syncSource, setup.syncPolarity, setup.syncPosition,
                                          setup.syncLevel, setup.xyMode));
     return commands;

@@ -21,11 +21,20 @@ struct BoardSetup {
     int syncPosition = 50;  // position slider, 0..4000
     int syncLevel = 50;     // level slider, -2000..2000
     bool xyMode = false;    // sweep on "X-Y": the sync level goes out as 2000
+    int sweep = -1;         // sweep selector index; below 0 sends no sweep command
+
+    bool operator==(const BoardSetup& o) const {
+        return scale1 == o.scale1 && scale2 == o.scale2 && syncSource == o.syncSource &&
+               syncPolarity == o.syncPolarity && syncPosition == o.syncPosition &&
+               syncLevel == o.syncLevel && xyMode == o.xyMode && sweep == o.sweep;
+    }
+    bool operator!=(const BoardSetup& o) const { return !(*this == o); }
 };
 
 // The initialisation sequence, in the order it is sent: the channel 1 and
-// channel 2 scale commands, then the sync command. The sweep and the
-// generators are not part of it. The caller then requests the first frame.
+// channel 2 scale commands, the sweep command, then the sync command (last,
+// because its level field depends on the sweep). The generators are not part
+// of it. The caller then requests the first frame.
 std::vector<std::string> InitializationCommands(const BoardSetup& setup);
 
 // What follows a generator command: the board needs a second to settle, and

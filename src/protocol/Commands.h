@@ -37,7 +37,7 @@ std::string FormatSigGenCommand(int generator, int waveformIndex, double frequen
 // Generator waveforms by index (the selector's order, "Off" .. "Y") as typed on
 // a command line: the selector texts in lower case without blanks or '%'
 // ("off", "sine", "cosine", "sawrise", "sawfall", "triangle", "square",
-// "sq10", "sq90", "dc" for the blank entry, "x", "y"), case-insensitive, or
+// "sq10", "sq90", "dc", "x", "y"), case-insensitive, or
 // the index 0..11, or the command character '0'..';'.
 inline constexpr int kWaveformCount = 12;
 std::optional<int> ParseWaveformName(std::string_view text);

@@ -3,6 +3,7 @@
 // Selectors are read by index; an index of -1 (no selection) changes nothing
 // and sends nothing, so the board never gets a command for a value no control
 // shows.
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -37,6 +38,11 @@ const char* const kDefaultFrequency = "1000";
 void MainFrame::InitializeHardware() {
     if (!m_serialPort || !m_serialPort->IsOpen()) return;
     Log("Initializing hardware...\n");
+    SendWholePanel();
+    Log("Hardware initialized\n");
+}
+
+BoardSetup MainFrame::PanelBoardSetup() const {
     BoardSetup setup;
     setup.scale1 = SelectionOf(m_scale1Combo);
     setup.scale2 = SelectionOf(m_scale2Combo);
@@ -44,10 +50,28 @@ void MainFrame::InitializeHardware() {
     setup.syncPolarity = m_syncPolarity;
     setup.syncPosition = m_syncPosition;
     setup.syncLevel = m_syncLevel;
-    setup.xyMode = SelectionOf(m_sweepCombo) == 0;
-    for (const std::string& command : InitializationCommands(setup)) SendCommand(command);
+    setup.sweep = SelectionOf(m_sweepCombo);
+    setup.xyMode = setup.sweep == 0;
+    return setup;
+}
+
+// Scales, sweep and sync as the controls show them, then a fresh request: a
+// board that kept other settings (a reset, another program, a panel loaded as
+// a whole) would otherwise draw a trace the labels do not describe.
+void MainFrame::SendWholePanel() {
+    if (!m_serialPort || !m_serialPort->IsOpen()) return;
+    for (const std::string& command : InitializationCommands(PanelBoardSetup())) {
+        SendCommand(command);
+    }
     RequestFrame();
-    Log("Hardware initialized\n");
+}
+
+// After the panel was set as a whole (Defaults, a preset, a settings file):
+// the frame on screen goes when it was taken under other settings, since its
+// labels would now misread it, and the board follows the panel.
+void MainFrame::PanelSetAsWhole(const BoardSetup& before) {
+    if (PanelBoardSetup() != before) m_waveformPanel->ClearFrame();
+    SendWholePanel();
 }
 
 void MainFrame::OnScale1(wxCommandEvent&) {
@@ -131,6 +155,29 @@ void MainFrame::OnSliderScroll(wxScrollEvent& event) {
     }
 }
 
+// GTK's horizontal sliders take Page Up as a step to the left, so the
+// amplitude and position sliders went down where the level slider goes up.
+// Here Page Up raises every slider by a page and Page Down lowers it; the
+// step reaches OnSliderScroll as the toolkit's own page event would.
+void MainFrame::OnSliderKey(wxKeyEvent& event) {
+    auto* slider = dynamic_cast<wxSlider*>(event.GetEventObject());
+    const int key = event.GetKeyCode();
+    const bool up = key == WXK_PAGEUP || key == WXK_NUMPAD_PAGEUP;
+    const bool down = key == WXK_PAGEDOWN || key == WXK_NUMPAD_PAGEDOWN;
+    if (!slider || (!up && !down) || event.HasAnyModifiers()) {
+        event.Skip();
+        return;
+    }
+    const int step = up ? slider->GetPageSize() : -slider->GetPageSize();
+    const int value = std::clamp(slider->GetValue() + step, slider->GetMin(), slider->GetMax());
+    if (value == slider->GetValue()) return;
+    slider->SetValue(value);
+    wxScrollEvent scroll(up ? wxEVT_SCROLL_PAGEUP : wxEVT_SCROLL_PAGEDOWN, slider->GetId(), value,
+                         wxHORIZONTAL);
+    scroll.SetEventObject(slider);
+    slider->GetEventHandler()->ProcessEvent(scroll);
+}
+
 void MainFrame::OnHold(wxCommandEvent&) {
     m_hold = m_holdCheck->GetValue();
 }
@@ -167,10 +214,12 @@ void MainFrame::OnSigGen2Set(wxCommandEvent&) {
     SendSigGenCommand(1);
 }
 
-// Puts controls and view back to a fixed state without telling the board: the
-// board keeps its settings until a control changes or a port is opened. Every
-// setter used here raises no event, so no handler runs. Log TX is left alone.
+// Puts controls and view back to a fixed state, then the board in line with
+// them. Every setter used here raises no event, so no handler runs and the
+// board gets the whole panel once. Log TX is left alone; the generators keep
+// their output until their "Set" is pressed.
 void MainFrame::OnDefaults(wxCommandEvent&) {
+    const BoardSetup before = PanelBoardSetup();
     const float scaleMv = *ScaleMillivolts(kDefaultScaleIndex);
     m_scale1Combo->SetSelection(kDefaultScaleIndex);
     m_scale2Combo->SetSelection(kDefaultScaleIndex);
@@ -223,6 +272,7 @@ void MainFrame::OnDefaults(wxCommandEvent&) {
     }
     m_waveformPanel->m_xyMode = false;
     m_waveformPanel->Refresh();
+    PanelSetAsWhole(before);
 }
 
 }  // namespace Varnel

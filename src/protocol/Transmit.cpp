@@ -15,6 +15,8 @@ namespace Varnel {
 namespace {
 
 constexpr int kTimerPeriodMs = 50;
+constexpr int kWaveformOff = 0;  // the selector's first entry
+constexpr double kOffFrequencyHz = 1000.0;
 
 }  // namespace
 
@@ -67,21 +69,39 @@ void MainFrame::SendSigGenCommand(int generator) {
     }
 
     // The field keeps what the user typed; only the command is clamped.
-    const std::optional<double> hz = ParseFrequency(freq->GetValue().utf8_string());
+    std::optional<double> hz = ParseFrequency(freq->GetValue().utf8_string());
+    // "Off" makes no frequency, so no field can stand in the way of turning a
+    // generator off; the board still takes one in range with the waveform.
+    if (!hz && waveform == kWaveformOff) hz = kOffFrequencyHz;
     if (!hz) {
         Log("Error: Invalid Freq\n");
         return;
     }
 
+    const std::string command = FormatSigGenCommand(generator, waveform, *hz, ampl->GetValue());
+    m_generatorSet[static_cast<std::size_t>(generator)] = command;
+    SendGeneratorCommand(command);
+}
+
+void MainFrame::SendGeneratorCommand(const std::string& command) {
     // No tick may read or request while the board takes the new setting; what
     // it sends meanwhile (the rest of a frame, any chatter) is thrown away.
     m_timer.Stop();
-    SendCommand(FormatSigGenCommand(generator, waveform, *hz, ampl->GetValue()));
+    SendCommand(command);
     const std::size_t drained = SettleAfterGeneratorCommand(*m_serialPort);
     if (m_logTx && drained > 0) Log(wxString::Format("Drained %d bytes\n", int(drained)));
 
     m_timer.Start(kTimerPeriodMs, wxTIMER_CONTINUOUS);
     m_acquisition.Reset();
+}
+
+// A board that was reset or swapped puts out whatever it starts with, while
+// the generator rows still show what the user Set.
+void MainFrame::ResendGenerators() {
+    for (const std::string& command : m_generatorSet) {
+        if (command.empty() || !m_serialPort || !m_serialPort->IsOpen()) continue;
+        SendGeneratorCommand(command);
+    }
 }
 
 }  // namespace Varnel

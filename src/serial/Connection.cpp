@@ -3,7 +3,9 @@
 #include <wx/wx.h>
 
 #include "app/MainFrame.h"
+#include "display/WaveformPanel.h"
 #include "protocol/BoardSetup.h"
+#include "serial/PortNames.h"
 #include "serial/SerialPort.h"
 
 namespace Varnel {
@@ -26,31 +28,59 @@ constexpr int kTimerPeriodMs = 50;
 
 }  // namespace
 
+// The list always names the port in use: the open port does not enumerate
+// (it is held exclusively), so it is put back in its place and selected.
 void MainFrame::RefreshPortList() {
+    const std::string connected =
+        m_serialPort && m_serialPort->IsOpen() ? m_serialPort->Name() : std::string();
+    ShowPortList(MakePortList(SerialPort::EnumeratePorts(), connected));
+}
+
+void MainFrame::ShowPortList(const PortListView& view) {
     m_portList->Clear();
-    for (const std::string& name : SerialPort::EnumeratePorts()) m_portList->Append(name);
-    // The highest-numbered port is the likeliest to be a freshly plugged kit.
-    if (!m_portList->IsEmpty()) m_portList->SetSelection(m_portList->GetCount() - 1);
+    for (const std::string& name : view.names) m_portList->Append(name);
+    if (view.selection >= 0) m_portList->SetSelection(view.selection);
+}
+
+// After a connection: the entry of the port now in use, added when the list
+// was built while that port was busy or gone.
+void MainFrame::SelectConnectedPort(const std::string& name) {
+    std::vector<std::string> shown;
+    for (unsigned i = 0; i < m_portList->GetCount(); ++i) {
+        shown.push_back(m_portList->GetString(i).ToStdString());
+    }
+    const PortListView view = MakePortList(shown, name);
+    if (view.names == shown) {
+        m_portList->SetSelection(view.selection);
+    } else {
+        ShowPortList(view);
+    }
+}
+
+// Every connection ends in the same place: the list names the port, the
+// banner of the trouble before goes, the board takes the whole panel and any
+// generator the user has Set since the start.
+void MainFrame::Connected(const std::string& name) {
+    SelectConnectedPort(name);
+    SetNotice(std::string());
+    m_acquisition.StartConnection(name);
+    InitializeHardware();
+    ResendGenerators();
 }
 
 void MainFrame::AutoConnect() {
     const int n = static_cast<int>(m_portList->GetCount());
-    if (n == 0) return;
+    if (n == 0) {
+        Log("No port found\n");
+        SetNotice("No port found");
+        return;
+    }
 
     // The port that worked last time comes first, even if it was busy while
     // the list was built.
     if (ConnectTo(*m_serialPort, savedPortName)) {
-        int selection = n - 1;
-        for (int i = 0; i < n - 1; ++i) {
-            if (m_portList->GetString(i) == wxString(savedPortName)) {
-                selection = i;
-                break;
-            }
-        }
-        m_portList->SetSelection(selection);
         Log("Auto-connected to " + wxString(savedPortName) + "\n");
-        m_acquisition.StartConnection(savedPortName);
-        InitializeHardware();
+        Connected(savedPortName);
         return;
     }
 
@@ -59,15 +89,14 @@ void MainFrame::AutoConnect() {
         m_serialPort->Close();
         const std::string name = m_portList->GetString(i).ToStdString();
         if (ConnectTo(*m_serialPort, name)) {
-            m_portList->SetSelection(i);
             Log("Auto-connected to " + wxString(name) + "\n");
-            m_acquisition.StartConnection(name);
-            InitializeHardware();
+            Connected(name);
             savedPortName = name;
             return;
         }
     }
     Log("Auto-connect failed - select port manually\n");
+    SetNotice("Auto-connect failed - select port manually");
 }
 
 void MainFrame::OpenSelectedPort() {
@@ -82,16 +111,17 @@ void MainFrame::OpenSelectedPort() {
     m_serialPort->Close();
     if (!m_serialPort->Open(name)) {
         Log("Failed to open " + wxString(name) + "\n");
+        SetNotice("Failed to open " + name, true);
         return;
     }
     if (!ConfigureForBoard(*m_serialPort)) {
         m_serialPort->Close();
         Log("Failed to configure " + wxString(name) + "\n");
+        SetNotice("Failed to configure " + name, true);
         return;
     }
     Log("Opened " + wxString(name) + "\n");
-    m_acquisition.StartConnection(name);
-    InitializeHardware();
+    Connected(name);
     m_timer.Start(kTimerPeriodMs, wxTIMER_CONTINUOUS);
     savedPortName = name;
 }
@@ -141,6 +171,7 @@ void MainFrame::CheckLineHealth() {
     m_acquisition.Reset();
     m_lostPortName = name;
     m_reconnectTicks = 0;
+    SetNotice("Lost " + name + ": waiting for it to come back", true);
 }
 
 // Once a tick: the driver's line errors would otherwise go unseen, because
@@ -161,13 +192,16 @@ void MainFrame::TryReconnect() {
     if (!ConnectTo(*m_serialPort, name)) return;
     StopWaitingForLostPort();
     Log("Reconnected to " + wxString(name) + "\n");
-    m_acquisition.StartConnection(name);
-    InitializeHardware();
+    Connected(name);
 }
 
 void MainFrame::StopWaitingForLostPort() {
     m_lostPortName.clear();
     m_reconnectTicks = 0;
+}
+
+void MainFrame::SetNotice(const std::string& text, bool staleFrame) {
+    if (m_waveformPanel) m_waveformPanel->SetNotice(text, staleFrame);
 }
 
 }  // namespace Varnel

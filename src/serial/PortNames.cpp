@@ -1,5 +1,7 @@
 #include "serial/PortNames.h"
 
+#include <algorithm>
+
 namespace Varnel {
 
 std::optional<int> ParseComPortNumber(std::string_view name) {
@@ -63,6 +65,27 @@ std::string PosixDefaultPortsDirectory(const char* xdgConfigHome, const char* ho
     if (xdgConfigHome && *xdgConfigHome) return std::string(xdgConfigHome) + "/Varnel/ports";
     if (home && *home) return std::string(home) + "/.config/Varnel/ports";
     return {};
+}
+
+PortListView MakePortList(std::vector<std::string> found, const std::string& connected) {
+    PortListView view;
+    view.names = std::move(found);
+    if (!connected.empty()) {
+        auto at = std::find(view.names.begin(), view.names.end(), connected);
+        if (at == view.names.end()) {
+            const std::optional<int> number = ParseComPortNumber(connected);
+            at = std::find_if(view.names.begin(), view.names.end(), [&](const std::string& name) {
+                const std::optional<int> other = ParseComPortNumber(name);
+                return number && other && *other > *number;
+            });
+            at = view.names.insert(at, connected);
+        }
+        view.selection = static_cast<int>(at - view.names.begin());
+        return view;
+    }
+    // The highest-numbered port is the likeliest to be a freshly plugged kit.
+    view.selection = static_cast<int>(view.names.size()) - 1;
+    return view;
 }
 
 }  // namespace Varnel

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Varnel {
 
@@ -27,5 +28,16 @@ std::string PosixPortsFolderPath(const std::string& portsDir, int number);
 // XDG_CONFIG_HOME when set and not empty, else HOME/.config. Empty when
 // neither gives a folder. Programs beside the app use it to find the same links.
 std::string PosixDefaultPortsDirectory(const char* xdgConfigHome, const char* home);
+
+// The port list as shown: the ports found (ascending), with `connected` put in
+// its place by number when it is open and so missing from the ports found (a
+// port held by this program does not open a second time). `selection` is the
+// connected port's entry, or the last entry when nothing is connected, or -1
+// for an empty list.
+struct PortListView {
+    std::vector<std::string> names;
+    int selection = -1;
+};
+PortListView MakePortList(std::vector<std::string> found, const std::string& connected);
 
 }  // namespace Varnel

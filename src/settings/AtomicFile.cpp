@@ -1,7 +1,5 @@
 #include "settings/AtomicFile.h"
 
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <random>
 
@@ -25,17 +23,24 @@ std::string TempFileSuffix() {
     return suffix;
 }
 
+std::filesystem::path FinalTarget(const std::filesystem::path& target) {
+    // Bounded like the system's own resolution, so a loop of links ends.
+    constexpr int kMaxLinks = 40;
+    std::filesystem::path path = target;
+    for (int i = 0; i < kMaxLinks; ++i) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) return path;
+        const std::filesystem::path next = std::filesystem::read_symlink(path, ec);
+        if (ec) return path;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    // A loop of links leads to no file: the link itself is replaced.
+    return target;
+}
+
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view data) {
     AtomicFile file(target);
     return file.Write(data) && file.Commit();
-}
-
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return text;
 }
 
 }  // namespace Varnel

@@ -32,7 +32,11 @@ private:
     bool m_ok = false;
 };
 
+// Through a symbolic link, the file it points to is replaced (FinalTarget).
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view data);
+// The contents of a regular file (or a link to one); nothing for anything
+// else. A FIFO or a device is refused without waiting for a writer, so a
+// stray entry in the presets folder can never hang the window.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 }  // namespace Varnel

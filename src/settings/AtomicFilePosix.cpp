@@ -1,6 +1,7 @@
 #include "settings/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,7 +27,7 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::filesystem::path target) : m_target(std::move(target)) {
+AtomicFile::AtomicFile(std::filesystem::path target) : m_target(FinalTarget(target)) {
     // Exclusive create with 0666 lets the umask decide the permissions, as for
     // any new file the program writes.
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -90,6 +91,32 @@ void AtomicFile::Discard() {
         m_temp.clear();
     }
     m_ok = false;
+}
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
+    // O_NONBLOCK: opening a FIFO would otherwise wait for a writer. The type
+    // is checked on the open descriptor, so nothing can be swapped in between.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
 }
 
 }  // namespace Varnel

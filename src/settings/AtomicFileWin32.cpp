@@ -5,6 +5,9 @@
 #endif
 #include <windows.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "settings/AtomicFileDetail.h"
 
 namespace Varnel {
@@ -20,7 +23,7 @@ HANDLE ToHandle(std::intptr_t handle) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::filesystem::path target) : m_target(std::move(target)) {
+AtomicFile::AtomicFile(std::filesystem::path target) : m_target(FinalTarget(target)) {
     // The temporary file sits beside the target so the final move stays on
     // one volume and can replace the target in one step.
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -86,6 +89,17 @@ void AtomicFile::Discard() {
         m_temp.clear();
     }
     m_ok = false;
+}
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
+    // Named pipes and devices are not settings files.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return std::nullopt;
+    return text;
 }
 
 }  // namespace Varnel

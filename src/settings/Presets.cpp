@@ -1,5 +1,7 @@
 // Presets: named copies of the settings file in the "presets" folder, the
 // Load Preset submenu, and the save / load / browse / delete actions.
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include <wx/choicdlg.h>
@@ -12,6 +14,7 @@
 
 #include "app/ControlIds.h"
 #include "app/MainFrame.h"
+#include "settings/FsPath.h"
 
 namespace Varnel {
 
@@ -40,6 +43,12 @@ std::vector<wxString> MainFrame::ListPresets() const {
     wxString file;
     for (bool found = dir.GetFirst(&file, "*.cfg", wxDIR_FILES); found;
          found = dir.GetNext(&file)) {
+        // The listing also yields FIFOs, sockets and devices: only a regular
+        // file (or a link to one) can be a preset.
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(ToFsPath(folder + PathSeparator() + file), ec)) {
+            continue;
+        }
         names.push_back(file.BeforeLast('.'));
     }
     return names;

@@ -44,6 +44,9 @@ wxString FromNarrow(const std::string& bytes) {
     return wxString(bytes.data(), wxConvLibc, bytes.size());
 }
 
+// Unknown keys that get a box of their own; the rest share one.
+constexpr int kUnknownKeyBoxes = 3;
+
 std::string ToNarrow(const wxString& text) {
 #ifdef __WINDOWS__
     const wxCharBuffer buffer = text.mb_str(wxConvLibc);
@@ -91,11 +94,13 @@ void MainFrame::MigrateOldSettings() {
 
 // Applies every usable line of the file in order; later lines win. Lines with
 // unreadable or out-of-range numbers were already dropped by ParseSettings.
-// Nothing here raises a control event, so no command reaches the board.
+// Nothing here raises a control event; the board gets the whole panel once,
+// at the end.
 // Returns false, having changed nothing, when the file cannot be read.
 bool MainFrame::LoadSettings(const wxString& path) {
     const std::optional<std::string> text = ReadWholeFile(ToFsPath(path));
     if (!text) return false;
+    const BoardSetup before = PanelBoardSetup();
 
     int winX = -1;
     int winY = -1;
@@ -124,10 +129,15 @@ bool MainFrame::LoadSettings(const wxString& path) {
         label->SetLabel(FormatAmplitudeLabel(e.volts));
     };
 
+    int unknownKeys = 0;
     for (const SettingsEntry& e : ParseSettings(*text)) {
         if (e.kind == SettingsEntry::Kind::UnknownKey) {
-            // The key, not the value, names the box: it is what the user must find.
-            wxMessageBox("Unknown Key", FromNarrow(e.keyText), wxOK, nullptr);
+            // The key, not the value, names the box: it is what the user must
+            // find. A damaged file holds thousands of them: past the first few
+            // they are only counted, for one box that names the file.
+            if (++unknownKeys <= kUnknownKeyBoxes) {
+                wxMessageBox("Unknown Key", FromNarrow(e.keyText), wxOK, nullptr);
+            }
             continue;
         }
         WaveformPanel& panel = *m_waveformPanel;
@@ -213,9 +223,22 @@ bool MainFrame::LoadSettings(const wxString& path) {
         }
     }
 
+    if (unknownKeys > kUnknownKeyBoxes) {
+        wxMessageBox(wxString::Format("%d more unknown keys in %s: the file may be damaged.",
+                                      unknownKeys - kUnknownKeyBoxes, path),
+                     "Unknown Key", wxOK, nullptr);
+    }
+
     // -1 keeps that coordinate, by the toolkit's own rule.
     SetSize(winX, winY, winW, winH, wxSIZE_FORCE);
     Move(winX, winY);
+    // A window manager places a window that is not shown yet by its own rule
+    // (openbox puts it at 0,0), whatever position it was given; at start the
+    // stored one is applied again once the window is up.
+    if (!IsShown()) CallAfter([this, winX, winY] { Move(winX, winY); });
+    // The panel was set as a whole: the board follows it (at start the port
+    // is not open yet, and the connection sends it).
+    PanelSetAsWhole(before);
     return true;
 }
 

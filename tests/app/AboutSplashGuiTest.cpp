@@ -47,7 +47,9 @@ TEST_F(AboutDialog, ShowsTheLogoBesideTheTextsAndAnOkButton) {
         EXPECT_EQ(dialog->GetParent(), m_frame);
         EXPECT_EQ(dialog->GetTitle(), "About Varnel");
         EXPECT_EQ(dialog->GetName(), "dialog");
-        EXPECT_EQ(dialog->GetSize(), wxSize(420, 280));
+        // 420 x 280 at least; larger only where the texts need the room.
+        EXPECT_GE(dialog->GetSize().x, 420);
+        EXPECT_GE(dialog->GetSize().y, 280);
         EXPECT_EQ(dialog->GetBackgroundColour(), *wxWHITE);
         dialog->Layout();
 
@@ -91,6 +93,13 @@ TEST_F(AboutDialog, ShowsTheLogoBesideTheTextsAndAnOkButton) {
         const int rowHeight = ok->GetPosition().y;
         EXPECT_LE(std::abs(logo->GetPosition().y + 50 - rowHeight / 2), 1);
         EXPECT_EQ(dialog->GetClientSize().y - ok->GetRect().GetBottom() - 1, 15);
+        // Every text is whole: the last line ends above the button, and no
+        // text runs past the right edge.
+        for (wxStaticText* text : texts) {
+            EXPECT_LE(text->GetRect().GetBottom(), ok->GetPosition().y) << text->GetLabel();
+            EXPECT_LE(text->GetRect().GetRight(), dialog->GetClientSize().x) << text->GetLabel();
+            EXPECT_GE(text->GetSize().y, text->GetBestSize().y) << text->GetLabel();
+        }
     };
     wxTEST_DIALOG(app.Menu(ID_About), ExpectInspect<wxDialog>(inspect, wxID_OK));
 }

@@ -9,7 +9,9 @@
 #include <wx/log.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
+#include <wx/slider.h>
 #include <wx/statbox.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include "settings/SettingsFixture.h"
@@ -82,7 +84,8 @@ TEST_F(MainWindow, AFileWhereTheSettingsFolderShouldBeIsLoggedNotBoxed) {
     MainFrameTestPeer& app = MakeFrame();
     wxLog::FlushActive();
     EXPECT_TRUE(recorder.errors.empty()) << recorder.errors.front().utf8_string();
-    EXPECT_EQ(app.LogText(), "Cannot create folder " + SettingsFolder() + ": File exists\n");
+    EXPECT_EQ(app.LogText(),
+              "Cannot create folder " + SettingsFolder() + ": File exists\nNo port found\n");
     EXPECT_TRUE(app.ListPresets().empty());
 
     CloseFrame();  // the save at close fails quietly
@@ -98,7 +101,8 @@ TEST_F(MainWindow, AFileWhereThePresetsFolderShouldBeIsLoggedAndSettingsStillSav
     MainFrameTestPeer& app = MakeFrame();
     wxLog::FlushActive();
     EXPECT_TRUE(recorder.errors.empty());
-    EXPECT_EQ(app.LogText(), "Cannot create folder " + PresetsDir() + ": File exists\n");
+    EXPECT_EQ(app.LogText(),
+              "Cannot create folder " + PresetsDir() + ": File exists\nNo port found\n");
     CloseFrame();
     EXPECT_TRUE(std::filesystem::exists(ConfigFile()));
 }
@@ -107,8 +111,10 @@ TEST_F(MainWindow, AFileWhereThePresetsFolderShouldBeIsLoggedAndSettingsStillSav
 TEST_F(MainWindow, TheLogPaneKeepsTheNewestLinesExactlyAsWritten) {
     MainFrameTestPeer& app = MakeFrame();
     const char* const ends[] = {"\n", "\r", "\r\n"};
-    std::vector<wxString> lines;
-    for (int i = 0; i < 6200; ++i) {
+    // The window's own start-up line (no port here) counts as line 0.
+    std::vector<wxString> lines{app.LogText()};
+    ASSERT_EQ(lines.front(), "No port found\n");
+    for (int i = 1; i < 6200; ++i) {
         lines.push_back(wxString::Format("line %d", i) + ends[i % 3]);
         m_frame->Log(lines.back());
     }
@@ -122,6 +128,30 @@ TEST_F(MainWindow, TheLogPaneKeepsTheNewestLinesExactlyAsWritten) {
     m_frame->Log("TX: %z\r");
     m_frame->Log("\nlast\n");
     EXPECT_TRUE(app.LogText().EndsWith("line 6199\rTX: %z\r\nlast\n"));
+}
+
+// The keys a user reaches for on a focused slider: Page Up raises each one.
+TEST_F(MainWindow, PageUpRaisesEverySlider) {
+    MainFrameTestPeer& app = MakeFrame();
+    ShowAndSettle();
+    wxUIActionSimulator keys;
+    for (wxSlider* slider :
+         {app.SyncPosSlider(), app.SyncLevelSlider(), app.SigGenAmpl(0), app.SigGenAmpl(1)}) {
+        slider->SetValue((slider->GetMin() + slider->GetMax()) / 2);
+        const int before = slider->GetValue();
+        slider->SetFocus();
+        for (int i = 0; i < 200 && wxWindow::FindFocus() != slider; ++i) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(2);
+        }
+        ASSERT_EQ(wxWindow::FindFocus(), slider) << slider->GetId();
+        keys.Char(WXK_PAGEUP);
+        for (int i = 0; i < 200 && slider->GetValue() == before; ++i) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(2);
+        }
+        EXPECT_GT(slider->GetValue(), before) << slider->GetId();
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BoardSim.h"
+#include "Version.h"
 #include "analysis/Measurements.h"
 #include "protocol/SampleCsv.h"
 #include "serial/SerialPort.h"
@@ -133,11 +134,11 @@ TEST_F(CliTest, CaptureWritesTheFramesTheBoardSent) {
     ASSERT_EQ(run.status, 0) << run.err;
     board.Stop();
 
-    // The app's initialisation sequence for these settings, after the sweep.
+    // The app's initialisation sequence for these settings.
     const std::vector<std::string> received = board.Received();
     ASSERT_GE(received.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(received.begin(), received.begin() + 5),
-              (std::vector<std::string>{"%H1\r", "%X2\r", "%Y6\r", "%S00   25   50\r", "%z\r"}));
+              (std::vector<std::string>{"%X2\r", "%Y6\r", "%H1\r", "%S00   25   50\r", "%z\r"}));
 
     // A request repeated on a slow machine makes the board build one frame more.
     std::vector<DecodedFrame> frames = FramesTheBoardSent();
@@ -198,6 +199,14 @@ TEST_F(CliTest, FailuresExplainThemselvesWithTheirOwnStatus) {
         {{"gen", "--port", "COM215", "1", "wobble", "1000", "0.5"}, 2, "unknown waveform wobble"},
         {{"gen", "--port", "COM215", "1", "sine", "1000Hz", "0.5"}, 2, "invalid frequency 1000Hz"},
         {{"gen", "--port", "COM215", "1", "sine", "1000", "2"}, 2, "invalid amplitude 2"},
+        // Beyond what the generator makes: refused, not clamped to the edge.
+        {{"gen", "--port", "COM215", "1", "sine", "40000.5", "0.5"},
+         2,
+         "outside the generator's range"},
+        {{"gen", "--port", "COM215", "1", "sine", "0.5", "0.5"},
+         2,
+         "outside the generator's range"},
+        {{"gen", "--port", "COM215", "1", "sine", "1000", "-0.01"}, 2, "0 to 1.5 V"},
         {{"frobnicate"}, 2, ""},
         {{"capture", "--port", "COM215", "--out", (m_dir / "no" / "x.csv").string()},
          6,
@@ -220,12 +229,40 @@ TEST_F(CliTest, FailuresExplainThemselvesWithTheirOwnStatus) {
     EXPECT_NE(busy.err.find("busy"), std::string::npos) << busy.err;
 }
 
-TEST_F(CliTest, HelpForEachCommand) {
+TEST_F(CliTest, HelpForEachCommandAndTheVersion) {
     for (const std::string command : {"capture", "gen", "ports", "measure"}) {
         const CliRun run = RunCli({command, "--help"});
         EXPECT_EQ(run.status, 0) << command;
         EXPECT_NE(run.out.find(command), std::string::npos) << run.out;
     }
+    const CliRun version = RunCli({"--version"});
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_EQ(version.out, std::string("varnel-cli, Varnel Version ") + VARNEL_VERSION + "\n");
+}
+
+// `varnel-cli capture ... | head`: the reader leaves early, and the tool ends
+// as filters do, quietly and with success.
+TEST_F(CliTest, AClosedStandardOutputEndsTheCaptureQuietly) {
+    StartBoard();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);  // no reader at all
+    const std::string err = (m_dir / "stderr").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("XDG_CONFIG_HOME", (m_dir / "config").c_str(), 1);
+        ::dup2(fds[1], 1);
+        if (!std::freopen(err.c_str(), "w", stderr)) std::_Exit(99);
+        ::execl(VARNEL_CLI_PATH, VARNEL_CLI_PATH, "capture", "--port", "COM215", "--frames", "3",
+                static_cast<char*>(nullptr));
+        std::_Exit(98);
+    }
+    ::close(fds[1]);
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    ASSERT_TRUE(WIFEXITED(raw)) << WTERMSIG(raw);
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+    EXPECT_EQ(ReadWholeFile(err).value_or("?"), "");
 }
 
 TEST_F(CliTest, CtrlCWritesTheWholeFramesCapturedSoFar) {

@@ -178,18 +178,41 @@ TEST(GridGeometry, HostileHeaderValuesNeitherOverflowNorWrap) {
 }
 
 TEST(LabelGeometry, PositionsAroundLinesAndEdges) {
-    EXPECT_EQ(TimeLabelPos(100, 41), (PlotPoint{80, 2}));
+    // Time labels: centred on their line one text line down, under the top
+    // scale labels; the first and last stay whole inside the width.
+    EXPECT_EQ(TimeLabelPos(100, 41, 13, 1320), (PlotPoint{80, 16}));
+    EXPECT_EQ(TimeLabelPos(25, 41, 13, 1320), (PlotPoint{5, 16}));
+    EXPECT_EQ(TimeLabelPos(5, 41, 13, 1320), (PlotPoint{0, 16}));
+    EXPECT_EQ(TimeLabelPos(1320, 41, 13, 1320), (PlotPoint{1279, 16}));
+    EXPECT_TRUE(TimeLabelShown(0, 1320));
+    EXPECT_TRUE(TimeLabelShown(1320, 1320));
+    EXPECT_FALSE(TimeLabelShown(-1, 1320));
+    EXPECT_FALSE(TimeLabelShown(1321, 1320));
     EXPECT_EQ(FrequencyLabelPos(100, 41, 13, 1320, 800), (PlotPoint{80, 785}));
     // The labels at the two edges are pushed inside rather than cut in half.
     EXPECT_EQ(FrequencyLabelPos(0, 41, 13, 1320, 800), (PlotPoint{0, 785}));
     EXPECT_EQ(FrequencyLabelPos(1320, 41, 13, 1320, 800), (PlotPoint{1279, 785}));
-    // Channel 1: left column, or along the top edge in X-Y mode.
-    EXPECT_EQ(Channel1ScaleLabelPos(1320, 800, 3, 30, false), (PlotPoint{5, 242}));
-    EXPECT_EQ(Channel1ScaleLabelPos(1320, 800, 0, 30, true), (PlotPoint{1305, 2}));
-    EXPECT_EQ(Channel1ScaleLabelPos(1320, 800, 5, 30, true), (PlotPoint{645, 2}));
-    EXPECT_EQ(Channel1ScaleLabelPos(1320, 800, 10, 30, true), (PlotPoint{-15, 2}));
+    // Channel 1: left column, or along the bottom edge in X-Y mode with the
+    // two end labels whole.
+    EXPECT_EQ(Channel1ScaleLabelPos(1320, 800, 3, 30, 12, false), (PlotPoint{5, 242}));
+    EXPECT_EQ(Channel1ScaleLabelPos(1320, 800, 0, 30, 12, true), (PlotPoint{1290, 786}));
+    EXPECT_EQ(Channel1ScaleLabelPos(1320, 800, 5, 30, 12, true), (PlotPoint{645, 786}));
+    EXPECT_EQ(Channel1ScaleLabelPos(1320, 800, 10, 30, 12, true), (PlotPoint{0, 786}));
     // Channel 2: right-aligned in every mode.
     EXPECT_EQ(Channel2ScaleLabelPos(1320, 800, 10, 30), (PlotPoint{1285, 802}));
+}
+
+// The corner where the top scale label of channel 1 and the first time label
+// met ("0mSec" over "24.0V"): their boxes no longer share a pixel, whatever
+// the sync position puts the first line at.
+TEST(LabelGeometry, CornerLabelsDoNotOverlap) {
+    const int w = 1100, h = 600, th = 13;
+    const PlotPoint scale = Channel1ScaleLabelPos(w, h, 0, 34, th, false);
+    for (int lineX : {0, 10, 26, 40}) {
+        const PlotPoint time = TimeLabelPos(lineX, 38, th, w);
+        const bool apart = time.y >= scale.y + th || time.x >= scale.x + 34;
+        EXPECT_TRUE(apart) << lineX;
+    }
 }
 
 TEST(VoltLabels, FormatVoltsAndRowTexts) {

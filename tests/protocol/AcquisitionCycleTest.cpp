@@ -122,6 +122,8 @@ protected:
             }
             if (out.requestSent) run.requestTicks.push_back(tick);
             run.log.insert(run.log.end(), out.log.begin(), out.log.end());
+            // The banner's text is the log line's, without its line end.
+            if (!out.noAnswer.empty()) run.log.push_back("notice: " + out.noAnswer + "\n");
             line.now += milliseconds(50);
         }
         return run;
@@ -279,7 +281,8 @@ TEST_F(AcquisitionCycleTest, OneTickTakesAtMostItsByteAndTimeBudget) {
 }
 
 TEST_F(AcquisitionCycleTest, NoAnswerNoticeOncePerConnectionWhenNoFrameCame) {
-    const std::string notice = "No answer from COM7: is the kit connected to this port?\n";
+    const std::string text = "No answer from COM7: is the kit connected to this port?\n";
+    const std::vector<std::string> notice = {text, "notice: " + text};
     struct Case {
         const char* name;
         int points;
@@ -288,8 +291,8 @@ TEST_F(AcquisitionCycleTest, NoAnswerNoticeOncePerConnectionWhenNoFrameCame) {
         std::vector<std::string> log;
     };
     const Case cases[] = {
-        {"silent", 0, kUnpaced, 0, {notice}},
-        {"chatter", 0, kUnpaced, 100, {notice}},
+        {"silent", 0, kUnpaced, 0, notice},
+        {"chatter", 0, kUnpaced, 100, notice},
         {"answered", 128, kUnpaced, 0, {}},
         // A 32768-point frame takes 11 s at 115200 baud, but its header is in.
         {"slow large frame", 32768, kBytesPerTickAt115200, 0, {}},
@@ -308,7 +311,7 @@ TEST_F(AcquisitionCycleTest, NoAnswerNoticeOncePerConnectionWhenNoFrameCame) {
     // A new connection arms it again.
     line = FakeLine{};
     cycle.StartConnection("COM7");
-    EXPECT_EQ(Ticks(61).log, std::vector<std::string>{notice});
+    EXPECT_EQ(Ticks(61).log, notice);
 }
 
 TEST_F(AcquisitionCycleTest, NothingHappensOnAClosedOrVanishedLine) {

@@ -22,7 +22,7 @@ TEST_F(Acquisition, ConnectsAtStartAndEveryDecodedFrameIsFollowedByANewRequest) 
     MainFrameTestPeer& app = MakeFrame();
     EXPECT_TRUE(app.Port().IsOpen());
     EXPECT_NE(app.LogText().Find("Auto-connected to COM200\n"), wxNOT_FOUND) << app.LogText();
-    ASSERT_TRUE(WaitForCommands(4));
+    ASSERT_TRUE(WaitForCommands(5));
     EXPECT_EQ(m_board->Received().back(), "%z\r");
     EXPECT_TRUE(app.FramePending());
 
@@ -34,11 +34,11 @@ TEST_F(Acquisition, ConnectsAtStartAndEveryDecodedFrameIsFollowedByANewRequest) 
     // The next request goes out in the same tick that decoded the frame.
     EXPECT_TRUE(app.FramePending());
     EXPECT_EQ(app.QuietTicks(), 0);
-    ASSERT_TRUE(WaitForCommands(5));
+    ASSERT_TRUE(WaitForCommands(6));
     EXPECT_EQ(Requests(), 2);
 
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(app.TickUntilFrame());
-    ASSERT_TRUE(WaitForCommands(8));
+    ASSERT_TRUE(WaitForCommands(9));
     EXPECT_EQ(Requests(), 5);
 }
 
@@ -77,14 +77,14 @@ TEST_F(Acquisition, AnUnansweredRequestIsRepeatedAfterTenQuietTicks) {
     options.faults = {Fault{Fault::Kind::Silence, 1}};
     StartBoard("COM200", options);
     MainFrameTestPeer& app = MakeFrame();
-    ASSERT_TRUE(WaitForCommands(4));
+    ASSERT_TRUE(WaitForCommands(5));
     for (int tick = 1; tick <= 9; ++tick) {
         app.Tick();
         EXPECT_EQ(app.QuietTicks(), tick);
         EXPECT_EQ(Requests(), 1) << "tick " << tick;
     }
     app.Tick();
-    ASSERT_TRUE(WaitForCommands(5));
+    ASSERT_TRUE(WaitForCommands(6));
     EXPECT_EQ(Requests(), 2);
     EXPECT_TRUE(app.Panel().m_samples[0].empty());
     // The repeated request is answered normally.
@@ -95,7 +95,7 @@ TEST_F(Acquisition, AnUnansweredRequestIsRepeatedAfterTenQuietTicks) {
 TEST_F(Acquisition, HoldStopsReadsAndRequestsUntilCleared) {
     StartBoard();
     MainFrameTestPeer& app = MakeFrame();
-    ASSERT_TRUE(WaitForCommands(4));
+    ASSERT_TRUE(WaitForCommands(5));
     app.Hold() = true;
     app.Tick(3);
     EXPECT_TRUE(app.Panel().m_samples[0].empty());
@@ -105,7 +105,7 @@ TEST_F(Acquisition, HoldStopsReadsAndRequestsUntilCleared) {
     app.Hold() = false;
     ASSERT_TRUE(app.TickUntilFrame());
     EXPECT_FALSE(app.Panel().m_samples[0].empty());
-    ASSERT_TRUE(WaitForCommands(5));
+    ASSERT_TRUE(WaitForCommands(6));
     EXPECT_EQ(Requests(), 2);
 }
 
@@ -121,7 +121,7 @@ TEST_F(Acquisition, AtAPaced115200BaudFramesCarryOverTicksAndCommandsGoOutMidFra
     constexpr int kTickMs = 50;
     ASSERT_TRUE(app.TickUntilFrame(5000, kTickMs));
     EXPECT_EQ(app.Panel().m_header.Points(), 1024u);
-    ASSERT_TRUE(WaitForCommands(5));
+    ASSERT_TRUE(WaitForCommands(6));
     EXPECT_EQ(Requests(), 2);
 
     // Part of the next frame is in; move a control now.
@@ -129,14 +129,14 @@ TEST_F(Acquisition, AtAPaced115200BaudFramesCarryOverTicksAndCommandsGoOutMidFra
     const std::size_t partial = app.BufferedBytes();
     ASSERT_LT(partial, FrameHeader::kSize + 4u * 1024u);
     app.Scroll(app.SyncPosSlider(), 800);
-    ASSERT_TRUE(WaitForCommands(6));
-    EXPECT_EQ(m_board->Received()[5].substr(0, 9), "%S00  400");
+    ASSERT_TRUE(WaitForCommands(7));
+    EXPECT_EQ(m_board->Received()[6].substr(0, 9), "%S00  400");
 
     // The same frame goes on arriving and completes, answering the same request.
     ASSERT_TRUE(app.TickUntilFrame(5000, kTickMs));
     EXPECT_EQ(app.Panel().m_header.Points(), 1024u);
-    ASSERT_TRUE(WaitForCommands(7));
-    EXPECT_EQ(m_board->Received()[6], "%z\r");
+    ASSERT_TRUE(WaitForCommands(8));
+    EXPECT_EQ(m_board->Received()[7], "%z\r");
     EXPECT_EQ(Requests(), 3);
 }
 

@@ -2,6 +2,7 @@
 // raises it, the exact bytes the simulated board receives, the exact log lines.
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,7 +25,7 @@ protected:
     MainFrameTestPeer& Connected() {
         StartBoard();
         MainFrameTestPeer& app = MakeFrame();
-        EXPECT_TRUE(WaitForCommands(4));
+        EXPECT_TRUE(WaitForCommands(5));
         m_board->ClearReceived();
         return app;
     }
@@ -61,11 +62,12 @@ protected:
     }
 };
 
-TEST_F(FrontPanel, ConnectingSendsScalesSyncAndTheFirstRequest) {
+TEST_F(FrontPanel, ConnectingSendsScalesSweepSyncAndTheFirstRequest) {
     StartBoard();
     MainFrameTestPeer& app = MakeFrame();
-    ASSERT_TRUE(WaitForCommands(4));
-    EXPECT_EQ(m_board->Received(), (Commands{"%X0\r", "%Y0\r", "%S00   25   50\r", "%z\r"}));
+    ASSERT_TRUE(WaitForCommands(5));
+    EXPECT_EQ(m_board->Received(),
+              (Commands{"%X0\r", "%Y0\r", "%H3\r", "%S00   25   50\r", "%z\r"}));
     EXPECT_TRUE(app.LogText().EndsWith(
         "Auto-connected to COM200\nInitializing hardware...\nHardware initialized\n"))
         << app.LogText();
@@ -81,10 +83,11 @@ TEST_F(FrontPanel, ConnectingSendsScalesSyncAndTheFirstRequest) {
     app.LogTx() = true;
     const wxString before = app.LogText();
     app.InitializeHardware();
-    ASSERT_TRUE(WaitForCommands(3));
-    EXPECT_EQ(m_board->Received(), (Commands{"%Y5\r", "%S10 2000-2000\r", "%z\r"}));
+    ASSERT_TRUE(WaitForCommands(4));
+    EXPECT_EQ(m_board->Received(), (Commands{"%Y5\r", "%H3\r", "%S10 2000-2000\r", "%z\r"}));
     EXPECT_EQ(Added(app, before),
-              "Initializing hardware...\nTX: %Y5\rTX: %S10 2000-2000\r%z\rHardware initialized\n");
+              "Initializing hardware...\nTX: %Y5\rTX: %H3\rTX: %S10 2000-2000\r%z\r"
+              "Hardware initialized\n");
 }
 
 TEST_F(FrontPanel, XYSweepSendsLevel2000AndATimeBaseSendsTheSliderLevelAgain) {
@@ -228,9 +231,10 @@ TEST_F(FrontPanel, OnAClosedPortControlsChangeTheViewAndSendNothing) {
     EXPECT_TRUE(m_board->Received().empty());
 }
 
-TEST_F(FrontPanel, DefaultsResetsControlsAndViewWithoutSendingAnything) {
+TEST_F(FrontPanel, DefaultsResetsControlsAndViewAndSendsTheWholePanel) {
     MainFrameTestPeer& app = Connected();
     WaveformPanel& panel = app.Panel();
+    ASSERT_TRUE(app.TickUntilFrame());
     app.Select(app.Scale1(), 5);
     app.Select(app.Scale2(), 2);
     app.Select(app.Sweep(), 0);
@@ -251,8 +255,12 @@ TEST_F(FrontPanel, DefaultsResetsControlsAndViewWithoutSendingAnything) {
 
     app.Click(ID_Defaults);
 
-    EXPECT_TRUE(SentSinceClear(app).empty());
-    EXPECT_EQ(app.LogText(), before);  // Log TX is on, and nothing was sent
+    // The board follows the panel, and the frame taken under the old scales
+    // and sweep is not drawn under the new labels.
+    EXPECT_EQ(SentSinceClear(app),
+              (Commands{"%X0\r", "%Y0\r", "%H1\r", "%S00   25   50\r", "%z\r"}));
+    EXPECT_EQ(Added(app, before), "TX: %X0\rTX: %Y0\rTX: %H1\rTX: %S00   25   50\r%z\r");
+    EXPECT_TRUE(panel.m_samples[0].empty());
     // Selector and plot agree: "4.8V" is 4800 mV per division.
     EXPECT_EQ(app.Scale1()->GetSelection(), 0);
     EXPECT_EQ(app.Scale2()->GetSelection(), 0);
@@ -291,6 +299,29 @@ TEST_F(FrontPanel, DefaultsResetsControlsAndViewWithoutSendingAnything) {
     // Log TX is the user's, not part of the defaults.
     EXPECT_TRUE(app.LogTxCheck()->GetValue());
     EXPECT_TRUE(app.LogTx());
+}
+
+TEST_F(FrontPanel, LoadingAPresetSendsTheWholePanelAndKeepsOnlyAFrameItDescribes) {
+    MainFrameTestPeer& app = Connected();
+    ASSERT_TRUE(app.TickUntilFrame());
+    SentSinceClear(app);
+    std::ofstream(app.PresetsFolder().ToStdString() + "/slow.cfg", std::ios::binary)
+        << "Scale1 6\nSweep 5\nSyncLevel -300\n";
+    app.RebuildPresetMenu();
+
+    app.Menu(ID_PresetFirst);
+    EXPECT_EQ(SentSinceClear(app),
+              (Commands{"%X6\r", "%Y0\r", "%H5\r", "%S00   25 -300\r", "%z\r"}));
+    EXPECT_TRUE(app.Panel().m_samples[0].empty());
+
+    // Loaded again over a frame taken under the same settings: it stays.
+    ASSERT_TRUE(app.TickUntilFrame());
+    app.Menu(ID_PresetFirst);
+    EXPECT_FALSE(app.Panel().m_samples[0].empty());
+    const Commands again = SentSinceClear(app);
+    ASSERT_GE(again.size(), 5u);
+    EXPECT_EQ(Commands(again.end() - 5, again.end()),
+              (Commands{"%X6\r", "%Y0\r", "%H5\r", "%S00   25 -300\r", "%z\r"}));
 }
 
 TEST_F(FrontPanel, CheckBoxesSetTheirFlagsAndSendNothing) {
@@ -431,6 +462,23 @@ TEST_F(FrontPanel, GeneratorSetWithLogTxOffLogsNothingAndClampsOnlyTheCommand) {
     EXPECT_TRUE(app.Timer().IsRunning());
     app.Timer().Stop();
     EXPECT_EQ(SentSinceClear(app), Commands{"%G1; 1.000, 1.500\r"});
+}
+
+// "Off" needs no frequency: a field left at something unreadable must not
+// keep the user from turning a generator off. Every entry names what the
+// board makes of it.
+TEST_F(FrontPanel, SetOnOffTurnsTheGeneratorOffWhateverTheFrequencyField) {
+    MainFrameTestPeer& app = Connected();
+    app.Select(app.SigGenWave(0), 0);
+    app.SigGenFreq(0)->ChangeValue("abc");
+    app.Click(ID_SigGen1Set);
+    app.Timer().Stop();
+    EXPECT_EQ(SentSinceClear(app), Commands{"%G001000.000, 0.500\r"});
+    EXPECT_EQ(app.SigGenFreq(0)->GetValue(), "abc");
+
+    for (unsigned i = 0; i < app.SigGenWave(1)->GetCount(); ++i) {
+        EXPECT_FALSE(app.SigGenWave(1)->GetString(i).Trim().empty()) << i;
+    }
 }
 
 }  // namespace

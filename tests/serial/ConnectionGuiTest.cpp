@@ -100,10 +100,17 @@ TEST_F(Connection, AFailedPickClosesThePreviousPortAndLeavesTheTimerStopped) {
     app.Timer().Start(50);
     app.PickPort(Entries(app).Index("COM203"));
     EXPECT_TRUE(app.LogText().EndsWith("Failed to open COM203\n"));
+    EXPECT_EQ(app.Panel().Notice(), "Failed to open COM203");
     EXPECT_FALSE(app.Port().IsOpen());
     EXPECT_FALSE(app.Timer().IsRunning());
     app.Tick();  // ticks do nothing without a port
     EXPECT_TRUE(app.Panel().m_samples[0].empty());
+
+    // The banner stays until a connection succeeds.
+    holder.Close();
+    app.PickPort(Entries(app).Index("COM203"));
+    app.Timer().Stop();
+    EXPECT_EQ(app.Panel().Notice(), "");
 }
 
 TEST_F(Connection, PickingAnotherPortReconnectsAndInitialisesTheBoard) {
@@ -114,19 +121,30 @@ TEST_F(Connection, PickingAnotherPortReconnectsAndInitialisesTheBoard) {
     EXPECT_TRUE(app.Timer().IsRunning());
     app.Timer().Stop();
     EXPECT_EQ(savedPortName, "COM203");
-    ASSERT_TRUE(WaitForCommands(4));
+    ASSERT_TRUE(WaitForCommands(5));
     EXPECT_EQ(m_board->Received().back(), "%z\r");
     ASSERT_TRUE(app.TickUntilFrame());
     EXPECT_FALSE(app.Panel().m_samples[0].empty());
+}
+
+TEST_F(Connection, RefreshKeepsTheConnectedPortListedAndSelected) {
+    MainFrameTestPeer& app = StartWithTwoBoards("COM203");
+    ASSERT_EQ(app.PortList()->GetStringSelection(), "COM203");
+    app.Click(ID_Refresh);
+    // Held exclusively, the connected port does not enumerate; it is put back.
+    EXPECT_EQ(Entries(app).size(), 2u);
+    EXPECT_EQ(Entries(app).Index("COM203"), 0);
+    EXPECT_EQ(Entries(app).Index("COM205"), 1);
+    EXPECT_EQ(app.PortList()->GetStringSelection(), "COM203");
+    EXPECT_EQ(app.Port().Name(), "COM203");
+    ASSERT_TRUE(app.TickUntilFrame());
 }
 
 TEST_F(Connection, RefreshRebuildsTheListWithoutDroppingTheConnection) {
     MainFrameTestPeer& app = StartWithTwoBoards("COM205");
     ASSERT_NE(Entries(app).Index("COM205"), wxNOT_FOUND);
     app.Click(ID_Refresh);
-    // The connected port is held exclusively, so it is no longer listed.
-    EXPECT_EQ(Entries(app).Index("COM205"), wxNOT_FOUND);
-    EXPECT_EQ(app.PortList()->GetStringSelection(), "COM203");
+    EXPECT_EQ(app.PortList()->GetStringSelection(), "COM205");
     EXPECT_TRUE(app.Port().IsOpen());
     EXPECT_EQ(app.Port().Name(), "COM205");
     ASSERT_TRUE(app.TickUntilFrame());
@@ -141,7 +159,7 @@ TEST_F(Connection, ALostDeviceIsLoggedAndReconnectedWhenItComesBack) {
     options.faults = {Sim::Fault{Sim::Fault::Kind::Hangup, 0}};
     StartBoard("COM203", options);
     MainFrameTestPeer& app = MakeFrame();
-    ASSERT_TRUE(WaitForCommands(4));
+    ASSERT_TRUE(WaitForCommands(5));
     const std::vector<std::string> startUp = m_board->Received();
     ASSERT_TRUE(app.TickUntil([&] { return m_board->HungUp(); }));
     ASSERT_TRUE(app.TickUntil([&] { return app.LogText().EndsWith("Lost COM203\n"); }));
@@ -155,7 +173,7 @@ TEST_F(Connection, ALostDeviceIsLoggedAndReconnectedWhenItComesBack) {
     EXPECT_TRUE(app.LogText().EndsWith(
         "Lost COM203\nReconnected to COM203\nInitializing hardware...\nHardware initialized\n"))
         << app.LogText();
-    ASSERT_TRUE(WaitForCommands(4));
+    ASSERT_TRUE(WaitForCommands(5));
     EXPECT_EQ(m_board->Received(), startUp);
     ASSERT_TRUE(app.TickUntilFrame());
     EXPECT_EQ(savedPortName, "COM203");
@@ -178,11 +196,60 @@ TEST_F(Connection, ADoubleClickOnTheSelectedEntryReopensItWhenNotConnected) {
     app.Timer().Stop();
 }
 
-TEST_F(Connection, NoPortsMeansNoConnectionAndNoMessage) {
+TEST_F(Connection, NoPortsIsSaidInTheLogAndOnThePlot) {
     MainFrameTestPeer& app = MakeFrame();
     EXPECT_EQ(app.PortList()->GetCount(), 0u);
     EXPECT_FALSE(app.Port().IsOpen());
-    EXPECT_EQ(app.LogText(), "");
+    EXPECT_EQ(app.LogText(), "No port found\n");
+    EXPECT_EQ(app.Panel().Notice(), "No port found");
+}
+
+// The saved port opened although it was busy while the list was built: the
+// list names it rather than offering another port that is not in use.
+TEST_F(Connection, ASavedPortMissingFromTheListIsAddedAndSelected) {
+    MainFrameTestPeer& app = StartWithTwoBoards("COM203");
+    app.Port().Close();
+    SerialPort holder;  // another program has COM203 while the list is built...
+    ASSERT_TRUE(holder.Open("COM203"));
+    app.RefreshPortList();
+    EXPECT_EQ(Entries(app).Index("COM203"), wxNOT_FOUND);
+    holder.Close();
+    app.AutoConnect();  // ...and lets it go before the connection
+    EXPECT_EQ(app.Port().Name(), "COM203");
+    EXPECT_EQ(app.PortList()->GetStringSelection(), "COM203");
+}
+
+// A board reset or swapped while the cable was out: on reconnecting it gets
+// the whole panel, and the generator the user had Set, so what the rows and
+// labels say is what it does.
+TEST_F(Connection, AReconnectSendsTheWholePanelAndSetsAgainEachGeneratorSet) {
+    StartBoard("COM203");
+    MainFrameTestPeer& app = MakeFrame();
+    ASSERT_TRUE(WaitForCommands(5));
+    app.Select(app.Sweep(), 2);
+    app.Select(app.SigGenWave(0), 1);
+    app.SigGenFreq(0)->ChangeValue("440");
+    app.Click(ID_SigGen1Set);  // pauses a second
+    app.Timer().Stop();
+    ASSERT_TRUE(app.TickUntilFrame());
+
+    m_board->InjectFault(Sim::Fault{Sim::Fault::Kind::Hangup, 0});
+    ASSERT_TRUE(app.TickUntil([&] { return app.LogText().EndsWith("Lost COM203\n"); }));
+    EXPECT_EQ(app.Panel().Notice(), "Lost COM203: waiting for it to come back");
+    EXPECT_TRUE(app.Panel().FrameIsStale());
+    EXPECT_FALSE(app.Panel().m_samples[0].empty());
+
+    m_board->Stop();
+    StartBoard("COM203");  // a fresh board in its power-up state
+    ASSERT_TRUE(app.TickUntil([&] { return app.Port().IsOpen(); }));
+    app.Timer().Stop();
+    EXPECT_EQ(app.Panel().Notice(), "");
+    ASSERT_TRUE(WaitForCommands(6));
+    EXPECT_EQ(m_board->Received(),
+              (std::vector<std::string>{"%X0\r", "%Y0\r", "%H2\r", "%S00   25   50\r", "%z\r",
+                                        "%G01440.000, 0.500\r"}));
+    ASSERT_TRUE(app.TickUntilFrame());
+    EXPECT_FALSE(app.Panel().FrameIsStale());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Varnel {
 namespace {
@@ -73,6 +74,33 @@ TEST(PortNames, DefaultPortsDirectoryFollowsXdg) {
     for (const Case& c : cases) {
         EXPECT_EQ(PosixDefaultPortsDirectory(c.xdg, c.home), c.expected)
             << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+    }
+}
+
+TEST(PortNamesTest, PortListKeepsTheConnectedPortInItsPlaceAndSelected) {
+    using Names = std::vector<std::string>;
+    struct Case {
+        Names found;
+        std::string connected;
+        Names names;
+        int selection;
+    };
+    const Case cases[] = {
+        // Held by this program, so missing from the ports found: put back by number.
+        {{"COM1", "COM5"}, "COM3", {"COM1", "COM3", "COM5"}, 1},
+        {{"COM1", "COM5"}, "COM9", {"COM1", "COM5", "COM9"}, 2},
+        {{"COM10"}, "COM9", {"COM9", "COM10"}, 0},
+        {{}, "COM3", {"COM3"}, 0},
+        // Listed already (the port lets a second open through): not doubled.
+        {{"COM1", "COM3", "COM5"}, "COM3", {"COM1", "COM3", "COM5"}, 1},
+        // Nothing connected: the highest-numbered port is offered.
+        {{"COM1", "COM5"}, "", {"COM1", "COM5"}, 1},
+        {{}, "", {}, -1},
+    };
+    for (const Case& c : cases) {
+        const PortListView view = MakePortList(c.found, c.connected);
+        EXPECT_EQ(view.names, c.names) << c.connected;
+        EXPECT_EQ(view.selection, c.selection) << c.connected;
     }
 }
 

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <wx/menu.h>
 
 #include "app/ControlIds.h"
@@ -266,6 +268,23 @@ TEST_F(Presets, ALoadThatCannotReadTheFileSaysSoInsteadOfLoggingSuccess) {
                   ExpectMessage("Failed to load preset.", "Error", wxOK | wxICON_ERROR, wxID_OK));
     EXPECT_EQ(app.LogText(), logBefore);
     EXPECT_EQ(app.Sweep()->GetSelection(), 3);
+}
+
+// A FIFO named like a preset is not listed, and chosen through Browse it is
+// refused at once: opening it would wait for a writer with the window frozen.
+TEST_F(Presets, AFifoIsNoPresetAndLoadingItNeverWaits) {
+    MainFrameTestPeer& app = MakeFrame();
+    WritePreset("real", "Sweep 2\n");
+    const std::string fifo = PresetsDir() + "/pipe.cfg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    app.RebuildPresetMenu();
+    EXPECT_EQ(app.ListPresets(), std::vector<wxString>{"real"});
+    EXPECT_EQ(Submenu().size(), 3u);
+
+    const wxString logBefore = app.LogText();
+    wxTEST_DIALOG(app.Menu(ID_BrowsePreset), ExpectFile("Load Preset", fifo, wxID_OK),
+                  ExpectMessage("Failed to load preset.", "Error", wxOK | wxICON_ERROR, wxID_OK));
+    EXPECT_EQ(app.LogText(), logBefore);
 }
 
 TEST_F(Presets, DeleteWithNoPresetsSaysSo) {

@@ -120,7 +120,7 @@ TEST_F(Settings, HoldInTheFileStartsOnHoldAndNoTickRequestsAFrame) {
     EXPECT_EQ(app.Scale1()->GetSelection(), 0);
     EXPECT_EQ(app.Sweep()->GetSelection(), 3);
     EXPECT_TRUE(app.Scope1()->GetValue());
-    ASSERT_TRUE(WaitForCommands(4));
+    ASSERT_TRUE(WaitForCommands(5));
     ASSERT_EQ(m_board->Received().back(), "%z\r");
 
     app.Tick(25);  // well past the ten ticks after which a request is retried
@@ -129,13 +129,13 @@ TEST_F(Settings, HoldInTheFileStartsOnHoldAndNoTickRequestsAFrame) {
     EXPECT_TRUE(app.Panel().m_samples[0].empty());
     // A sync command as a marker: anything the ticks sent would arrive before it.
     app.Scroll(app.SyncPosSlider(), 200);
-    ASSERT_TRUE(WaitForCommands(5));
-    EXPECT_EQ(m_board->Received()[4].rfind("%S", 0), 0u) << m_board->Received()[4];
+    ASSERT_TRUE(WaitForCommands(6));
+    EXPECT_EQ(m_board->Received()[5].rfind("%S", 0), 0u) << m_board->Received()[5];
 
     app.SetChecked(app.HoldCheck(), false);
     ASSERT_TRUE(app.TickUntilFrame());
-    ASSERT_TRUE(WaitForCommands(6));
-    EXPECT_EQ(m_board->Received()[5], "%z\r");
+    ASSERT_TRUE(WaitForCommands(7));
+    EXPECT_EQ(m_board->Received()[6], "%z\r");
     EXPECT_FALSE(app.Panel().m_samples[0].empty());
 }
 
@@ -171,6 +171,24 @@ TEST_F(Settings, EachUnknownKeyRaisesOneBoxTitledWithTheKeyAndLoadingGoesOn) {
     wxTEST_DIALOG(MakeFrame(), ExpectMessage("Unknown Key", "scale1", style, wxID_OK),
                   ExpectMessage("Unknown Key", "", style, wxID_OK),
                   ExpectMessage("Unknown Key", "Bogus", style, wxID_OK));
+    EXPECT_EQ(m_peer->Scale1()->GetSelection(), 3);
+    EXPECT_TRUE(m_peer->HoldCheck()->GetValue());
+}
+
+// A damaged file (random bytes, thousands of "keys"): three boxes, then one
+// that names the file, and the window comes up with what was readable.
+TEST_F(Settings, ADamagedFileRaisesAFewBoxesThenOneThatNamesTheFile) {
+    std::string junk = "Scale1 3\n";
+    for (int i = 0; i < 2000; ++i) junk += "k" + std::to_string(i) + " \xfe\x01\n";
+    junk += "Hold 1\n";
+    WriteSettingsFile(junk);
+    const long style = wxOK | wxICON_INFORMATION;
+    const wxString summary = "1997 more unknown keys in " + wxString::FromUTF8(ConfigFile()) +
+                             ": the file may be damaged.";
+    wxTEST_DIALOG(MakeFrame(), ExpectMessage("Unknown Key", "k0", style, wxID_OK),
+                  ExpectMessage("Unknown Key", "k1", style, wxID_OK),
+                  ExpectMessage("Unknown Key", "k2", style, wxID_OK),
+                  ExpectMessage(summary, "Unknown Key", style, wxID_OK));
     EXPECT_EQ(m_peer->Scale1()->GetSelection(), 3);
     EXPECT_TRUE(m_peer->HoldCheck()->GetValue());
 }
