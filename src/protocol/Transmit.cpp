@@ -1,33 +1,29 @@
 // The transmit path: every command except the frame request goes out through
-// SendCommand, which writes it in one piece and echoes it when Log TX is on.
-#include <cstdint>
+// SendCommand, which hands it to the acquisition cycle (the one writer to the
+// board, which keeps the commands in order around a generator's pause) and
+// echoes it when Log TX is on, when it is written.
 #include <optional>
+#include <string>
 
 #include <wx/wx.h>
 
 #include "app/MainFrame.h"
-#include "protocol/BoardSetup.h"
 #include "protocol/Commands.h"
 #include "serial/SerialPort.h"
 
 namespace Varnel {
 
-namespace {
-
-constexpr int kTimerPeriodMs = 50;
-
-}  // namespace
-
 void MainFrame::SendCommand(const std::string& text) {
     // A closed port writes nothing; a failed or short write is not retried: the
-    // next frame request and the board's frames are the only feedback.
-    if (m_serialPort) {
-        m_serialPort->Write(reinterpret_cast<const std::uint8_t*>(text.data()),
-                            static_cast<int>(text.size()));
-    }
+    // next frame request and the board's frames are the only feedback. A
+    // command held back behind a generator's pause is echoed when it goes out.
+    if (m_acquisition.Send(text)) EchoCommand(text);
+    CheckLineHealth();
+}
+
+void MainFrame::EchoCommand(const std::string& text) {
     // The command's own carriage return ends the log line.
     if (m_logTx) Log("TX: " + wxString::FromUTF8(text.data(), text.size()));
-    CheckLineHealth();
 }
 
 void MainFrame::SendSyncCommand() {
@@ -73,15 +69,14 @@ void MainFrame::SendSigGenCommand(int generator) {
         return;
     }
 
-    // No tick may read or request while the board takes the new setting; what
-    // it sends meanwhile (the rest of a frame, any chatter) is thrown away.
-    m_timer.Stop();
-    SendCommand(FormatSigGenCommand(generator, waveform, *hz, ampl->GetValue()));
-    const std::size_t drained = SettleAfterGeneratorCommand(*m_serialPort);
-    if (m_logTx && drained > 0) Log(wxString::Format("Drained %d bytes\n", int(drained)));
-
-    m_timer.Start(kTimerPeriodMs, wxTIMER_CONTINUOUS);
-    m_acquisition.Reset();
+    // The board takes a second over the new setting. The cycle writes nothing
+    // else meanwhile, then drains the line (the rest of a frame, any chatter)
+    // and sends what the user did in between, in order, and asks for a fresh
+    // frame; the window goes on meanwhile. "Drained" is logged at the end.
+    const std::string command = FormatSigGenCommand(generator, waveform, *hz, ampl->GetValue());
+    if (m_acquisition.SendGenerator(command)) EchoCommand(command);
+    CheckLineHealth();
+    ScheduleAcquisitionStep();
 }
 
 }  // namespace Varnel
