@@ -89,9 +89,15 @@ private:
     void ProcessIncomingData();
     void ShowFrame(const DecodedFrame& frame);
     void LogFrameRequest();
+    // The cycle's extra steps between ticks, on a one-shot timer of their own:
+    // while a frame comes in, and when the next request is due.
+    void OnAcquisitionStep();
+    void StepAcquisition(bool tick);
+    void ScheduleAcquisitionStep();
 
     // protocol/Transmit.cpp
     void SendCommand(const std::string& text);
+    void EchoCommand(const std::string& text);
     void SendSyncCommand();
     void SendSigGenCommand(int generator);
     void SendGeneratorCommand(const std::string& command);
@@ -203,6 +209,7 @@ private:
     wxTimer m_timer;
     std::unique_ptr<SerialPort> m_serialPort;
     AcquisitionCycle m_acquisition;  // reads m_serialPort: declared after it
+    std::unique_ptr<wxTimer> m_stepTimer;  // the extra steps; made on first use
     bool m_hold = false;
     bool m_logTx = false;
     int m_syncSource = 0;

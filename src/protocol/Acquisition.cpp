@@ -1,8 +1,15 @@
-// The acquisition tick: the timer drives the AcquisitionCycle one step and
-// passes on what it produced (a frame for the panel, lines for the log). The
-// cycle never waits on the line, so a tick costs a few milliseconds however
-// the line behaves, and the window stays responsive.
+// The acquisition steps: the timer's tick, and the extra steps between ticks
+// that take a frame as soon as it is in, drive the AcquisitionCycle and pass
+// on what it produced (a frame for the panel, commands and lines for the
+// log). The cycle never waits on the line, so a step costs a few
+// milliseconds however the line behaves, and the window stays responsive.
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include <wx/wx.h>
 
@@ -20,6 +27,17 @@ wxString SamplesLine(const std::vector<std::int16_t>& s) {
     return wxString::Format("Pts: %d %d %d %d %d %d\n", at(0), at(1), at(2), at(3), at(4), at(5));
 }
 
+// A one-shot timer that calls back instead of raising an event: the extra
+// steps need no identifier and no entry in the event table.
+class StepTimer final : public wxTimer {
+public:
+    explicit StepTimer(std::function<void()> step) : m_step(std::move(step)) {}
+    void Notify() override { m_step(); }
+
+private:
+    std::function<void()> m_step;
+};
+
 }  // namespace
 
 void MainFrame::OnTimer(wxTimerEvent&) {
@@ -29,11 +47,31 @@ void MainFrame::OnTimer(wxTimerEvent&) {
         TryReconnect();
         return;
     }
-    if (m_hold) return;
+    // A generator command's pause and drain go on under Hold too: the
+    // commands held back behind it must reach the board.
+    if (m_hold && !m_acquisition.Settling()) return;
     if (!m_serialPort || !m_serialPort->IsOpen()) return;
     ProcessIncomingData();
     ReportLineErrors();
     CheckLineHealth();
+}
+
+void MainFrame::OnAcquisitionStep() {
+    if (IsWaitingForLostPort() || !m_serialPort || !m_serialPort->IsOpen()) return;
+    StepAcquisition(false);
+    ReportLineErrors();
+    CheckLineHealth();
+}
+
+void MainFrame::ScheduleAcquisitionStep() {
+    // Only while the timer runs: a stopped timer (closing, a port being
+    // opened, tests that tick by hand) stops the extra steps with it.
+    if (!m_timer.IsRunning()) return;
+    const std::optional<AcquisitionCycle::Clock::duration> in = m_acquisition.NextStepIn(m_hold);
+    if (!in) return;
+    if (!m_stepTimer) m_stepTimer = std::make_unique<StepTimer>([this] { OnAcquisitionStep(); });
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*in).count();
+    m_stepTimer->StartOnce(static_cast<int>(std::clamp<decltype(ms)>(ms, 1, 60000)));
 }
 
 void MainFrame::RequestFrame() {
@@ -41,9 +79,11 @@ void MainFrame::RequestFrame() {
         Log("Port not open\n");
         return;
     }
-    m_acquisition.Request();
-    LogFrameRequest();
+    // While a generator command settles, the request is left to the end of
+    // the settle, which asks afresh.
+    if (m_acquisition.Request()) LogFrameRequest();
     CheckLineHealth();
+    ScheduleAcquisitionStep();
 }
 
 void MainFrame::LogFrameRequest() {
@@ -51,18 +91,28 @@ void MainFrame::LogFrameRequest() {
 }
 
 void MainFrame::ProcessIncomingData() {
+    StepAcquisition(true);
+}
+
+void MainFrame::StepAcquisition(bool tick) {
     try {
-        const TickOutcome outcome = m_acquisition.Tick();
+        const TickOutcome outcome = tick ? m_acquisition.Tick(m_hold) : m_acquisition.Poll(m_hold);
+        if (m_logTx && outcome.drained && *outcome.drained > 0) {
+            Log(wxString::Format("Drained %d bytes\n", int(*outcome.drained)));
+        }
+        for (const std::string& command : outcome.sent) EchoCommand(command);
         if (outcome.frameReady) ShowFrame(m_acquisition.Frame());
         if (outcome.requestSent) LogFrameRequest();
         for (const std::string& line : outcome.log) Log(wxString::FromUTF8(line));
         if (!outcome.noAnswer.empty()) SetNotice(outcome.noAnswer);
     } catch (...) {
-        // Whatever was buffered stays; the next ticks carry on from there.
+        // Whatever was buffered stays; the next steps carry on from there.
         Log("Error: Exception in ProcessIncomingData\n");
     }
+    ScheduleAcquisitionStep();
 }
 
+// The one place where a decoded frame leaves the acquisition.
 void MainFrame::ShowFrame(const DecodedFrame& frame) {
     const FrameHeader& h = frame.header;
     if (m_logTx) {

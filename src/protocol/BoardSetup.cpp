@@ -10,12 +10,6 @@
 
 namespace Varnel {
 
-namespace {
-
-constexpr std::chrono::milliseconds kGeneratorSettleTime{1000};
-
-}  // namespace
-
 bool ConfigureForBoard(SerialPort& port) {
     return port.Configure(115200, 8, 1, true);
 }
@@ -31,7 +25,7 @@ std::vector<std::string> InitializationCommands(const BoardSetup& setup) {
 }
 
 std::size_t SettleAfterGeneratorCommand(SerialPort& port) {
-    std::this_thread::sleep_for(kGeneratorSettleTime);
+    std::this_thread::sleep_for(kGeneratorPause);
     const std::size_t drained =
         DrainInput([&port](std::uint8_t* buffer, int count) { return port.Read(buffer, count); },
                    [] { return std::chrono::steady_clock::now(); });

@@ -40,7 +40,9 @@ std::vector<std::string> InitializationCommands(const BoardSetup& setup);
 // What follows a generator command: the board needs a second to settle, and
 // whatever it sends meanwhile (the rest of a frame, any chatter) is of no use.
 // Pauses, drains the line within DrainLimits and purges the driver's input.
-// Blocks the calling thread for about 1.1 s. Returns the bytes drained.
+// Blocks the calling thread for about 1.1 s, so it is for programs with no
+// window to keep alive (varnel-cli); the window runs the same sequence in
+// steps (AcquisitionCycle::SendGenerator). Returns the bytes drained.
 std::size_t SettleAfterGeneratorCommand(SerialPort& port);
 
 }  // namespace Varnel

@@ -6,13 +6,18 @@
 
 namespace Varnel {
 
+// The board needs this long to take a generator's new setting; nothing may be
+// written to it meanwhile, and what it sends meanwhile is of no use.
+constexpr std::chrono::milliseconds kGeneratorPause{1000};
+
 // When a drain of the serial line stops. The line normally falls quiet soon
-// after a command, but a board that keeps sending must not hold the GUI
-// thread for ever: the byte and time caps bound the drain whatever arrives.
+// after a command, but a board that keeps sending must not hold the drain for
+// ever: the byte and time caps bound it whatever arrives.
 struct DrainLimits {
-    int quietReads = 10;                      // consecutive reads without data
-    std::size_t maxBytes = 64 * 1024;         // never discard more than this
-    std::chrono::milliseconds maxTime{2000};  // nor read for longer than this
+    int quietReads = 10;                       // consecutive reads without data (DrainInput)
+    std::size_t maxBytes = 64 * 1024;          // never discard more than this
+    std::chrono::milliseconds maxTime{2000};   // nor read for longer than this
+    std::chrono::milliseconds quietTime{100};  // as long without data (a drain in steps)
 };
 
 // Reads and discards, at most 128 bytes per read, until `limits.quietReads`
@@ -20,6 +25,8 @@ struct DrainLimits {
 // discarded, or `limits.maxTime` has passed. A read that brings data restarts
 // the quiet count. `read(buffer, capacity)` returns the count read, 0 or -1;
 // `now()` returns a time point of a steady clock. Returns the bytes discarded.
+// Blocks its caller for as long as the reads wait: for a program with no
+// window to keep alive (the command-line tool).
 template <typename ReadFn, typename NowFn>
 std::size_t DrainInput(ReadFn&& read, NowFn&& now, const DrainLimits& limits = {}) {
     constexpr std::size_t kChunk = 128;

@@ -1,12 +1,13 @@
 // The transmit path: every command except the frame request goes out through
-// SendCommand, which writes it in one piece and echoes it when Log TX is on.
-#include <cstdint>
+// SendCommand, which hands it to the acquisition cycle (the one writer to the
+// board, which keeps the commands in order around a generator's pause) and
+// echoes it when Log TX is on, when it is written.
 #include <optional>
+#include <string>
 
 #include <wx/wx.h>
 
 #include "app/MainFrame.h"
-#include "protocol/BoardSetup.h"
 #include "protocol/Commands.h"
 #include "serial/SerialPort.h"
 
@@ -14,7 +15,6 @@ namespace Varnel {
 
 namespace {
 
-constexpr int kTimerPeriodMs = 50;
 constexpr int kWaveformOff = 0;  // the selector's first entry
 constexpr double kOffFrequencyHz = 1000.0;
 
@@ -22,14 +22,15 @@ constexpr double kOffFrequencyHz = 1000.0;
 
 void MainFrame::SendCommand(const std::string& text) {
     // A closed port writes nothing; a failed or short write is not retried: the
-    // next frame request and the board's frames are the only feedback.
-    if (m_serialPort) {
-        m_serialPort->Write(reinterpret_cast<const std::uint8_t*>(text.data()),
-                            static_cast<int>(text.size()));
-    }
+    // next frame request and the board's frames are the only feedback. A
+    // command held back behind a generator's pause is echoed when it goes out.
+    if (m_acquisition.Send(text)) EchoCommand(text);
+    CheckLineHealth();
+}
+
+void MainFrame::EchoCommand(const std::string& text) {
     // The command's own carriage return ends the log line.
     if (m_logTx) Log("TX: " + wxString::FromUTF8(text.data(), text.size()));
-    CheckLineHealth();
 }
 
 void MainFrame::SendSyncCommand() {
@@ -78,21 +79,13 @@ void MainFrame::SendSigGenCommand(int generator) {
         return;
     }
 
-    const std::string command = FormatSigGenCommand(generator, waveform, *hz, ampl->GetValue());
-    m_generatorSet[static_cast<std::size_t>(generator)] = command;
-    SendGeneratorCommand(command);
-}
+namespace {
 
-void MainFrame::SendGeneratorCommand(const std::string& command) {
-    // No tick may read or request while the board takes the new setting; what
-    // it sends meanwhile (the rest of a frame, any chatter) is thrown away.
-    m_timer.Stop();
-    SendCommand(command);
-    const std::size_t drained = SettleAfterGeneratorCommand(*m_serialPort);
-    if (m_logTx && drained > 0) Log(wxString::Format("Drained %d bytes\n", int(drained)));
+constexpr int kWaveformOff = 0;  // the selector's first entry
+constexpr double kOffFrequencyHz = 1000.0;
 
-    m_timer.Start(kTimerPeriodMs, wxTIMER_CONTINUOUS);
-    m_acquisition.Reset();
+}  // namespace
+
 }
 
 // A board that was reset or swapped puts out whatever it starts with, while

@@ -44,11 +44,13 @@ struct FakeLine final : SerialLink {
     std::size_t chatter = 0;
     milliseconds perRead{0};
     std::size_t maxPerRead = kUnpaced;
+    std::size_t chatterPerMs = 0;  // for runs in milliseconds (CycleAsTheWindowRunsIt)
 
     Clock::time_point now{};
     std::deque<std::uint8_t> onTheWire;
     std::deque<std::uint8_t> driver;
     std::vector<std::string> writes;
+    std::vector<Clock::time_point> writeTimes;
     int requests = 0;
     int purges = 0;
     int reads = 0;
@@ -70,6 +72,7 @@ struct FakeLine final : SerialLink {
     }
     int Write(const std::uint8_t* buffer, int count) override {
         writes.emplace_back(buffer, buffer + count);
+        writeTimes.push_back(now);
         if (writes.back() == "%z\r") {
             const Bytes a = answer(requests++);
             onTheWire.insert(onTheWire.end(), a.begin(), a.end());
@@ -334,6 +337,190 @@ TEST_F(AcquisitionCycleTest, NothingHappensOnAClosedOrVanishedLine) {
     line.open = false;
     EXPECT_FALSE(cycle.Request());
     EXPECT_FALSE(cycle.FramePending());
+}
+
+// The cycle driven as the window drives it, on the fake clock: a tick every
+// 50 ms and a poll whenever NextStepIn asks for one, the line delivering
+// `bytesPerMs` each millisecond. Returns the times (ms from the start) of the
+// requests sent.
+class CycleAsTheWindowRunsIt : public AcquisitionCycleTest {
+protected:
+    struct Run {
+        std::vector<int> requests;
+        std::vector<int> frames;
+        std::vector<std::string> sent;  // held-back commands, as they went out
+        std::vector<std::size_t> drained;
+    };
+
+    Run RunFor(int ms, double bytesPerMs, bool hold = false) {
+        Run run;
+        const Clock::time_point start = line.now;
+        double due = 0;
+        int nextPoll = 0;
+        for (int t = 0; t < ms; ++t) {
+            line.now = start + milliseconds(t);
+            // Bytes travel only while there are any to send.
+            due = line.onTheWire.empty() ? 0 : due + bytesPerMs;
+            const auto n = std::min(static_cast<std::size_t>(due), line.onTheWire.size());
+            due -= static_cast<double>(n);
+            line.driver.insert(line.driver.end(), line.onTheWire.begin(),
+                               line.onTheWire.begin() + static_cast<std::ptrdiff_t>(n));
+            line.onTheWire.erase(line.onTheWire.begin(),
+                                 line.onTheWire.begin() + static_cast<std::ptrdiff_t>(n));
+            for (std::size_t i = 0; i < line.chatterPerMs; ++i) line.driver.push_back(0x55);
+
+            const bool tick = t % 50 == 0;
+            if (!tick && t < nextPoll) continue;
+            const TickOutcome out = tick ? cycle.Tick(hold) : cycle.Poll(hold);
+            if (out.requestSent) run.requests.push_back(t);
+            if (out.frameReady) run.frames.push_back(t);
+            run.sent.insert(run.sent.end(), out.sent.begin(), out.sent.end());
+            if (out.drained) run.drained.push_back(*out.drained);
+            const auto in = cycle.NextStepIn(hold);
+            nextPoll = in ? t + static_cast<int>(std::chrono::ceil<milliseconds>(*in).count())
+                          : std::numeric_limits<int>::max();
+        }
+        return run;
+    }
+};
+
+// A frame is taken as soon as it is in and the next request follows at once,
+// but never sooner than a tick after the one before: the link's whole rate
+// when it is slower than the ticks, one frame a tick when it is faster.
+TEST_F(CycleAsTheWindowRunsIt, RequestsFollowEachFrameAtOnceButNeverFasterThanTheTicks) {
+    struct Case {
+        const char* name;
+        int points;
+        double bytesPerMs;
+        int shortest;  // ms between two requests
+        int longest;
+    };
+    const Case cases[] = {
+        // 640 bytes take 55.6 ms at 115200 baud: the request follows within
+        // a poll, not on the tick after.
+        {"128 points at 115200 baud", 128, 11.52, 56, 58},
+        // 4,128 bytes: 358.4 ms.
+        {"1000 points at 115200 baud", 1000, 11.52, 359, 361},
+        // The whole frame is there within a millisecond: one request a tick.
+        {"4096 points, fast line", 4096, 1e9, 50, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line = FakeLine{};
+        cycle.Reset();
+        AnswerWithFrames(c.points);
+        const Run run = RunFor(3000, c.bytesPerMs);
+        ASSERT_GE(run.requests.size(), 5u);
+        // Every request but perhaps the last was answered by a frame.
+        EXPECT_GE(run.frames.size() + 1, run.requests.size());
+        EXPECT_LE(run.frames.size(), run.requests.size());
+        for (std::size_t i = 1; i < run.requests.size(); ++i) {
+            const int gap = run.requests[i] - run.requests[i - 1];
+            EXPECT_GE(gap, c.shortest) << "request " << i;
+            EXPECT_LE(gap, c.longest) << "request " << i;
+        }
+    }
+}
+
+// A late step does not push the beat back: requests stay on multiples of the
+// tick however late the step that sent one.
+TEST_F(CycleAsTheWindowRunsIt, ALateStepKeepsTheBeatOfTheRequests) {
+    AnswerWithFrames(128);
+    line.now = Clock::time_point{} + milliseconds(1000);
+    ASSERT_TRUE(cycle.Tick().requestSent);  // at 1000 ms
+    line.Arrive();
+    line.now += milliseconds(53);  // the next step comes 3 ms late
+    const TickOutcome late = cycle.Poll();
+    ASSERT_TRUE(late.frameReady);
+    ASSERT_TRUE(late.requestSent);
+    line.Arrive();
+    line.now += milliseconds(10);
+    ASSERT_TRUE(cycle.Poll().frameReady);
+    // Due at 1100 ms: 37 ms from now, not 50.
+    EXPECT_EQ(cycle.NextStepIn(), std::optional<Clock::duration>(milliseconds(37)));
+}
+
+// After a generator command the board gets nothing for a second; then the
+// line is drained until it falls quiet, and what the user did meanwhile goes
+// out in order, before a fresh frame request. Held or not.
+TEST_F(CycleAsTheWindowRunsIt, AGeneratorCommandPausesDrainsAndThenSendsWhatWasHeldBack) {
+    for (const bool hold : {false, true}) {
+        SCOPED_TRACE(hold ? "held" : "running");
+        line = FakeLine{};
+        cycle.StartConnection("COM7");
+        AnswerWithFrames(4096);  // 16,512 bytes: a frame is in flight at the Set
+        RunFor(100, 11.52);
+        const std::size_t inFlight = line.onTheWire.size() + line.driver.size();
+        line.writes.clear();
+        line.writeTimes.clear();
+
+        ASSERT_TRUE(cycle.SendGenerator("%G011000.000, 0.500\r"));
+        EXPECT_TRUE(cycle.Settling());
+        EXPECT_FALSE(cycle.Send("%S00  400   50\r"));
+        EXPECT_FALSE(cycle.Request());
+        EXPECT_FALSE(cycle.Send("%X3\r"));
+        // The rest of the frame keeps coming at the link's speed during the
+        // second's pause, and the drain takes what is left of it.
+        const Run run = RunFor(3000, 11.52, hold);
+        EXPECT_EQ(run.drained, (std::vector<std::size_t>{inFlight}));
+        EXPECT_EQ(run.sent, (std::vector<std::string>{"%S00  400   50\r", "%X3\r"}));
+        std::vector<std::string> expected = {"%G011000.000, 0.500\r", "%S00  400   50\r", "%X3\r"};
+        if (!hold) expected.push_back("%z\r");
+        ASSERT_GE(line.writes.size(), expected.size());
+        EXPECT_EQ(std::vector<std::string>(line.writes.begin(),
+                                           line.writes.begin() + std::ptrdiff_t(expected.size())),
+                  expected);
+        // Nothing at all for the pause and the drain's quiet time after the
+        // frame's last byte.
+        EXPECT_GE(line.writeTimes[1] - line.writeTimes[0],
+                  kGeneratorPause + DrainLimits{}.quietTime);
+        EXPECT_FALSE(cycle.Settling());
+    }
+}
+
+// A board that never falls quiet cannot hold the commands back for ever: the
+// drain ends at its time or byte cap, and they go out then.
+TEST_F(CycleAsTheWindowRunsIt, ADrainOfALineThatNeverFallsQuietEndsAtItsCaps) {
+    struct Case {
+        const char* name;
+        std::size_t chatterPerMs;
+        milliseconds heldFor;  // from the generator command to the next write
+        std::size_t drained;
+    };
+    const Case cases[] = {
+        // 10 bytes a millisecond, all read: 3,001 ms of it.
+        {"chatter: the time cap", 10, kGeneratorPause + DrainLimits{}.maxTime, 30010},
+        // The pause alone queues more than the cap.
+        {"flood: the byte cap", 100, kGeneratorPause, DrainLimits{}.maxBytes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line = FakeLine{};
+        line.chatterPerMs = c.chatterPerMs;
+        cycle.StartConnection("COM7");
+        ASSERT_TRUE(cycle.SendGenerator("%G1;   1.000, 1.500\r"));
+        EXPECT_FALSE(cycle.Send("%H2\r"));
+        const Run run = RunFor(3500, 0);
+        EXPECT_EQ(run.drained, std::vector<std::size_t>{c.drained});
+        EXPECT_EQ(run.sent, std::vector<std::string>{"%H2\r"});
+        ASSERT_GE(line.writeTimes.size(), 2u);
+        EXPECT_EQ(line.writeTimes[1] - line.writeTimes[0], c.heldFor);
+    }
+}
+
+// A new connection forgets a settle that the old line was in, and what was
+// held back for it.
+TEST_F(CycleAsTheWindowRunsIt, ANewConnectionDropsTheSettleAndWhatWasHeldBack) {
+    ASSERT_TRUE(cycle.SendGenerator("%G011000.000, 0.500\r"));
+    EXPECT_FALSE(cycle.Send("%X3\r"));
+    cycle.StartConnection("COM8");
+    EXPECT_FALSE(cycle.Settling());
+    EXPECT_TRUE(cycle.Send("%Y2\r"));
+    const Run run = RunFor(2000, 0);
+    EXPECT_TRUE(run.sent.empty());
+    EXPECT_EQ(line.writes[0], "%G011000.000, 0.500\r");
+    EXPECT_EQ(line.writes[1], "%Y2\r");
+    EXPECT_EQ(std::count(line.writes.begin(), line.writes.end(), "%X3\r"), 0);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST_F(Acquisition, ConnectsAtStartAndEveryDecodedFrameIsFollowedByANewRequest) 
     ASSERT_FALSE(panel.m_samples[0].empty());
     EXPECT_EQ(panel.m_samples[0].size(), panel.m_header.Points());
     EXPECT_EQ(panel.m_samples[1].size(), panel.m_header.Points());
-    // The next request goes out in the same tick that decoded the frame.
+    // The next request follows the decoded frame.
     EXPECT_TRUE(app.FramePending());
     EXPECT_EQ(app.QuietTicks(), 0);
     ASSERT_TRUE(WaitForCommands(6));

@@ -416,7 +416,8 @@ TEST_F(FrontPanel, GeneratorErrorsAreLoggedAndNothingIsSent) {
     EXPECT_TRUE(SentSinceClear(app).empty());
 }
 
-// Both generator tests pause for a second: the pause is the real one.
+// The generator tests pause for a second: the pause is the real one. The Set
+// itself returns at once; the ticks carry the pause and the drain.
 TEST_F(FrontPanel, GeneratorSetPausesDrainsAndLogsTheDrainedCount) {
     MainFrameTestPeer& app = Connected();
     // A tick decodes the start-up frame and requests the next, which the
@@ -433,17 +434,18 @@ TEST_F(FrontPanel, GeneratorSetPausesDrainsAndLogsTheDrainedCount) {
     app.SetChecked(app.LogTxCheck(), true);
     const wxString before = app.LogText();
     app.Click(ID_SigGen1Set);
+    EXPECT_EQ(Added(app, before), "TX: %G011000.000, 0.500\r");
+    EXPECT_TRUE(app.Acquisition().Settling());
 
-    EXPECT_EQ(Added(app, before),
-              wxString::Format("TX: %%G011000.000, 0.500\rDrained %u bytes\n", 128 + 4 * points));
-    // Acquisition starts afresh: timer running, nothing pending or buffered.
-    EXPECT_TRUE(app.Timer().IsRunning());
-    app.Timer().Stop();
-    EXPECT_FALSE(app.FramePending());
-    EXPECT_EQ(app.QuietTicks(), 0);
+    ASSERT_TRUE(app.TickUntil([&] { return !app.Acquisition().Settling(); }, 5000));
+    // Acquisition starts afresh with a new request.
+    EXPECT_EQ(
+        Added(app, before),
+        wxString::Format("TX: %%G011000.000, 0.500\rDrained %u bytes\n%%z\r", 128 + 4 * points));
+    EXPECT_TRUE(app.FramePending());
     EXPECT_EQ(app.BufferedBytes(), 0u);
     app.SetChecked(app.LogTxCheck(), false);
-    EXPECT_EQ(SentSinceClear(app), Commands{"%G011000.000, 0.500\r"});
+    EXPECT_EQ(SentSinceClear(app), (Commands{"%G011000.000, 0.500\r", "%z\r"}));
 }
 
 TEST_F(FrontPanel, GeneratorSetWithLogTxOffLogsNothingAndClampsOnlyTheCommand) {
@@ -456,12 +458,48 @@ TEST_F(FrontPanel, GeneratorSetWithLogTxOffLogsNothingAndClampsOnlyTheCommand) {
     app.Scroll(app.SigGenAmpl(1), 150);
     const wxString before = app.LogText();
     app.Click(ID_SigGen2Set);
+    ASSERT_TRUE(app.TickUntil([&] { return !app.Acquisition().Settling(); }, 5000));
 
     EXPECT_EQ(app.LogText(), before);
     EXPECT_EQ(app.SigGenFreq(1)->GetValue(), "  0.5");
-    EXPECT_TRUE(app.Timer().IsRunning());
-    app.Timer().Stop();
-    EXPECT_EQ(SentSinceClear(app), Commands{"%G1; 1.000, 1.500\r"});
+    EXPECT_EQ(SentSinceClear(app), (Commands{"%G1; 1.000, 1.500\r", "%z\r"}));
+}
+
+// What the user does while the board settles reaches it after the pause, in
+// the order it was done, and a second Set pauses again before what follows it.
+TEST_F(FrontPanel, ControlsUsedDuringAGeneratorsPauseAreSentAfterItInOrder) {
+    MainFrameTestPeer& app = Connected();
+    app.SetChecked(app.LogTxCheck(), true);
+    app.Select(app.SigGenWave(0), 1);
+    app.SigGenFreq(0)->ChangeValue("1000");
+    app.Scroll(app.SigGenAmpl(0), 50);
+    app.Select(app.SigGenWave(1), 6);
+    app.SigGenFreq(1)->ChangeValue("250");
+    app.Scroll(app.SigGenAmpl(1), 100);
+    const wxString before = app.LogText();
+
+    app.Click(ID_SigGen1Set);
+    app.Scroll(app.SyncPosSlider(), 800);
+    app.Select(app.Scale1(), 3);  // also asks for a frame: left to the end of the pause
+    app.Click(ID_SigGen2Set);
+    app.Select(app.Sweep(), 2);
+    // Only the first command has gone out; the board hears nothing else yet.
+    EXPECT_EQ(Added(app, before), "TX: %G011000.000, 0.500\r");
+    ASSERT_TRUE(WaitForCommands(1));
+    EXPECT_EQ(m_board->Received(), Commands{"%G011000.000, 0.500\r"});
+
+    ASSERT_TRUE(app.TickUntil([&] { return !app.Acquisition().Settling(); }, 8000));
+    const Commands expected = {"%G011000.000, 0.500\r",
+                               "%S00  400   50\r",
+                               "%X3\r",
+                               "%G16250.000, 1.000\r",
+                               "%H2\r",
+                               "%S00  400   50\r",
+                               "%z\r"};
+    ASSERT_TRUE(WaitForCommands(expected.size()));
+    EXPECT_EQ(m_board->Received(), expected);
+    // Each went into the log when it went out.
+    EXPECT_EQ(Added(app, before).Freq('\r'), expected.size());
 }
 
 // "Off" needs no frequency: a field left at something unreadable must not

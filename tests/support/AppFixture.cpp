@@ -30,8 +30,16 @@ bool MainFrameTestPeer::TickUntil(const std::function<bool()>& done, int timeout
 
 bool MainFrameTestPeer::TickUntilFrame(int timeoutMs, int periodMs) {
     const std::uint64_t before = frame->m_acquisition.FramesDecoded();
-    return TickUntil([&] { return frame->m_acquisition.FramesDecoded() > before; }, timeoutMs,
-                     periodMs);
+    if (!TickUntil([&] { return frame->m_acquisition.FramesDecoded() > before; }, timeoutMs,
+                   periodMs)) {
+        return false;
+    }
+    // Requests keep a beat of one a tick period: at these quick ticks the next
+    // one may be a few ticks away. Tests take the frame and its follow-up
+    // request together.
+    TickUntil([&] { return frame->m_acquisition.FramePending() || frame->m_hold; },
+              2 * static_cast<int>(AcquisitionCycle::kTickPeriod.count()), periodMs);
+    return true;
 }
 
 void MainFrameTestPeer::Select(wxComboBox* combo, int index) {

@@ -35,7 +35,8 @@ struct MainFrameTestPeer {
         for (int i = 0; i < count; ++i) frame->OnTimer(event);
     }
     // Ticks (a couple of milliseconds apart, as the board answers on its own
-    // thread) until a frame has been decoded; false after `timeoutMs`.
+    // thread) until a frame has been decoded and the next request is out;
+    // false when no frame came within `timeoutMs`.
     bool TickUntilFrame(int timeoutMs = 3000, int periodMs = 2);
     // Ticks every `periodMs` until `done()` holds; false after `timeoutMs`.
     bool TickUntil(const std::function<bool()>& done, int timeoutMs = 3000, int periodMs = 2);
