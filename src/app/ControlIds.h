@@ -51,4 +51,12 @@ enum PlotMenuId {
     ID_ExportSamples,
 };
 
+// Saving, reopening and recording captures (File menu and the plot's menu).
+enum CaptureMenuId {
+    ID_SaveCapture = 6150,
+    ID_OpenCapture,
+    ID_Record,
+    ID_RecordTimer,
+};
+
 }  // namespace Varnel

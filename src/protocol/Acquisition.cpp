@@ -72,6 +72,7 @@ void MainFrame::ShowFrame(const DecodedFrame& frame) {
         Log(SamplesLine(frame.channel2));
     }
     if (m_waveformPanel) m_waveformPanel->SetFrameData(frame.channel1, frame.channel2, h);
+    if (m_recorder.IsRecording()) RecordFrame(frame);
 }
 
 }  // namespace Varnel

@@ -133,6 +133,7 @@ void MainFrame::OnSliderScroll(wxScrollEvent& event) {
 
 void MainFrame::OnHold(wxCommandEvent&) {
     m_hold = m_holdCheck->GetValue();
+    if (!m_hold) ForgetOpenedCapture();
 }
 
 void MainFrame::OnFFT1(wxCommandEvent&) {
@@ -214,6 +215,7 @@ void MainFrame::OnDefaults(wxCommandEvent&) {
     }
 
     m_hold = false;
+    ForgetOpenedCapture();
 
     for (int channel = 0; channel < 2; ++channel) {
         m_waveformPanel->m_showTrace[channel] = true;

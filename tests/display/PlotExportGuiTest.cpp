@@ -43,17 +43,21 @@ TEST_F(PlotExport, MenuOffersItsItemsAndSamplesOnlyOnceAFrameIsShown) {
     StartBoard();
     MainFrameTestPeer& app = MakeFrame();
     std::unique_ptr<wxMenu> before = app.PlotMenu();
-    ASSERT_EQ(before->GetMenuItemCount(), 3u);
+    ASSERT_EQ(before->GetMenuItemCount(), 7u);  // with a separator and the capture items
     EXPECT_EQ(before->GetLabelText(ID_CopyPicture), "Copy Picture");
     EXPECT_EQ(before->GetLabelText(ID_SavePicture), "Save Picture...");
     EXPECT_EQ(before->GetLabelText(ID_ExportSamples), "Export Samples...");
     EXPECT_TRUE(before->IsEnabled(ID_CopyPicture));
     EXPECT_FALSE(before->IsEnabled(ID_ExportSamples));
+    EXPECT_EQ(before->GetLabelText(ID_OpenCapture), "Open Capture...");
+    EXPECT_EQ(before->GetLabelText(ID_Record), "Record...");
+    EXPECT_FALSE(before->IsEnabled(ID_SaveCapture));
     // Choosing it anyway (a stale event) opens no dialog and writes nothing.
     app.Menu(ID_ExportSamples);
 
     ASSERT_TRUE(app.TickUntilFrame());
     EXPECT_TRUE(app.PlotMenu()->IsEnabled(ID_ExportSamples));
+    EXPECT_TRUE(app.PlotMenu()->IsEnabled(ID_SaveCapture));
 }
 
 TEST_F(PlotExport, SavedPictureIsThePlotAsDrawnAtItsSize) {
