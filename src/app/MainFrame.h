@@ -151,6 +151,7 @@ private:
     void RecordFrame(const DecodedFrame& frame);
     void ShowRecordingIndicator();
     void ForgetOpenedCapture();  // Hold cleared: the board's frames again
+    void RefreshOpenedSpectra();  // a spectrum ticked on while a file's frame is shown
     Recorder m_recorder;
     std::unique_ptr<wxTimer> m_recordTimer;  // once a second while recording
     wxStaticText* m_recordIndicator = nullptr;

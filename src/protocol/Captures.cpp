@@ -134,6 +134,14 @@ void MainFrame::ForgetOpenedCapture() {
     SetTitle(Branding::kProduct);
 }
 
+void MainFrame::RefreshOpenedSpectra() {
+    // No new frame will come under Hold to compute it; the panel takes its
+    // own samples again.
+    if (m_openedCapture.empty()) return;
+    m_waveformPanel->SetFrameData(m_waveformPanel->m_samples[0], m_waveformPanel->m_samples[1],
+                                  m_waveformPanel->m_header);
+}
+
 void MainFrame::OnRecord(wxCommandEvent&) {
     if (m_recorder.IsRecording()) {
         StopRecording();
@@ -214,7 +222,8 @@ void MainFrame::ShowRecordingIndicator() {
     m_recordIndicator->SetLabel(wxString::FromUTF8(text) + (m_hold ? "  (held)" : ""));
     const wxSize best = m_recordIndicator->GetBestSize();
     const wxSize panel = m_waveformPanel->GetClientSize();
-    m_recordIndicator->SetSize(std::max(0, panel.x - best.x - 12), 6, best.x, best.y);
+    // Top right, under the row of the top scale labels.
+    m_recordIndicator->SetSize(std::max(0, panel.x - best.x - 12), 26, best.x, best.y);
     m_recordIndicator->Show();
 }
 

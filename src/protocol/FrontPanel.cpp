@@ -139,11 +139,13 @@ void MainFrame::OnHold(wxCommandEvent&) {
 void MainFrame::OnFFT1(wxCommandEvent&) {
     m_waveformPanel->m_showSpectrum[0] = m_fft1Check->GetValue();
     m_waveformPanel->Refresh();
+    RefreshOpenedSpectra();
 }
 
 void MainFrame::OnFFT2(wxCommandEvent&) {
     m_waveformPanel->m_showSpectrum[1] = m_fft2Check->GetValue();
     m_waveformPanel->Refresh();
+    RefreshOpenedSpectra();
 }
 
 void MainFrame::OnScope1(wxCommandEvent&) {

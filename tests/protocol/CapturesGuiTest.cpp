@@ -43,6 +43,11 @@ TEST_F(Captures, SavedFrameOpensAgainUnderHoldUntilHoldIsCleared) {
         EXPECT_TRUE(app.HoldCheck()->GetValue());
         EXPECT_EQ(app.frame->GetTitle(), wxString("Varnel - ") + name);
         EXPECT_TRUE(app.LogText().EndsWith(wxString("Opened capture: ") + name + "\n"));
+        // The spectrum of the opened frame, though no frame comes to compute it.
+        app.Panel().m_spectrum[0].clear();
+        app.SetChecked(app.Fft1(), true);
+        EXPECT_EQ(app.Panel().m_spectrum[0].size(), saved[0].size()) << name;
+        app.SetChecked(app.Fft1(), false);
         app.Tick(20);  // the board's frames wait
         EXPECT_EQ(app.Panel().m_samples, saved) << name;
 
