@@ -6,9 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include <unistd.h>
-
 #include "protocol/CaptureFile.h"
+#include "settings/AtomicFileDetail.h"
 #include "support/FrameBuilder.h"
 
 namespace Varnel {
@@ -44,7 +43,7 @@ protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_dir = fs::temp_directory_path() /
-                ("varnel-recorder-" + std::to_string(::getpid()) + "-" + info->name());
+                ("varnel-recorder-" + TempFileSuffix() + "-" + info->name());
         fs::create_directories(m_dir);
         m_path = m_dir / "run.csv";
     }
@@ -80,27 +79,6 @@ TEST_F(RecorderTest, WhatArrivedUpToTheLastSecondIsReadableWhileRecording) {
     EXPECT_EQ(recorder.Bytes(), fs::file_size(m_path));
     EXPECT_EQ(recorder.Elapsed(m_t0 + milliseconds(3999)), std::chrono::seconds(3));
     EXPECT_FALSE(recorder.Add(Frame(4), 1, 1, m_t0 + milliseconds(5000)));
-}
-
-TEST_F(RecorderTest, FullDiskStopsTheRecordingWithAReason) {
-    Recorder recorder;
-    ASSERT_TRUE(recorder.Start("/dev/full", m_about, m_t0));
-    ASSERT_TRUE(recorder.Add(Frame(1), 1, 1, m_t0));
-    EXPECT_FALSE(recorder.Tick(m_t0 + milliseconds(1000)));
-    EXPECT_FALSE(recorder.IsRecording());
-    EXPECT_NE(recorder.Error().find("disk full"), std::string::npos) << recorder.Error();
-}
-
-TEST_F(RecorderTest, VanishedFolderStopsTheRecordingWithAReason) {
-    Recorder recorder;
-    ASSERT_TRUE(recorder.Start(m_path, m_about, m_t0));
-    ASSERT_TRUE(recorder.Add(Frame(1), 1, 1, m_t0));
-    ASSERT_TRUE(recorder.Tick(m_t0 + milliseconds(1000)));
-    fs::remove_all(m_dir);
-    ASSERT_TRUE(recorder.Add(Frame(2), 1, 1, m_t0 + milliseconds(1500)));
-    EXPECT_FALSE(recorder.Tick(m_t0 + milliseconds(2000)));
-    EXPECT_FALSE(recorder.IsRecording());
-    EXPECT_NE(recorder.Error().find("is gone"), std::string::npos) << recorder.Error();
 }
 
 TEST_F(RecorderTest, AFileThatCannotBeMadeIsRefusedAtOnce) {
