@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -300,11 +301,9 @@ std::optional<std::string> EncodeSigrok(const SavedFrame& capture) {
             break;
         }
     }
+    // A failed close leaves the archive open: it is discarded either way.
     if (!ok || zip_close(zip) != 0) {
-        if (ok)
-            zip_discard(zip);
-        else
-            zip_discard(zip);
+        zip_discard(zip);
         zip_source_free(buffer);
         return std::nullopt;
     }
