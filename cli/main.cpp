@@ -24,6 +24,7 @@
 #include "Measure.h"
 #include "app/Branding.h"
 #include "protocol/BoardSetup.h"
+#include "protocol/CaptureFile.h"
 #include "protocol/Commands.h"
 #include "protocol/SampleCsv.h"
 #include "serial/PortNames.h"
@@ -158,6 +159,7 @@ struct CaptureOptions {
     int probe1 = 10;
     int probe2 = 10;
     std::string out = "-";
+    std::string format;  // sr, wav or csv; empty: from the extension of out
     double timeoutSeconds = 5;
 };
 
@@ -200,6 +202,14 @@ int InitializeLikeTheApp(SerialPort& port, const std::string& name, const Settin
 }
 
 int Capture(const CaptureOptions& o) {
+    // sigrok sessions and WAV files hold one frame; CSV takes any number.
+    const CaptureFormat format = !o.format.empty()
+                                     ? CaptureFormatNamed(o.format).value()
+                                     : CaptureFormatFor(o.out).value_or(CaptureFormat::Csv);
+    if (format != CaptureFormat::Csv && o.frames > 1) {
+        return Fail(kUsage, "--format " + std::string(format == CaptureFormat::Wav ? "wav" : "sr") +
+                                " holds one frame; use csv for more");
+    }
     // An output that cannot be written is found out before the board is touched.
     CsvOutput output(o.out);
     if (!output.Write({})) return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
@@ -254,8 +264,13 @@ int Capture(const CaptureOptions& o) {
             break;
         }
         std::string text;
-        if (captured == 0) text = SampleCsvPreamble(about, frame.header, framed);
-        AppendSampleCsvRows(text, frame, framed ? int(captured) : -1);
+        if (format != CaptureFormat::Csv) {
+            text = EncodeCapture(format, about, {frame, o.probe1, o.probe2}).value_or("");
+            if (text.empty()) return Fail(kOutputFailed, "the zip library failed");
+        } else {
+            if (captured == 0) text = SampleCsvPreamble(about, frame.header, framed);
+            AppendSampleCsvRows(text, frame, framed ? int(captured) : -1);
+        }
         if (!output.Write(text)) {
             if (output.ReaderGone()) return kOk;
             return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
@@ -395,7 +410,12 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({1, 10}));
     capture->add_option("--probe2", cap.probe2, "Channel 2 probe factor: 10 or 1 (default 10)")
         ->check(CLI::IsMember({1, 10}));
-    capture->add_option("--out", cap.out, "CSV file, or - for standard output (default)");
+    capture->add_option("--out", cap.out, "Output file, or - for standard output (default)");
+    capture
+        ->add_option("--format", cap.format,
+                     "sr (sigrok session), wav (32-bit float) or csv; default from --out's "
+                     "extension, csv for standard output")
+        ->check(CLI::IsMember({"sr", "wav", "csv"}));
     capture
         ->add_option("--timeout", cap.timeoutSeconds,
                      "Seconds of silence before giving up (default 5)")

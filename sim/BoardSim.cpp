@@ -128,6 +128,12 @@ bool BoardSim::Open(std::string& error) {
         error = "forced points must be 128 to 32768";
         return false;
     }
+    if (!m_options.replayPath.empty()) {
+        auto replay = std::make_unique<FrameReplay>();
+        if (!replay->Open(m_options.replayPath, error)) return false;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_replay = std::move(replay);
+    }
     if (!m_options.recordPath.empty()) {
         m_recordFd =
             ::open(m_options.recordPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -312,8 +318,13 @@ void BoardSim::AnswerFrameRequest() {
             faulty = true;
             m_faults.pop_front();
         }
-        m_model.BuildFrame(frame);
-        if (faulty && fault.kind == Fault::Kind::DoubleFrame) m_model.BuildFrame(frame);
+        const int count = faulty && fault.kind == Fault::Kind::DoubleFrame ? 2 : 1;
+        for (int i = 0; i < count; ++i) {
+            if (m_replay)
+                m_replay->BuildFrame(frame);
+            else
+                m_model.BuildFrame(frame);
+        }
     }
     if (!faulty) {
         Enqueue(frame.data(), frame.size());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BoardModel.h"
+#include "FrameReplay.h"
 
 namespace Varnel::Sim {
 
@@ -43,6 +44,7 @@ struct SimOptions {
     std::array<GeneratorSetting, 2> generators;
     std::vector<Fault> faults;
     std::uint32_t seed = 1;
+    std::string replayPath;  // answer with this capture's frames, when not empty
 };
 
 // One line of the record file: UTC time with milliseconds, a blank, and the
@@ -114,6 +116,7 @@ private:
 
     mutable std::mutex m_mutex;  // guards the four members that follow
     BoardModel m_model;
+    std::unique_ptr<FrameReplay> m_replay;  // set by Open when replaying a file
     std::vector<std::string> m_received;
     int m_frameRequests = 0;
     std::deque<Fault> m_faults;

@@ -40,6 +40,8 @@ constexpr const char* kUsage =
     "  --record FILE          append every received command to FILE, one per line\n"
     "  --pace-baud B          send no faster than B baud would (default: no limit)\n"
     "  --points N             send N points per frame (128..32768) whatever the sweep\n"
+    "  --replay FILE          answer with the frames of a saved capture (.sr) or\n"
+    "                         recording (.csv), one per request, looping\n"
     "  --gen1 WAVE[,FREQ[,AMPL]]  generator 1 (channel 1) at power-up\n"
     "  --gen2 WAVE[,FREQ[,AMPL]]  generator 2 (channel 2) at power-up\n"
     "                         WAVE: 0..11 or off, sine, cosine, sawrise, sawfall,\n"
@@ -127,8 +129,9 @@ int main(int argc, char** argv) {
             return 0;
         }
         const bool takesValue = arg == "--port" || arg == "--ports-dir" || arg == "--record" ||
-                                arg == "--pace-baud" || arg == "--points" || arg == "--gen1" ||
-                                arg == "--gen2" || arg == "--fault" || arg == "--seed";
+                                arg == "--replay" || arg == "--pace-baud" || arg == "--points" ||
+                                arg == "--gen1" || arg == "--gen2" || arg == "--fault" ||
+                                arg == "--seed";
         if (!takesValue) return Fail("unknown option " + arg + " (try --help)");
         if (!hasValue) {
             if (i + 1 >= argc) return Fail(arg + " needs a value");
@@ -143,6 +146,8 @@ int main(int argc, char** argv) {
             if (value.empty()) return Fail("--ports-dir needs a folder");
             options.portsDir = value;
             portsDirGiven = true;
+        } else if (arg == "--replay") {
+            options.replayPath = value;
         } else if (arg == "--record") {
             options.recordPath = value;
         } else if (arg == "--pace-baud") {

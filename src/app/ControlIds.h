@@ -61,4 +61,12 @@ enum ViewMenuId {
     ID_ViewSpanLast = 6136,
 };
 
+// Saving, reopening and recording captures (File menu and the plot's menu).
+enum CaptureMenuId {
+    ID_SaveCapture = 6150,
+    ID_OpenCapture,
+    ID_Record,
+    ID_RecordTimer,
+};
+
 }  // namespace Varnel

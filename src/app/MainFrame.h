@@ -12,6 +12,7 @@
 #include "app/LogLines.h"
 #include "protocol/AcquisitionCycle.h"
 #include "protocol/BoardSetup.h"
+#include "protocol/Recorder.h"
 #include "serial/LineErrors.h"
 #include "serial/PortNames.h"
 #include "settings/ViewOptions.h"
@@ -19,6 +20,7 @@
 class wxButton;
 class wxCheckBox;
 class wxComboBox;
+class wxFileDialogCustomizeHook;
 class wxListBox;
 class wxMenu;
 class wxSlider;
@@ -154,7 +156,7 @@ private:
     void OnSavePicture(wxCommandEvent& event);
     void OnExportSamples(wxCommandEvent& event);
     wxString AskExportPath(const wxString& title, const wxString& extension,
-                           const wxString& wildcard);
+                           const wxString& wildcard, wxFileDialogCustomizeHook* hook = nullptr);
     bool SavePicture(const wxString& path);
     bool ExportSamples(const wxString& path);
     bool ReportExportFailure(const wxString& title, const wxString& path);
@@ -170,6 +172,30 @@ private:
     void SaveViewOptions();
     ViewOptions m_viewOptions;
     bool m_cursorsOnChannel2 = false;
+
+    // protocol/Captures.cpp: save and reopen a frame, record every frame
+    void AppendCaptureItems(wxMenu& menu, bool withAccelerators) const;
+    void BindCaptureCommands();
+    void OnSaveCapture(wxCommandEvent& event);
+    void OnOpenCapture(wxCommandEvent& event);
+    void OnRecord(wxCommandEvent& event);
+    void OnRecordTimer(wxTimerEvent& event);
+    bool SaveCapture(const wxString& path);
+    bool OpenCapture(const wxString& path);  // false: refused, with a box saying why
+    bool StartRecording(const wxString& path);
+    void StopRecording();
+    void RecordFrame(const DecodedFrame& frame);
+    void ShowRecordingIndicator();
+    void ForgetOpenedCapture();  // Hold cleared: the board's frames again
+    void RefreshOpenedSpectra();  // a spectrum ticked on while a file's frame is shown
+    Recorder m_recorder;
+    std::unique_ptr<wxTimer> m_recordTimer;  // once a second while recording
+    wxStaticText* m_recordIndicator = nullptr;
+    wxString m_openedCapture;  // the file whose frame is on screen, or empty
+    // display/PlotExport.cpp: the caption Save Picture can put under the plot
+    wxBitmap CaptionedPicture();
+    std::vector<std::string> CaptionMeasurementLines() const;
+    bool m_pictureCaption = false;  // the dialog's choice, kept for the session
 
     // Controls (set by CreateControls; owned by the window tree).
     WaveformPanel* m_waveformPanel = nullptr;

@@ -40,6 +40,8 @@ void MainFrame::CreateControls() {
     RebuildPresetMenu();
     fileMenu->Append(ID_DeletePreset, "Delete Preset...", "Delete a saved preset");
     fileMenu->AppendSeparator();
+    AppendCaptureItems(*fileMenu, true);
+    fileMenu->AppendSeparator();
     fileMenu->Append(ID_Close, "Close\tCtrl+Q", "Close the application");
 
     auto* helpMenu = new wxMenu;
@@ -53,6 +55,7 @@ void MainFrame::CreateControls() {
     menuBar->Append(CreateViewMenu(), "View");
     menuBar->Append(helpMenu, "Help");
     SetMenuBar(menuBar);
+    BindCaptureCommands();
 
     // Plot area: level slider on the left, panel above the position slider.
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);

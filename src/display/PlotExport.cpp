@@ -1,13 +1,16 @@
 // The plot's context menu: the picture to the clipboard or a PNG file, and the
 // frame on screen as CSV. Files are written whole or not at all, and a file
 // that could not be written is said so in a box and in the log.
+#include <algorithm>
 #include <ctime>
 #include <string>
 
+#include <wx/checkbox.h>
 #include <wx/clipbrd.h>
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/filedlg.h>
+#include <wx/filedlgcustomize.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -17,6 +20,7 @@
 #include "app/Branding.h"
 #include "app/ControlIds.h"
 #include "app/MainFrame.h"
+#include "display/PictureCaption.h"
 #include "display/WaveformPanel.h"
 #include "protocol/SampleCsv.h"
 #include "serial/SerialPort.h"
@@ -30,6 +34,23 @@ namespace {
 int SelectionOf(const wxComboBox* combo) {
     return combo ? combo->GetSelection() : wxNOT_FOUND;
 }
+
+// The Save Picture dialog's own check box: whether a caption goes under the plot.
+class CaptionChoice : public wxFileDialogCustomizeHook {
+public:
+    explicit CaptionChoice(bool& caption) : m_caption(caption) {}
+    void AddCustomControls(wxFileDialogCustomize& customizer) override {
+        m_box = customizer.AddCheckBox("Add a caption (date, scales, probe, measurements)");
+        m_box->SetValue(m_caption);
+    }
+    void TransferDataFromCustomControls() override {
+        if (m_box) m_caption = m_box->GetValue();
+    }
+
+private:
+    bool& m_caption;
+    wxFileDialogCheckBox* m_box = nullptr;
+};
 
 }  // namespace
 
@@ -58,6 +79,8 @@ std::unique_ptr<wxMenu> MainFrame::CreatePlotMenu() const {
     menu->Append(ID_SavePicture, "Save Picture...");
     menu->Append(ID_ExportSamples, "Export Samples...");
     menu->Enable(ID_ExportSamples, HasFrameOnScreen());
+    menu->AppendSeparator();
+    AppendCaptureItems(*menu, false);
     menu->AppendSeparator();
     AppendViewItems(*menu);
     return menu;
@@ -88,17 +111,20 @@ void MainFrame::OnCopyPicture(wxCommandEvent&) {
 }
 
 wxString MainFrame::AskExportPath(const wxString& title, const wxString& extension,
-                                  const wxString& wildcard) {
+                                  const wxString& wildcard, wxFileDialogCustomizeHook* hook) {
     const std::string name =
         TimestampedFileName("varnel", std::time(nullptr), "." + extension.utf8_string());
     wxFileDialog dialog(this, title, wxEmptyString, wxString::FromUTF8(name), wildcard,
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (hook) dialog.SetCustomizeHook(*hook);
     if (dialog.ShowModal() != wxID_OK) return wxEmptyString;
     return dialog.GetPath();
 }
 
 void MainFrame::OnSavePicture(wxCommandEvent&) {
-    const wxString path = AskExportPath("Save Picture", "png", "PNG images (*.png)|*.png");
+    CaptionChoice caption(m_pictureCaption);
+    const wxString path =
+        AskExportPath("Save Picture", "png", "PNG images (*.png)|*.png", &caption);
     if (!path.empty()) SavePicture(path);
 }
 
@@ -110,7 +136,7 @@ void MainFrame::OnExportSamples(wxCommandEvent&) {
 }
 
 bool MainFrame::SavePicture(const wxString& path) {
-    const wxBitmap picture = PlotPicture();
+    const wxBitmap picture = m_pictureCaption ? CaptionedPicture() : PlotPicture();
     wxMemoryOutputStream png;
     if (!picture.IsOk() || !picture.ConvertToImage().SaveFile(png, wxBITMAP_TYPE_PNG)) {
         return ReportExportFailure("Save Picture", path);
@@ -121,6 +147,57 @@ bool MainFrame::SavePicture(const wxString& path) {
         return ReportExportFailure("Save Picture", path);
     Log("Saved picture: " + wxFileName(path).GetFullName() + "\n");
     return true;
+}
+
+std::vector<std::string> MainFrame::CaptionMeasurementLines() const {
+    // The one place the caption takes measurement lines from: the lines of
+    // each shown channel's measurements, once measurements are on.
+    return {};
+}
+
+wxBitmap MainFrame::CaptionedPicture() {
+    const wxBitmap plot = PlotPicture();
+    if (!plot.IsOk()) return plot;
+    PictureCaptionFacts facts;
+    facts.localTime = LocalTimestamp(std::time(nullptr));
+    facts.source = !m_openedCapture.empty() ? m_openedCapture.utf8_string()
+                   : m_serialPort->IsOpen() ? m_serialPort->Name()
+                                            : std::string();
+    const wxCheckBox* shown[2] = {m_scope1Check, m_scope2Check};
+    const wxComboBox* scale[2] = {m_scale1Combo, m_scale2Combo};
+    const wxComboBox* probe[2] = {m_probe1Combo, m_probe2Combo};
+    for (int c = 0; c < 2; ++c) {
+        facts.channels[c].shown = shown[c] && shown[c]->GetValue();
+        facts.channels[c].voltsPerDivision = scale[c] ? scale[c]->GetValue().utf8_string() : "";
+        facts.channels[c].probeFactor = ProbeFactor(SelectionOf(probe[c]));
+    }
+    facts.timePerDivision = m_sweepCombo ? m_sweepCombo->GetValue().utf8_string() : "";
+    facts.measurementLines = CaptionMeasurementLines();
+    const std::vector<std::string> lines = PictureCaptionLines(facts);
+
+    // Dark text on white under the plot: it prints, and reads on any page.
+    wxMemoryDC dc;
+    dc.SetFont(m_waveformPanel->GetFont());
+    const int lineHeight = dc.GetCharHeight() + 2;
+    const int margin = 6;
+    // As wide as the widest line, so a narrow plot does not cut the caption.
+    int width = plot.GetWidth();
+    for (const std::string& line : lines) {
+        width = std::max(width, dc.GetTextExtent(wxString::FromUTF8(line)).x + 2 * margin);
+    }
+    wxBitmap picture(width, plot.GetHeight() + 2 * margin + lineHeight * int(lines.size()), 24);
+    dc.SelectObject(picture);
+    dc.SetFont(m_waveformPanel->GetFont());
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    dc.DrawBitmap(plot, 0, 0);
+    dc.SetTextForeground(*wxBLACK);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        dc.DrawText(wxString::FromUTF8(lines[i]), margin,
+                    plot.GetHeight() + margin + lineHeight * int(i));
+    }
+    dc.SelectObject(wxNullBitmap);
+    return picture;
 }
 
 bool MainFrame::ExportSamples(const wxString& path) {

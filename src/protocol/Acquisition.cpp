@@ -125,6 +125,7 @@ void MainFrame::ShowFrame(const DecodedFrame& frame) {
     if (m_waveformPanel) m_waveformPanel->SetFrameData(frame.channel1, frame.channel2, h);
     // A frame is the end of any trouble the banner was telling about.
     SetNotice(std::string());
+    if (m_recorder.IsRecording()) RecordFrame(frame);
 }
 
 }  // namespace Varnel

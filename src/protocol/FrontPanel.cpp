@@ -180,16 +180,19 @@ void MainFrame::OnSliderKey(wxKeyEvent& event) {
 
 void MainFrame::OnHold(wxCommandEvent&) {
     m_hold = m_holdCheck->GetValue();
+    if (!m_hold) ForgetOpenedCapture();
 }
 
 void MainFrame::OnFFT1(wxCommandEvent&) {
     m_waveformPanel->m_showSpectrum[0] = m_fft1Check->GetValue();
     m_waveformPanel->Refresh();
+    RefreshOpenedSpectra();
 }
 
 void MainFrame::OnFFT2(wxCommandEvent&) {
     m_waveformPanel->m_showSpectrum[1] = m_fft2Check->GetValue();
     m_waveformPanel->Refresh();
+    RefreshOpenedSpectra();
 }
 
 void MainFrame::OnScope1(wxCommandEvent&) {
@@ -263,6 +266,7 @@ void MainFrame::OnDefaults(wxCommandEvent&) {
     }
 
     m_hold = false;
+    ForgetOpenedCapture();
 
     for (int channel = 0; channel < 2; ++channel) {
         m_waveformPanel->m_showTrace[channel] = true;

@@ -17,6 +17,7 @@
 #include "BoardSim.h"
 #include "Version.h"
 #include "analysis/Measurements.h"
+#include "protocol/CaptureFile.h"
 #include "protocol/SampleCsv.h"
 #include "serial/SerialPort.h"
 #include "settings/AtomicFile.h"
@@ -52,9 +53,11 @@ protected:
     // A board on COM215 in this test's own ports folder, where the tool finds
     // it through XDG_CONFIG_HOME as the app would.
     Sim::BoardSim& StartBoard(std::vector<Sim::Fault> faults = {},
-                              std::array<Sim::GeneratorSetting, 2> generators = {}) {
+                              std::array<Sim::GeneratorSetting, 2> generators = {},
+                              std::string replay = {}) {
         Sim::SimOptions options;
         options.generators = generators;
+        options.replayPath = std::move(replay);
         options.portName = "COM215";
         options.portsDir = m_portsDir.string();
         options.seed = kSeed;
@@ -208,6 +211,8 @@ TEST_F(CliTest, FailuresExplainThemselvesWithTheirOwnStatus) {
          "outside the generator's range"},
         {{"gen", "--port", "COM215", "1", "sine", "1000", "-0.01"}, 2, "0 to 1.5 V"},
         {{"frobnicate"}, 2, ""},
+        {{"capture", "--port", "COM215", "--format", "sr", "--frames", "2"}, 2, "holds one frame"},
+        {{"capture", "--port", "COM215", "--format", "png"}, 2, "--format"},
         {{"capture", "--port", "COM215", "--out", (m_dir / "no" / "x.csv").string()},
          6,
          "cannot write"},
@@ -227,6 +232,102 @@ TEST_F(CliTest, FailuresExplainThemselvesWithTheirOwnStatus) {
     const CliRun busy = RunCli({"capture", "--port", "COM215"});
     EXPECT_EQ(busy.status, 4);
     EXPECT_NE(busy.err.find("busy"), std::string::npos) << busy.err;
+}
+
+TEST_F(CliTest, CaptureFormatComesFromTheOptionOrTheExtension) {
+    const std::string sr = (m_dir / "one.sr").string();
+    const std::string wav = (m_dir / "one.WAV").string();
+    const struct {
+        std::vector<std::string> args;
+        std::string file;  // empty: standard output
+        CaptureFormat format;
+    } cases[] = {
+        {{"--out", sr}, sr, CaptureFormat::Sigrok},
+        {{"--out", wav, "--probe1", "1"}, wav, CaptureFormat::Wav},
+        {{"--format", "sr"}, "", CaptureFormat::Sigrok},
+        {{"--format", "csv", "--out", sr}, sr, CaptureFormat::Csv},
+    };
+    for (const auto& c : cases) {
+        m_sim.reset();  // a fresh board, so its frames can be built again here
+        StartBoard();
+        std::vector<std::string> args{"capture", "--port", "COM215"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliRun run = RunCli(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        m_sim->Stop();
+        const std::string bytes = c.file.empty() ? run.out : ReadWholeFile(c.file).value_or("");
+        // The board's first frame after this run's initialisation.
+        std::vector<DecodedFrame> frames = FramesTheBoardSent();
+        ASSERT_GE(frames.size(), 1u);
+        const int probe1 = c.format == CaptureFormat::Wav ? 1 : 10;
+        SavedFrame expected{frames.front(), probe1, 10};
+        switch (c.format) {
+            case CaptureFormat::Sigrok: {
+                const CaptureRead read = DecodeSigrok(bytes);
+                ASSERT_TRUE(read.capture) << read.error;
+                EXPECT_EQ(read.capture->frame.channel1, expected.frame.channel1);
+                EXPECT_EQ(read.capture->frame.channel2, expected.frame.channel2);
+                EXPECT_EQ(read.capture->frame.header.bytes, expected.frame.header.bytes);
+                break;
+            }
+            case CaptureFormat::Wav:
+                EXPECT_EQ(bytes, EncodeWav(expected));
+                break;
+            case CaptureFormat::Csv:
+                EXPECT_EQ(bytes.substr(0, 2), "# ");
+                break;
+        }
+    }
+}
+
+TEST_F(CliTest, ReplayedRecordingComesBackFrameByFrameInALoop) {
+    std::vector<DecodedFrame> recorded(2);
+    for (int f = 0; f < 2; ++f) {
+        recorded[f].header = FrameHeader{};
+        recorded[f].header.SetU32(0, FrameHeader::kMagic);
+        recorded[f].header.SetU32(4, 200);
+        recorded[f].header.SetU32(8, 10 + f);
+        recorded[f].header.SetU32(12, 1000);
+        recorded[f].header.SetU32(16, 500);
+        for (int i = 0; i < 200; ++i) {
+            recorded[f].channel1.push_back(static_cast<std::int16_t>(f * 1000 + i));
+            recorded[f].channel2.push_back(static_cast<std::int16_t>(-f * 1000 - i));
+        }
+    }
+    const SampleCsvSource about{"Varnel", "2026-12-16 09:30:00", "COM3", 1, 1};
+    std::string text = SampleCsvPreamble(about, recorded[0].header, true);
+    AppendSampleCsvRows(text, recorded[0], 0);
+    AppendSampleCsvRows(text, recorded[1], 1);
+    const fs::path recording = m_dir / "recording.csv";
+    ASSERT_TRUE(WriteFileAtomically(recording, text));
+
+    StartBoard({}, {}, recording.string());
+    const fs::path out = m_dir / "replayed.csv";
+    const CliRun run = RunCli({"capture", "--port", "COM215", "--frames", "3", "--probe1", "1",
+                               "--probe2", "1", "--out", out.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::ifstream in(out, std::ios::binary);
+    SampleCsvReader reader(in);
+    for (int f : {0, 1, 0}) {
+        const std::optional<SavedFrame> got = reader.Next();
+        ASSERT_TRUE(got) << reader.Error();
+        EXPECT_EQ(got->frame.channel1, recorded[f].channel1) << f;
+        EXPECT_EQ(got->frame.channel2, recorded[f].channel2) << f;
+        EXPECT_EQ(got->frame.header.SampleInterval(), 10u + f);
+    }
+}
+
+TEST_F(CliTest, ReplayOfAFileThatIsNoCaptureIsRefused) {
+    const fs::path junk = m_dir / "junk.csv";
+    ASSERT_TRUE(WriteFileAtomically(junk, "a,b\n1,2\n"));
+    Sim::SimOptions options;
+    options.portName = "COM215";
+    options.portsDir = m_portsDir.string();
+    options.replayPath = junk.string();
+    Sim::BoardSim board(options);
+    std::string error;
+    EXPECT_FALSE(board.Open(error));
+    EXPECT_NE(error.find("no column header"), std::string::npos) << error;
 }
 
 TEST_F(CliTest, HelpForEachCommandAndTheVersion) {

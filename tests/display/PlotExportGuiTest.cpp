@@ -43,22 +43,30 @@ TEST_F(PlotExport, MenuOffersItsItemsAndSamplesOnlyOnceAFrameIsShown) {
     StartBoard();
     MainFrameTestPeer& app = MakeFrame();
     std::unique_ptr<wxMenu> before = app.PlotMenu();
-    // The export items first; the View menu's items follow below a separator.
-    ASSERT_GT(before->GetMenuItemCount(), 4u);
+    // The export items first; the capture and View items follow below separators.
+    ASSERT_GT(before->GetMenuItemCount(), 8u);
     EXPECT_EQ(before->FindItemByPosition(0)->GetId(), ID_CopyPicture);
     EXPECT_EQ(before->FindItemByPosition(1)->GetId(), ID_SavePicture);
     EXPECT_EQ(before->FindItemByPosition(2)->GetId(), ID_ExportSamples);
     EXPECT_TRUE(before->FindItemByPosition(3)->IsSeparator());
+    EXPECT_EQ(before->FindItemByPosition(4)->GetId(), ID_SaveCapture);
+    EXPECT_EQ(before->FindItemByPosition(5)->GetId(), ID_OpenCapture);
+    EXPECT_EQ(before->FindItemByPosition(6)->GetId(), ID_Record);
+    EXPECT_TRUE(before->FindItemByPosition(7)->IsSeparator());
     EXPECT_EQ(before->GetLabelText(ID_CopyPicture), "Copy Picture");
     EXPECT_EQ(before->GetLabelText(ID_SavePicture), "Save Picture...");
     EXPECT_EQ(before->GetLabelText(ID_ExportSamples), "Export Samples...");
     EXPECT_TRUE(before->IsEnabled(ID_CopyPicture));
     EXPECT_FALSE(before->IsEnabled(ID_ExportSamples));
+    EXPECT_EQ(before->GetLabelText(ID_OpenCapture), "Open Capture...");
+    EXPECT_EQ(before->GetLabelText(ID_Record), "Record...");
+    EXPECT_FALSE(before->IsEnabled(ID_SaveCapture));
     // Choosing it anyway (a stale event) opens no dialog and writes nothing.
     app.Menu(ID_ExportSamples);
 
     ASSERT_TRUE(app.TickUntilFrame());
     EXPECT_TRUE(app.PlotMenu()->IsEnabled(ID_ExportSamples));
+    EXPECT_TRUE(app.PlotMenu()->IsEnabled(ID_SaveCapture));
 }
 
 TEST_F(PlotExport, SavedPictureIsThePlotAsDrawnAtItsSize) {

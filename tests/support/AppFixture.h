@@ -88,6 +88,13 @@ struct MainFrameTestPeer {
     std::unique_ptr<wxMenu> PlotMenu() { return frame->CreatePlotMenu(); }
     wxBitmap PlotPicture() { return frame->PlotPicture(); }
 
+    // Saving, reopening and recording captures.
+    bool SaveCapture(const wxString& path) { return frame->SaveCapture(path); }
+    bool StartRecording(const wxString& path) { return frame->StartRecording(path); }
+    void StopRecording() { frame->StopRecording(); }
+    const Recorder& Recording() const { return frame->m_recorder; }
+    wxStaticText* RecordIndicator() { return frame->m_recordIndicator; }
+    bool& PictureCaption() { return frame->m_pictureCaption; }
     void RefreshPortList() { frame->RefreshPortList(); }
     void AutoConnect() { frame->AutoConnect(); }
     void RequestFrame() { frame->RequestFrame(); }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "protocol/CaptureFile.h"
+
+namespace Varnel::Sim {
+
+// Frames of a saved capture or recording, sent in place of the simulated
+// signals: each request gets the file's next frame, and after the last one
+// the file starts over. A recording is read a frame at a time, so a file of
+// hours costs no more memory than one frame.
+class FrameReplay {
+public:
+    // False, with `error` saying why, when the file holds no frame to send.
+    bool Open(const std::filesystem::path& path, std::string& error);
+    // Appends the next frame as the board sends it: header, then the sample pairs.
+    void BuildFrame(std::vector<std::uint8_t>& out);
+
+private:
+    std::optional<SavedFrame> NextFromFile();
+
+    std::filesystem::path m_path;
+    bool m_single = false;  // a sigrok session: its one frame every time
+    std::optional<SavedFrame> m_next;
+    std::unique_ptr<std::ifstream> m_in;
+    std::unique_ptr<SampleCsvReader> m_reader;
+};
+
+}  // namespace Varnel::Sim

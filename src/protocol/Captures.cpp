@@ -1,0 +1,230 @@
+// Keeping what was captured: the frame on screen saved as a sigrok session,
+// WAV or CSV; a saved frame opened again (shown under Hold, so the board's
+// frames do not replace it); and a recording of every frame that arrives.
+// The formats and the recorder are toolkit-free (CaptureFile, Recorder); this
+// file asks for paths, shows the results and says what went wrong.
+#include <ctime>
+#include <string>
+
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+
+#include "app/Branding.h"
+#include "app/ControlIds.h"
+#include "app/MainFrame.h"
+#include "display/WaveformPanel.h"
+#include "protocol/CaptureFile.h"
+#include "serial/SerialPort.h"
+#include "settings/FsPath.h"
+
+namespace Varnel {
+
+namespace {
+
+constexpr const char* kCaptureTitle = "Save Capture";
+
+int ProbeOf(const wxComboBox* combo) {
+    return ProbeFactor(combo ? combo->GetSelection() : wxNOT_FOUND);
+}
+
+// The extension the chosen filter stands for, when the typed name has none
+// of ours: "name" saved with the WAV filter becomes "name.wav".
+wxString WithExtension(const wxString& path, int filterIndex) {
+    if (CaptureFormatFor(ToFsPath(path))) return path;
+    static const char* const kExtensions[] = {".sr", ".wav", ".csv"};
+    return path + kExtensions[filterIndex >= 0 && filterIndex < 3 ? filterIndex : 0];
+}
+
+}  // namespace
+
+void MainFrame::AppendCaptureItems(wxMenu& menu, bool withAccelerators) const {
+    const bool recording = m_recorder.IsRecording();
+    menu.Append(ID_SaveCapture, "Save Capture...",
+                "Save the frame on screen as a sigrok session, WAV or CSV file");
+    menu.Append(ID_OpenCapture, withAccelerators ? "Open Capture...\tCtrl+O" : "Open Capture...",
+                "Show a saved frame (the board's frames wait under Hold)");
+    const wxString record = recording ? "Stop Recording" : "Record...";
+    menu.Append(ID_Record, withAccelerators ? record + "\tCtrl+R" : record,
+                "Write every frame that arrives to a file until stopped");
+    menu.Enable(ID_SaveCapture, HasFrameOnScreen());
+}
+
+void MainFrame::BindCaptureCommands() {
+    Bind(wxEVT_MENU, &MainFrame::OnSaveCapture, this, ID_SaveCapture);
+    Bind(wxEVT_MENU, &MainFrame::OnOpenCapture, this, ID_OpenCapture);
+    Bind(wxEVT_MENU, &MainFrame::OnRecord, this, ID_Record);
+    m_recordTimer = std::make_unique<wxTimer>(this, ID_RecordTimer);
+    Bind(wxEVT_TIMER, &MainFrame::OnRecordTimer, this, ID_RecordTimer);
+    // The File menu's item follows whether a frame is there to save.
+    Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
+        if (wxMenuBar* bar = GetMenuBar()) bar->Enable(ID_SaveCapture, HasFrameOnScreen());
+        event.Skip();
+    });
+}
+
+void MainFrame::OnSaveCapture(wxCommandEvent&) {
+    if (!HasFrameOnScreen()) return;
+    const std::string name = TimestampedFileName("varnel", std::time(nullptr), ".sr");
+    wxFileDialog dialog(this, kCaptureTitle, wxEmptyString, wxString::FromUTF8(name),
+                        "sigrok session (*.sr)|*.sr|WAV audio, 32-bit float (*.wav)|*.wav|"
+                        "CSV files (*.csv)|*.csv",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK) return;
+    SaveCapture(WithExtension(dialog.GetPath(), dialog.GetFilterIndex()));
+}
+
+bool MainFrame::SaveCapture(const wxString& path) {
+    if (!HasFrameOnScreen()) return false;
+    const std::optional<CaptureFormat> format = CaptureFormatFor(ToFsPath(path));
+    if (!format) return ReportExportFailure(kCaptureTitle, path);
+    SavedFrame capture;
+    capture.frame.header = m_waveformPanel->m_header;
+    capture.frame.channel1 = m_waveformPanel->m_samples[0];
+    capture.frame.channel2 = m_waveformPanel->m_samples[1];
+    capture.probeFactor1 = ProbeOf(m_probe1Combo);
+    capture.probeFactor2 = ProbeOf(m_probe2Combo);
+    SampleCsvSource about;
+    about.program = std::string(Branding::kProduct) + " " + Branding::kVersion;
+    about.localTime = LocalTimestamp(std::time(nullptr));
+    about.port = m_serialPort->IsOpen() ? m_serialPort->Name() : savedPortName;
+    std::string error;
+    if (!WriteCapture(ToFsPath(path), *format, about, capture, error)) {
+        return ReportExportFailure(kCaptureTitle, path);
+    }
+    Log("Saved capture: " + wxFileName(path).GetFullName() + "\n");
+    return true;
+}
+
+void MainFrame::OnOpenCapture(wxCommandEvent&) {
+    wxFileDialog dialog(this, "Open Capture", wxEmptyString, wxEmptyString,
+                        "Captures (*.sr;*.csv)|*.sr;*.csv|sigrok session (*.sr)|*.sr|"
+                        "CSV files (*.csv)|*.csv",
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() == wxID_OK) OpenCapture(dialog.GetPath());
+}
+
+bool MainFrame::OpenCapture(const wxString& path) {
+    const CaptureRead read = ReadCapture(ToFsPath(path));
+    const wxString name = wxFileName(path).GetFullName();
+    if (!read.capture) {
+        Log("Error: Could not open " + name + "\n");
+        wxMessageBox(name + " cannot be opened as a capture.\n" + wxString::FromUTF8(read.error),
+                     "Open Capture", wxOK | wxICON_ERROR, this);
+        return false;
+    }
+    // Hold first: a frame arriving from the board must not replace this one.
+    m_hold = true;
+    if (m_holdCheck) m_holdCheck->SetValue(true);
+    const DecodedFrame& f = read.capture->frame;
+    m_waveformPanel->SetFrameData(f.channel1, f.channel2, f.header);
+    m_openedCapture = name;
+    SetTitle(wxString(Branding::kProduct) + " - " + name);
+    Log("Opened capture: " + name + "\n");
+    return true;
+}
+
+void MainFrame::ForgetOpenedCapture() {
+    if (m_openedCapture.empty()) return;
+    m_openedCapture.clear();
+    SetTitle(Branding::kProduct);
+}
+
+void MainFrame::RefreshOpenedSpectra() {
+    // No new frame will come under Hold to compute it; the panel takes its
+    // own samples again.
+    if (m_openedCapture.empty()) return;
+    m_waveformPanel->SetFrameData(m_waveformPanel->m_samples[0], m_waveformPanel->m_samples[1],
+                                  m_waveformPanel->m_header);
+}
+
+void MainFrame::OnRecord(wxCommandEvent&) {
+    if (m_recorder.IsRecording()) {
+        StopRecording();
+        return;
+    }
+    const std::string name = TimestampedFileName("varnel-recording", std::time(nullptr), ".csv");
+    wxFileDialog dialog(this, "Record", wxEmptyString, wxString::FromUTF8(name),
+                        "CSV files (*.csv)|*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK) return;
+    wxString path = dialog.GetPath();
+    if (CaptureFormatFor(ToFsPath(path)) != CaptureFormat::Csv) path += ".csv";
+    StartRecording(path);
+}
+
+bool MainFrame::StartRecording(const wxString& path) {
+    SampleCsvSource about;
+    about.program = std::string(Branding::kProduct) + " " + Branding::kVersion;
+    about.localTime = LocalTimestamp(std::time(nullptr));
+    about.port = m_serialPort->IsOpen() ? m_serialPort->Name() : savedPortName;
+    if (!m_recorder.Start(ToFsPath(path), about, Recorder::Clock::now())) {
+        Log("Error: Could not write " + path + "\n");
+        wxMessageBox(wxString::FromUTF8(m_recorder.Error()), "Record", wxOK | wxICON_ERROR, this);
+        return false;
+    }
+    if (wxMenuBar* bar = GetMenuBar()) bar->SetLabel(ID_Record, "Stop Recording\tCtrl+R");
+    Log("Recording to " + wxFileName(path).GetFullName() + "\n");
+    m_recordTimer->Start(1000, wxTIMER_CONTINUOUS);
+    ShowRecordingIndicator();
+    return true;
+}
+
+void MainFrame::StopRecording() {
+    const bool failed = !m_recorder.IsRecording() && !m_recorder.Error().empty();
+    m_recorder.Stop();
+    m_recordTimer->Stop();
+    if (wxMenuBar* bar = GetMenuBar()) bar->SetLabel(ID_Record, "Record...\tCtrl+R");
+    if (m_recordIndicator) m_recordIndicator->Hide();
+    const wxString summary =
+        wxString::Format("%llu frames in ", static_cast<unsigned long long>(m_recorder.Frames())) +
+        wxFileName(wxString::FromUTF8(m_recorder.Path().u8string())).GetFullName();
+    if (!failed) {
+        Log("Recording stopped: " + summary + "\n");
+        return;
+    }
+    const wxString why = wxString::FromUTF8(m_recorder.Error());
+    Log("Error: Recording stopped: " + why + "\n");
+    wxMessageBox(
+        "The recording stopped: " + why + "\nThe " + summary + " written before can be opened.",
+        "Record", wxOK | wxICON_ERROR, this);
+}
+
+void MainFrame::RecordFrame(const DecodedFrame& frame) {
+    if (!m_recorder.Add(frame, ProbeOf(m_probe1Combo), ProbeOf(m_probe2Combo),
+                        Recorder::Clock::now())) {
+        StopRecording();
+    }
+}
+
+void MainFrame::OnRecordTimer(wxTimerEvent&) {
+    if (!m_recorder.Tick(Recorder::Clock::now())) {
+        StopRecording();
+        return;
+    }
+    ShowRecordingIndicator();
+}
+
+void MainFrame::ShowRecordingIndicator() {
+    if (!m_waveformPanel) return;
+    if (!m_recordIndicator) {
+        // A child window over the plot rather than a drawing step: saved
+        // pictures and the plot's own paint stay as they are.
+        m_recordIndicator = new wxStaticText(m_waveformPanel, wxID_ANY, wxEmptyString);
+        m_recordIndicator->SetBackgroundColour(*wxBLACK);
+        m_recordIndicator->SetForegroundColour(wxColour(255, 80, 80));
+    }
+    const std::string text = RecordingIndicator(m_recorder.Elapsed(Recorder::Clock::now()),
+                                                m_recorder.Frames(), m_recorder.Bytes());
+    m_recordIndicator->SetLabel(wxString::FromUTF8(text) + (m_hold ? "  (held)" : ""));
+    const wxSize best = m_recordIndicator->GetBestSize();
+    const wxSize panel = m_waveformPanel->GetClientSize();
+    // Top right, under the row of the top scale labels.
+    m_recordIndicator->SetSize(std::max(0, panel.x - best.x - 12), 26, best.x, best.y);
+    m_recordIndicator->Show();
+}
+
+}  // namespace Varnel

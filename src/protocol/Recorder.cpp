@@ -1,0 +1,118 @@
+#include "protocol/Recorder.h"
+
+#include <cstdio>
+#include <system_error>
+
+namespace Varnel {
+
+namespace {
+
+// Past this much buffered text a frame goes out at once rather than waiting
+// for the second to pass: one 32768-point frame is about 1.6 MB of rows.
+constexpr std::size_t kFlushBytes = 4u << 20;
+
+}  // namespace
+
+bool Recorder::Start(const std::filesystem::path& path, const SampleCsvSource& about,
+                     Clock::time_point now) {
+    Stop();
+    m_path = path;
+    m_about = about;
+    m_error.clear();
+    m_pending.clear();
+    m_preambleDone = false;
+    m_frames = 0;
+    m_bytes = 0;
+    m_started = now;
+    m_lastFlush = now;
+    m_out.open(path, std::ios::binary | std::ios::trunc);
+    if (!m_out.is_open()) {
+        m_error = "Could not create " + path.u8string();
+        return false;
+    }
+    return true;
+}
+
+bool Recorder::Add(const DecodedFrame& frame, int probeFactor1, int probeFactor2,
+                   Clock::time_point now) {
+    if (!IsRecording()) return false;
+    const std::size_t before = m_pending.size();
+    if (!m_preambleDone) {
+        m_about.probeFactor1 = probeFactor1;
+        m_about.probeFactor2 = probeFactor2;
+        m_pending += SampleCsvPreamble(m_about, frame.header, true);
+        m_preambleDone = true;
+    }
+    // Frame numbers start at 0; a file longer than INT_MAX frames (years at
+    // 20 frames a second) would wrap, which the reader tolerates.
+    AppendSampleCsvRows(m_pending, frame, static_cast<int>(m_frames & 0x7fffffff));
+    m_bytes += m_pending.size() - before;
+    ++m_frames;
+    if (m_pending.size() >= kFlushBytes) return Flush(now);
+    return Tick(now);
+}
+
+bool Recorder::Tick(Clock::time_point now) {
+    if (!IsRecording()) return false;
+    if (now - m_lastFlush < std::chrono::seconds(1)) return true;
+    return Flush(now);
+}
+
+bool Recorder::Flush(Clock::time_point now) {
+    m_lastFlush = now;
+    if (!m_pending.empty()) {
+        m_out.write(m_pending.data(), static_cast<std::streamsize>(m_pending.size()));
+        m_pending.clear();
+    }
+    m_out.flush();
+    if (!m_out) return Fail("Could not write " + m_path.u8string() + " (is the disk full?)");
+    // An open file outlives its folder on POSIX systems: without this check a
+    // recording into a removed folder would go on writing into nothing.
+    std::error_code ec;
+    if (!std::filesystem::exists(m_path, ec)) {
+        return Fail("The file " + m_path.u8string() + " is gone (was its folder removed?)");
+    }
+    return true;
+}
+
+bool Recorder::Fail(const std::string& why) {
+    m_error = why;
+    m_pending.clear();
+    m_out.close();
+    m_out.clear();
+    return false;
+}
+
+void Recorder::Stop() {
+    if (!IsRecording()) return;
+    Flush(Clock::now() > m_lastFlush ? Clock::now() : m_lastFlush);
+    if (m_out.is_open()) {
+        m_out.close();
+        m_out.clear();
+    }
+}
+
+std::chrono::seconds Recorder::Elapsed(Clock::time_point now) const {
+    return std::chrono::duration_cast<std::chrono::seconds>(now - m_started);
+}
+
+std::string RecordingIndicator(std::chrono::seconds elapsed, std::uint64_t frames,
+                               std::uint64_t bytes) {
+    const long long s = elapsed.count() < 0 ? 0 : static_cast<long long>(elapsed.count());
+    // Megabytes in integers, so the decimal point is a full stop in any locale;
+    // whole megabytes once past 100 keep the indicator from growing wider.
+    const unsigned long long tenths = bytes / 100000;
+    char size[32];
+    if (tenths < 1000) {
+        std::snprintf(size, sizeof size, "%llu.%llu MB", tenths / 10, tenths % 10);
+    } else {
+        std::snprintf(size, sizeof size, "%llu MB",
+                      static_cast<unsigned long long>((bytes + 500000) / 1000000));
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "REC %02lld:%02lld:%02lld  %llu frames  %s", s / 3600,
+                  s / 60 % 60, s % 60, static_cast<unsigned long long>(frames), size);
+    return text;
+}
+
+}  // namespace Varnel

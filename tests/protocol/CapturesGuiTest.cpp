@@ -1,0 +1,126 @@
+// Keeping what was captured, in the real window against the simulated board:
+// a frame saved and opened again under Hold, files that are no captures
+// refused with the reason, a recording that pauses under Hold, and the
+// caption under a saved picture.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <wx/image.h>
+
+#include "protocol/CaptureFile.h"
+#include "support/AppFixture.h"
+#include "support/ModalExpect.h"
+
+namespace Varnel {
+namespace {
+
+using Testing::ExpectFile;
+using Testing::ExpectMessage;
+
+class Captures : public AppFixture {
+protected:
+    MainFrameTestPeer& ShowingAFrame() {
+        StartBoard();
+        MainFrameTestPeer& app = MakeFrame();
+        EXPECT_TRUE(app.TickUntilFrame());
+        return app;
+    }
+};
+
+TEST_F(Captures, SavedFrameOpensAgainUnderHoldUntilHoldIsCleared) {
+    MainFrameTestPeer& app = ShowingAFrame();
+    for (const char* name : {"frame.sr", "frame.csv"}) {
+        const std::string path = m_root + "/" + name;
+        const auto saved = app.Panel().m_samples;
+        wxTEST_DIALOG(app.Menu(ID_SaveCapture), ExpectFile("Save Capture", path));
+        ASSERT_TRUE(std::filesystem::exists(path)) << name;
+
+        ASSERT_TRUE(app.TickUntil([&] { return app.Panel().m_samples != saved; })) << name;
+        wxTEST_DIALOG(app.Menu(ID_OpenCapture), ExpectFile("Open Capture", path));
+        EXPECT_EQ(app.Panel().m_samples, saved) << name;
+        EXPECT_TRUE(app.Hold());
+        EXPECT_TRUE(app.HoldCheck()->GetValue());
+        EXPECT_EQ(app.frame->GetTitle(), wxString("Varnel - ") + name);
+        EXPECT_TRUE(app.LogText().EndsWith(wxString("Opened capture: ") + name + "\n"));
+        // The spectrum of the opened frame, though no frame comes to compute it.
+        app.Panel().m_spectrum[0].clear();
+        app.SetChecked(app.Fft1(), true);
+        EXPECT_EQ(app.Panel().m_spectrum[0].size(), saved[0].size()) << name;
+        app.SetChecked(app.Fft1(), false);
+        app.Tick(20);  // the board's frames wait
+        EXPECT_EQ(app.Panel().m_samples, saved) << name;
+
+        app.SetChecked(app.HoldCheck(), false);
+        EXPECT_EQ(app.frame->GetTitle(), "Varnel");
+        EXPECT_TRUE(app.TickUntil([&] { return app.Panel().m_samples != saved; })) << name;
+    }
+}
+
+TEST_F(Captures, FileThatIsNoCaptureIsRefusedWithTheReason) {
+    MainFrameTestPeer& app = ShowingAFrame();
+    const std::string path = m_root + "/notes.csv";
+    std::ofstream(path) << "shopping,list\nmilk,2\n";
+    const auto before = app.Panel().m_samples;
+    wxTEST_DIALOG(app.Menu(ID_OpenCapture), ExpectFile("Open Capture", path),
+                  ExpectMessage("notes.csv cannot be opened as a capture.\nIt is not a Varnel "
+                                "sample file (no column header line).",
+                                "Open Capture", wxOK | wxICON_ERROR, wxID_OK));
+    EXPECT_EQ(app.Panel().m_samples, before);
+    EXPECT_FALSE(app.Hold());
+    EXPECT_EQ(app.frame->GetTitle(), "Varnel");
+}
+
+TEST_F(Captures, RecordingTakesEveryFrameAndPausesUnderHold) {
+    MainFrameTestPeer& app = ShowingAFrame();
+    const std::string path = m_root + "/run.csv";
+    ASSERT_TRUE(app.StartRecording(path));
+    ASSERT_TRUE(app.TickUntil([&] { return app.Recording().Frames() >= 3; }));
+    ASSERT_NE(app.RecordIndicator(), nullptr);
+    EXPECT_TRUE(app.RecordIndicator()->IsShown());
+    EXPECT_TRUE(app.RecordIndicator()->GetLabel().StartsWith("REC 00:00:"));
+
+    app.SetChecked(app.HoldCheck(), true);
+    const std::uint64_t held = app.Recording().Frames();
+    app.Tick(30);
+    EXPECT_EQ(app.Recording().Frames(), held);
+    app.SetChecked(app.HoldCheck(), false);
+    ASSERT_TRUE(app.TickUntil([&] { return app.Recording().Frames() > held; }));
+    const std::uint64_t frames = app.Recording().Frames();
+    app.StopRecording();
+    EXPECT_FALSE(app.RecordIndicator()->IsShown());
+    EXPECT_TRUE(app.LogText().EndsWith(wxString::Format(
+        "Recording stopped: %llu frames in run.csv\n", static_cast<unsigned long long>(frames))));
+
+    std::ifstream in(path, std::ios::binary);
+    SampleCsvReader reader(in);
+    std::uint64_t read = 0;
+    while (reader.Next()) ++read;
+    EXPECT_EQ(reader.Error(), "");
+    EXPECT_EQ(read, frames);
+}
+
+TEST_F(Captures, CaptionGoesUnderThePlotOfASavedPicture) {
+    MainFrameTestPeer& app = ShowingAFrame();
+    app.PictureCaption() = true;
+    const std::string path = m_root + "/shot.png";
+    wxTEST_DIALOG(app.Menu(ID_SavePicture), ExpectFile("Save Picture", path));
+    wxImage saved;
+    ASSERT_TRUE(saved.LoadFile(path, wxBITMAP_TYPE_PNG));
+    const wxImage plot = app.PlotPicture().ConvertToImage();
+    ASSERT_GE(saved.GetWidth(), plot.GetWidth());
+    ASSERT_GT(saved.GetHeight(), plot.GetHeight() + 20);
+    // The plot as drawn on top, and text (dark pixels on white) under it.
+    const wxImage top = saved.GetSubImage(wxRect(0, 0, plot.GetWidth(), plot.GetHeight()));
+    EXPECT_EQ(std::memcmp(top.GetData(), plot.GetData(),
+                          std::size_t(plot.GetWidth()) * plot.GetHeight() * 3),
+              0);
+    int dark = 0;
+    for (int y = plot.GetHeight(); y < saved.GetHeight(); ++y) {
+        for (int x = 0; x < saved.GetWidth(); ++x) dark += saved.GetRed(x, y) < 128;
+    }
+    EXPECT_GT(dark, 100);
+}
+
+}  // namespace
+}  // namespace Varnel
