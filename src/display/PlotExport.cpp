@@ -17,6 +17,7 @@
 #include <wx/msgdlg.h>
 #include <wx/mstream.h>
 
+#include "analysis/Measurements.h"
 #include "app/Branding.h"
 #include "app/ControlIds.h"
 #include "app/MainFrame.h"
@@ -150,9 +151,17 @@ bool MainFrame::SavePicture(const wxString& path) {
 }
 
 std::vector<std::string> MainFrame::CaptionMeasurementLines() const {
-    // The one place the caption takes measurement lines from: the lines of
-    // each shown channel's measurements, once measurements are on.
-    return {};
+    // The figures the plot's readout shows, for the channels it shows them for.
+    std::vector<std::string> lines;
+    if (!m_viewOptions.measurements || !m_waveformPanel) return lines;
+    const FrameMeasurements& m = m_waveformPanel->Measurements();
+    for (int c = 0; c < 2; ++c) {
+        const auto i = static_cast<std::size_t>(c);
+        const WaveformPanel& panel = *m_waveformPanel;
+        if (!(panel.m_showTrace[i] || panel.m_showSpectrum[i] || panel.m_xyMode)) continue;
+        for (const std::string& line : MeasurementLines(m.channel[c], c)) lines.push_back(line);
+    }
+    return lines;
 }
 
 wxBitmap MainFrame::CaptionedPicture() {

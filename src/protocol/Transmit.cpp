@@ -79,13 +79,19 @@ void MainFrame::SendSigGenCommand(int generator) {
         return;
     }
 
-namespace {
+    const std::string command = FormatSigGenCommand(generator, waveform, *hz, ampl->GetValue());
+    m_generatorSet[static_cast<std::size_t>(generator)] = command;
+    SendGeneratorCommand(command);
+}
 
-constexpr int kWaveformOff = 0;  // the selector's first entry
-constexpr double kOffFrequencyHz = 1000.0;
-
-}  // namespace
-
+void MainFrame::SendGeneratorCommand(const std::string& command) {
+    // The board takes a second over the new setting. The cycle writes nothing
+    // else meanwhile, then drains the line (the rest of a frame, any chatter)
+    // and sends what the user did in between, in order, and asks for a fresh
+    // frame; the window goes on meanwhile. "Drained" is logged at the end.
+    if (m_acquisition.SendGenerator(command)) EchoCommand(command);
+    CheckLineHealth();
+    ScheduleAcquisitionStep();
 }
 
 // A board that was reset or swapped puts out whatever it starts with, while

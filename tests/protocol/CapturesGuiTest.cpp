@@ -120,6 +120,13 @@ TEST_F(Captures, CaptionGoesUnderThePlotOfASavedPicture) {
         for (int x = 0; x < saved.GetWidth(); ++x) dark += saved.GetRed(x, y) < 128;
     }
     EXPECT_GT(dark, 100);
+
+    // With measurements on, their lines follow the scales in the caption.
+    app.Menu(ID_ViewMeasurements);
+    wxTEST_DIALOG(app.Menu(ID_SavePicture), ExpectFile("Save Picture", path));
+    wxImage measured;
+    ASSERT_TRUE(measured.LoadFile(path, wxBITMAP_TYPE_PNG));
+    EXPECT_GT(measured.GetHeight(), saved.GetHeight() + 40);
 }
 
 }  // namespace
