@@ -186,7 +186,7 @@ private:
     void StopRecording();
     void RecordFrame(const DecodedFrame& frame);
     void ShowRecordingIndicator();
-    void ForgetOpenedCapture();  // Hold cleared: the board's frames again
+    void ForgetOpenedCapture();   // Hold cleared: the board's frames again
     void RefreshOpenedSpectra();  // a spectrum ticked on while a file's frame is shown
     Recorder m_recorder;
     std::unique_ptr<wxTimer> m_recordTimer;  // once a second while recording
@@ -234,7 +234,7 @@ private:
     // Acquisition and front-panel state.
     wxTimer m_timer;
     std::unique_ptr<SerialPort> m_serialPort;
-    AcquisitionCycle m_acquisition;  // reads m_serialPort: declared after it
+    AcquisitionCycle m_acquisition;        // reads m_serialPort: declared after it
     std::unique_ptr<wxTimer> m_stepTimer;  // the extra steps; made on first use
     bool m_hold = false;
     bool m_logTx = false;

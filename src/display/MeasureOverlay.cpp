@@ -12,9 +12,10 @@ namespace Varnel {
 namespace {
 
 // Clear of the scale labels ("-12.0V" in 8 points) at the sides and of the
-// time and frequency label rows at the top and bottom.
+// label rows at the top (the scale labels, then the time labels under them)
+// and at the bottom (the frequency labels).
 constexpr int kReadoutInsetX = 48;
-constexpr int kReadoutInsetY = 20;
+constexpr int kReadoutInsetY = 36;
 
 std::string PointDecimal(std::string text) {
     for (char& c : text) {

@@ -57,6 +57,9 @@ void MainFrame::OnTimer(wxTimerEvent&) {
 }
 
 void MainFrame::OnAcquisitionStep() {
+    // A step scheduled before the timer stopped (closing, a port being opened,
+    // tests that tick by hand) is one too many: the steps run with the timer.
+    if (!m_timer.IsRunning()) return;
     if (IsWaitingForLostPort() || !m_serialPort || !m_serialPort->IsOpen()) return;
     StepAcquisition(false);
     ReportLineErrors();

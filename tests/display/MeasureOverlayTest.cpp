@@ -62,10 +62,10 @@ TEST(MeasureOverlay, CursorsArePickedAndMovedInsideThePlot) {
 }
 
 TEST(MeasureOverlay, ReadoutsSitInTheCornersClearOfTheLabels) {
-    EXPECT_EQ(ReadoutPos(Corner::TopLeft, 1000, 800, 200, 60), (PlotPoint{48, 20}));
-    EXPECT_EQ(ReadoutPos(Corner::TopRight, 1000, 800, 200, 60), (PlotPoint{752, 20}));
-    EXPECT_EQ(ReadoutPos(Corner::BottomLeft, 1000, 800, 200, 60), (PlotPoint{48, 720}));
-    EXPECT_EQ(ReadoutPos(Corner::BottomRight, 1000, 800, 200, 60), (PlotPoint{752, 720}));
+    EXPECT_EQ(ReadoutPos(Corner::TopLeft, 1000, 800, 200, 60), (PlotPoint{48, 36}));
+    EXPECT_EQ(ReadoutPos(Corner::TopRight, 1000, 800, 200, 60), (PlotPoint{752, 36}));
+    EXPECT_EQ(ReadoutPos(Corner::BottomLeft, 1000, 800, 200, 60), (PlotPoint{48, 704}));
+    EXPECT_EQ(ReadoutPos(Corner::BottomRight, 1000, 800, 200, 60), (PlotPoint{752, 704}));
 }
 
 std::vector<ComplexF> SineSpectrum(int n, double bin, double amplitude) {
