@@ -82,6 +82,18 @@ protected:
         return run;
     }
 
+    // Runs the tool, interrupts it as Ctrl+C would once the board has
+    // answered a few requests, and gives its exit status (-1: it did not exit).
+    int RunUntilInterrupted(const std::vector<std::string>& args, const Sim::BoardSim& board) {
+        const pid_t pid = Spawn(args);
+        for (int i = 0; i < 2000 && board.FrameRequests() < 4; ++i) ::usleep(5000);
+        EXPECT_GE(board.FrameRequests(), 4);
+        ::kill(pid, SIGINT);
+        int raw = 0;
+        ::waitpid(pid, &raw, 0);
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+
     pid_t Spawn(const std::vector<std::string>& args) {
         const std::string config = (m_dir / "config").string();
         const std::string out = (m_dir / "stdout").string();
@@ -369,16 +381,10 @@ TEST_F(CliTest, AClosedStandardOutputEndsTheCaptureQuietly) {
 TEST_F(CliTest, CtrlCWritesTheWholeFramesCapturedSoFar) {
     Sim::BoardSim& board = StartBoard();
     const fs::path csv = m_dir / "long.csv";
-    const pid_t pid =
-        Spawn({"capture", "--port", "COM215", "--frames", "1000000000", "--out", csv.string()});
-    // Interrupt once the board has answered a few requests.
-    for (int i = 0; i < 2000 && board.FrameRequests() < 4; ++i) ::usleep(5000);
-    ASSERT_GE(board.FrameRequests(), 4);
-    ::kill(pid, SIGINT);
-    int raw = 0;
-    ::waitpid(pid, &raw, 0);
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 130);
+    EXPECT_EQ(RunUntilInterrupted(
+                  {"capture", "--port", "COM215", "--frames", "1000000000", "--out", csv.string()},
+                  board),
+              130);
     board.Stop();
 
     const auto table = Testing::ReadCsv(ReadWholeFile(csv).value_or(""));
@@ -437,14 +443,8 @@ TEST_F(CliTest, MeasureLogsTheGeneratorsSignals) {
 TEST_F(CliTest, MeasureStoppedByCtrlCLeavesACompleteFile) {
     Sim::BoardSim& board = StartBoard();
     const fs::path csv = m_dir / "log.csv";
-    const pid_t pid = Spawn({"measure", "--port", "COM215", "--out", csv.string()});
-    for (int i = 0; i < 2000 && board.FrameRequests() < 4; ++i) ::usleep(5000);
-    ASSERT_GE(board.FrameRequests(), 4);
-    ::kill(pid, SIGINT);
-    int raw = 0;
-    ::waitpid(pid, &raw, 0);
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 130);
+    EXPECT_EQ(RunUntilInterrupted({"measure", "--port", "COM215", "--out", csv.string()}, board),
+              130);
     const std::string text = ReadWholeFile(csv).value_or("");
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');

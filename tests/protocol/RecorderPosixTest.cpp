@@ -6,8 +6,7 @@
 
 #include <filesystem>
 
-#include "settings/AtomicFileDetail.h"
-#include "support/FrameBuilder.h"
+#include "protocol/RecorderFixture.h"
 
 namespace Varnel {
 namespace {
@@ -17,35 +16,10 @@ using Clock = Recorder::Clock;
 using std::chrono::milliseconds;
 
 DecodedFrame Frame(int seed) {
-    DecodedFrame f;
-    f.header = Testing::MakeHeader(128, 10);
-    f.header.SetU32(12, 1000);
-    f.header.SetU32(16, 1000);
-    for (int i = 0; i < 128; ++i) {
-        f.channel1.push_back(static_cast<std::int16_t>(seed * 100 + i));
-        f.channel2.push_back(static_cast<std::int16_t>(-seed * 100 - i));
-    }
-    return f;
+    return Testing::RecorderFrame(seed);
 }
 
-class RecorderFailureTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::temp_directory_path() /
-                ("varnel-recorder-failure-" + TempFileSuffix() + "-" + info->name());
-        fs::create_directories(m_dir);
-        m_path = m_dir / "run.csv";
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
-    fs::path m_dir;
-    fs::path m_path;
-    const SampleCsvSource m_about{"Varnel Version 1.52", "2026-12-16 09:30:00", "COM3", 1, 1};
-    const Clock::time_point m_t0{};
-};
+using RecorderFailureTest = Testing::RecorderFixture;
 
 TEST_F(RecorderFailureTest, FullDiskStopsTheRecordingWithAReason) {
     Recorder recorder;
