@@ -77,8 +77,9 @@ struct MainFrameTestPeer {
         frame->RebuildPresetMenu();
         return ok;
     }
-    bool ExportSamples(const wxString& path) { return frame->ExportSamples(path); }
-    bool SavePicture(const wxString& path) { return frame->SavePicture(path); }
+    void ExportSamples(const wxString& path) { frame->ExportSamples(path); }
+    void SavePicture(const wxString& path) { frame->SavePicture(path); }
+    void SaveCapture(const wxString& path) { frame->SaveCapture(path); }
     unsigned PointsOnScreen() const { return frame->m_waveformPanel->m_header.Points(); }
 };
 
@@ -169,6 +170,7 @@ public:
             {"connect (pick the port)", [this] { m_peer->PickPort("COM220"); }, 1500},
             {"export samples as CSV", [this, out] { m_peer->ExportSamples(out + "/s.csv"); }, 500},
             {"save picture as PNG", [this, out] { m_peer->SavePicture(out + "/p.png"); }, 500},
+            {"save capture (.sr)", [this, out] { m_peer->SaveCapture(out + "/c.sr"); }, 500},
         };
         m_longest.assign(m_actions.size(), {});
         m_handlerWall.assign(m_actions.size(), 0);

@@ -98,6 +98,8 @@ void MainFrame::Log(const wxString& text) {
 
 void MainFrame::OnCloseWindow(wxCloseEvent& event) {
     SaveSettings(GetSettingsFolder() + wxFileName::GetPathSeparator() + "config.cfg");
+    // A picture or capture still being written is finished, not lost.
+    FinishFileWrites();
     m_timer.Stop();
     m_serialPort->Close();
     event.Skip();

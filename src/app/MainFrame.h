@@ -15,6 +15,7 @@
 #include "protocol/Recorder.h"
 #include "serial/LineErrors.h"
 #include "serial/PortNames.h"
+#include "settings/BackgroundWriter.h"
 #include "settings/ViewOptions.h"
 
 class wxButton;
@@ -157,9 +158,16 @@ private:
     void OnExportSamples(wxCommandEvent& event);
     wxString AskExportPath(const wxString& title, const wxString& extension,
                            const wxString& wildcard, wxFileDialogCustomizeHook* hook = nullptr);
-    bool SavePicture(const wxString& path);
-    bool ExportSamples(const wxString& path);
+    // Both write in the background; the log or a message box tells the outcome.
+    void SavePicture(const wxString& path);
+    void ExportSamples(const wxString& path);
     bool ReportExportFailure(const wxString& title, const wxString& path);
+    // Files the user saves are made and written on the writer's thread.
+    BackgroundWriter& FileWriter();
+    void WriteInBackground(const wxString& title, const wxString& path, const wxString& savedLine,
+                           BackgroundWriter::Produce produce);
+    void FinishFileWrites();  // waits for them, and tells their outcomes
+    std::unique_ptr<BackgroundWriter> m_fileWriter;  // made on first use
 
     // app/ViewMenu.cpp: the View menu, the same items in the plot's context
     // menu, and the options file they persist in.
@@ -180,7 +188,7 @@ private:
     void OnOpenCapture(wxCommandEvent& event);
     void OnRecord(wxCommandEvent& event);
     void OnRecordTimer(wxTimerEvent& event);
-    bool SaveCapture(const wxString& path);
+    void SaveCapture(const wxString& path);
     bool OpenCapture(const wxString& path);  // false: refused, with a box saying why
     bool StartRecording(const wxString& path);
     void StopRecording();

@@ -3,6 +3,8 @@
 // that could not be written is said so in a box and in the log.
 #include <algorithm>
 #include <ctime>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include <wx/checkbox.h>
@@ -25,7 +27,7 @@
 #include "display/WaveformPanel.h"
 #include "protocol/SampleCsv.h"
 #include "serial/SerialPort.h"
-#include "settings/AtomicFile.h"
+#include "settings/BackgroundWriter.h"
 #include "settings/FsPath.h"
 
 namespace Varnel {
@@ -136,18 +138,47 @@ void MainFrame::OnExportSamples(wxCommandEvent&) {
     if (!path.empty()) ExportSamples(path);
 }
 
-bool MainFrame::SavePicture(const wxString& path) {
+void MainFrame::SavePicture(const wxString& path) {
     const wxBitmap picture = m_pictureCaption ? CaptionedPicture() : PlotPicture();
-    wxMemoryOutputStream png;
-    if (!picture.IsOk() || !picture.ConvertToImage().SaveFile(png, wxBITMAP_TYPE_PNG)) {
-        return ReportExportFailure("Save Picture", path);
+    if (!picture.IsOk()) {
+        ReportExportFailure("Save Picture", path);
+        return;
     }
-    std::string bytes(png.GetLength(), '\0');
-    png.CopyTo(bytes.data(), bytes.size());
-    if (!WriteFileAtomically(ToFsPath(path), bytes))
-        return ReportExportFailure("Save Picture", path);
-    Log("Saved picture: " + wxFileName(path).GetFullName() + "\n");
-    return true;
+    // Encoding a large plot as PNG takes about a tenth of a second: the
+    // writer's thread does it, from an image that only it touches.
+    auto image = std::make_shared<wxImage>(picture.ConvertToImage());
+    WriteInBackground("Save Picture", path,
+                      "Saved picture: ", [image]() -> std::optional<std::string> {
+                          wxMemoryOutputStream png;
+                          if (!image->SaveFile(png, wxBITMAP_TYPE_PNG)) return std::nullopt;
+                          std::string bytes(png.GetLength(), '\0');
+                          png.CopyTo(bytes.data(), bytes.size());
+                          return bytes;
+                      });
+}
+
+BackgroundWriter& MainFrame::FileWriter() {
+    if (!m_fileWriter) {
+        // The writer's thread only asks; the outcomes are told on this one.
+        m_fileWriter = std::make_unique<BackgroundWriter>(
+            [this] { CallAfter([this] { m_fileWriter->Deliver(); }); });
+    }
+    return *m_fileWriter;
+}
+
+void MainFrame::WriteInBackground(const wxString& title, const wxString& path,
+                                  const wxString& savedLine, BackgroundWriter::Produce produce) {
+    FileWriter().Write(ToFsPath(path), std::move(produce), [this, title, path, savedLine](bool ok) {
+        if (ok) {
+            Log(savedLine + wxFileName(path).GetFullName() + "\n");
+        } else {
+            ReportExportFailure(title, path);
+        }
+    });
+}
+
+void MainFrame::FinishFileWrites() {
+    if (m_fileWriter) m_fileWriter->Finish();
 }
 
 std::vector<std::string> MainFrame::CaptionMeasurementLines() const {
@@ -209,8 +240,8 @@ wxBitmap MainFrame::CaptionedPicture() {
     return picture;
 }
 
-bool MainFrame::ExportSamples(const wxString& path) {
-    if (!HasFrameOnScreen()) return false;
+void MainFrame::ExportSamples(const wxString& path) {
+    if (!HasFrameOnScreen()) return;
     DecodedFrame frame;
     frame.header = m_waveformPanel->m_header;
     frame.channel1 = m_waveformPanel->m_samples[0];
@@ -222,11 +253,11 @@ bool MainFrame::ExportSamples(const wxString& path) {
     about.port = m_serialPort->IsOpen() ? m_serialPort->Name() : savedPortName;
     about.probeFactor1 = ProbeFactor(SelectionOf(m_probe1Combo));
     about.probeFactor2 = ProbeFactor(SelectionOf(m_probe2Combo));
-    if (!WriteFileAtomically(ToFsPath(path), FormatSampleCsv(about, frame))) {
-        return ReportExportFailure("Export Samples", path);
-    }
-    Log("Exported samples: " + wxFileName(path).GetFullName() + "\n");
-    return true;
+    // The frame is copied: the next one may replace the panel's meanwhile.
+    WriteInBackground("Export Samples", path, "Exported samples: ",
+                      [about, frame = std::move(frame)]() -> std::optional<std::string> {
+                          return FormatSampleCsv(about, frame);
+                      });
 }
 
 bool MainFrame::ReportExportFailure(const wxString& title, const wxString& path) {

@@ -47,6 +47,9 @@ WaveformPanel::WaveformPanel(wxWindow* parent, wxWindowID id)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxFULL_REPAINT_ON_RESIZE) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetDoubleBuffered(true);
+    // A window without a font of its own asks the theme for one whenever a
+    // DC is made on it, which was a tenth of the app's CPU at 20 frames/s.
+    SetFont(GetFont());
 }
 
 WaveformPanel::~WaveformPanel() = default;
@@ -126,7 +129,11 @@ void WaveformPanel::OnSize(wxSizeEvent& event) {
 }
 
 void WaveformPanel::OnPaint(wxPaintEvent&) {
-    wxBufferedPaintDC dc(this, wxBUFFER_CLIENT_AREA);
+    // The panel is double-buffered by the toolkit (GTK 3 always is; on
+    // Windows SetDoubleBuffered asks for it), so a buffer of our own would
+    // only copy every picture once more: that copy was a sixth of the app's
+    // CPU at 20 frames/s.
+    wxAutoBufferedPaintDC dc(this);
     Draw(dc, GetClientSize());
 }
 

@@ -78,10 +78,13 @@ void MainFrame::OnSaveCapture(wxCommandEvent&) {
     SaveCapture(WithExtension(dialog.GetPath(), dialog.GetFilterIndex()));
 }
 
-bool MainFrame::SaveCapture(const wxString& path) {
-    if (!HasFrameOnScreen()) return false;
+void MainFrame::SaveCapture(const wxString& path) {
+    if (!HasFrameOnScreen()) return;
     const std::optional<CaptureFormat> format = CaptureFormatFor(ToFsPath(path));
-    if (!format) return ReportExportFailure(kCaptureTitle, path);
+    if (!format) {
+        ReportExportFailure(kCaptureTitle, path);
+        return;
+    }
     SavedFrame capture;
     capture.frame.header = m_waveformPanel->m_header;
     capture.frame.channel1 = m_waveformPanel->m_samples[0];
@@ -92,12 +95,10 @@ bool MainFrame::SaveCapture(const wxString& path) {
     about.program = std::string(Branding::kProduct) + " " + Branding::kVersion;
     about.localTime = LocalTimestamp(std::time(nullptr));
     about.port = m_serialPort->IsOpen() ? m_serialPort->Name() : savedPortName;
-    std::string error;
-    if (!WriteCapture(ToFsPath(path), *format, about, capture, error)) {
-        return ReportExportFailure(kCaptureTitle, path);
-    }
-    Log("Saved capture: " + wxFileName(path).GetFullName() + "\n");
-    return true;
+    WriteInBackground(kCaptureTitle, path,
+                      "Saved capture: ", [format = *format, about, capture = std::move(capture)] {
+                          return EncodeCapture(format, about, capture);
+                      });
 }
 
 void MainFrame::OnOpenCapture(wxCommandEvent&) {

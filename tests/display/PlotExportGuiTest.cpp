@@ -73,7 +73,7 @@ TEST_F(PlotExport, SavedPictureIsThePlotAsDrawnAtItsSize) {
     MainFrameTestPeer& app = ShowingAFrame();
     const std::string path = m_root + "/shot.png";
     const wxString logBefore = app.LogText();
-    wxTEST_DIALOG(app.Menu(ID_SavePicture), ExpectFile("Save Picture", path));
+    wxTEST_DIALOG(app.MenuAndFinishWrites(ID_SavePicture), ExpectFile("Save Picture", path));
 
     wxImage saved;
     ASSERT_TRUE(saved.LoadFile(path, wxBITMAP_TYPE_PNG));
@@ -122,7 +122,7 @@ TEST_F(PlotExport, SamplesOnScreenReadBackValueByValueWhileHeld) {
     app.Tick(3);                  // held: the frame on screen stays
 
     const std::string path = m_root + "/samples.csv";
-    wxTEST_DIALOG(app.Menu(ID_ExportSamples), ExpectFile("Export Samples", path));
+    wxTEST_DIALOG(app.MenuAndFinishWrites(ID_ExportSamples), ExpectFile("Export Samples", path));
     const auto table = Testing::ReadCsv(ReadFile(path));
     ASSERT_TRUE(table);
     ASSERT_EQ(table->comments.size(), std::size_t(kSampleCsvCommentLines));
@@ -142,7 +142,7 @@ TEST_F(PlotExport, AFailedWriteIsReportedAndLeavesNothingBehind) {
     const std::string blocked = m_root + "/blocked.csv";
     std::filesystem::create_directories(blocked);  // a folder where the file should go
     const wxString logBefore = app.LogText();
-    wxTEST_DIALOG(app.Menu(ID_ExportSamples), ExpectFile("Export Samples", blocked),
+    wxTEST_DIALOG(app.MenuAndFinishWrites(ID_ExportSamples), ExpectFile("Export Samples", blocked),
                   ExpectMessage("Could not write " + blocked + ".\nNothing was written.",
                                 "Export Samples", wxOK | wxICON_ERROR, wxID_OK));
     EXPECT_EQ(app.LogText(), logBefore + "Error: Could not write " + blocked + "\n");

@@ -33,7 +33,7 @@ TEST_F(Captures, SavedFrameOpensAgainUnderHoldUntilHoldIsCleared) {
     for (const char* name : {"frame.sr", "frame.csv"}) {
         const std::string path = m_root + "/" + name;
         const auto saved = app.Panel().m_samples;
-        wxTEST_DIALOG(app.Menu(ID_SaveCapture), ExpectFile("Save Capture", path));
+        wxTEST_DIALOG(app.MenuAndFinishWrites(ID_SaveCapture), ExpectFile("Save Capture", path));
         ASSERT_TRUE(std::filesystem::exists(path)) << name;
 
         ASSERT_TRUE(app.TickUntil([&] { return app.Panel().m_samples != saved; })) << name;
@@ -104,7 +104,7 @@ TEST_F(Captures, CaptionGoesUnderThePlotOfASavedPicture) {
     MainFrameTestPeer& app = ShowingAFrame();
     app.PictureCaption() = true;
     const std::string path = m_root + "/shot.png";
-    wxTEST_DIALOG(app.Menu(ID_SavePicture), ExpectFile("Save Picture", path));
+    wxTEST_DIALOG(app.MenuAndFinishWrites(ID_SavePicture), ExpectFile("Save Picture", path));
     wxImage saved;
     ASSERT_TRUE(saved.LoadFile(path, wxBITMAP_TYPE_PNG));
     const wxImage plot = app.PlotPicture().ConvertToImage();
@@ -123,7 +123,7 @@ TEST_F(Captures, CaptionGoesUnderThePlotOfASavedPicture) {
 
     // With measurements on, their lines follow the scales in the caption.
     app.Menu(ID_ViewMeasurements);
-    wxTEST_DIALOG(app.Menu(ID_SavePicture), ExpectFile("Save Picture", path));
+    wxTEST_DIALOG(app.MenuAndFinishWrites(ID_SavePicture), ExpectFile("Save Picture", path));
     wxImage measured;
     ASSERT_TRUE(measured.LoadFile(path, wxBITMAP_TYPE_PNG));
     EXPECT_GT(measured.GetHeight(), saved.GetHeight() + 40);

@@ -89,7 +89,6 @@ struct MainFrameTestPeer {
     wxBitmap PlotPicture() { return frame->PlotPicture(); }
 
     // Saving, reopening and recording captures.
-    bool SaveCapture(const wxString& path) { return frame->SaveCapture(path); }
     bool StartRecording(const wxString& path) { return frame->StartRecording(path); }
     void StopRecording() { frame->StopRecording(); }
     const Recorder& Recording() const { return frame->m_recorder; }
@@ -113,6 +112,12 @@ struct MainFrameTestPeer {
     void Scroll(wxSlider* slider, int value, wxEventType type = wxEVT_SCROLL_THUMBTRACK);
     void Click(int buttonId);
     void Menu(int menuId);
+    // The same, then waits for the files it writes in the background and
+    // tells their outcomes (log lines, message boxes) before returning.
+    void MenuAndFinishWrites(int menuId) {
+        Menu(menuId);
+        frame->FinishFileWrites();
+    }
     void PickPort(int index);
     void DoubleClickPort();  // on the selected entry
 };
