@@ -10,29 +10,17 @@
 #include <vector>
 
 #include "settings/AtomicFile.h"
-#include "settings/AtomicFileDetail.h"
+#include "settings/AtomicFileFixture.h"
 
 namespace Varnel {
 namespace {
 
-class BackgroundWriterTest : public ::testing::Test {
+// A fresh folder per test, as the atomic writes underneath use.
+class BackgroundWriterTest : public AtomicFileTest {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = std::filesystem::temp_directory_path() /
-                ("varnel-writer-" + TempFileSuffix() + "-" + info->name());
-        ASSERT_TRUE(std::filesystem::create_directory(m_dir));
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
-    }
-
     static BackgroundWriter::Produce Bytes(std::string text) {
         return [text] { return std::optional<std::string>(text); };
     }
-
-    std::filesystem::path m_dir;
 };
 
 TEST_F(BackgroundWriterTest, WriteReturnsWhileTheFileIsStillBeingMade) {
