@@ -79,7 +79,7 @@ TEST_F(HelpAndKeys, UserGuideIsF1InTheHelpMenuAndOpensTheRenderedGuide) {
     for (std::size_t at = html.find("src=\"guide/"); at != std::string::npos;
          at = html.find("src=\"guide/", at + 1)) {
         const std::string name = html.substr(at + 5, html.find('"', at + 5) - at - 5);
-        EXPECT_TRUE(wxFileName(guide.GetPath(), wxString::FromUTF8(name)).FileExists()) << name;
+        EXPECT_TRUE(wxFileExists(guide.GetPath() + "/" + wxString::FromUTF8(name))) << name;
     }
 }
 
