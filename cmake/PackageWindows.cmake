@@ -1,6 +1,8 @@
 # The Windows installer (NSIS: program files, a Start-menu entry, an
 # uninstaller) and a portable zip of the same files; scripts/package-windows
-# runs it. What goes in is what cmake/Install.cmake installs: bin/varnel.exe.
+# runs it. What goes in is what cmake/Install.cmake and cmake/Guide.cmake
+# install: bin/varnel.exe and the user's guide under share/doc/varnel/, where
+# Help > User Guide finds it from bin/.
 
 set(CPACK_PACKAGE_NAME Varnel)
 set(CPACK_PACKAGE_VENDOR Dellmark)
@@ -24,6 +26,8 @@ set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY ${CMAKE_INSTALL_BINDIR})
 set(CPACK_NSIS_INSTALLED_ICON_NAME ${CMAKE_INSTALL_BINDIR}/varnel.exe)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+# The guide in the Start menu too, beside the program (F1 in the program).
+set(CPACK_NSIS_MENU_LINKS "share/doc/varnel/guide.html" "Varnel User Guide")
 set(CPACK_NSIS_MUI_FINISHPAGE_RUN varnel.exe)
 # The installer wears the program's icon once resources/varnel.ico exists.
 if(EXISTS ${PROJECT_SOURCE_DIR}/resources/varnel.ico)

@@ -69,4 +69,19 @@ enum CaptureMenuId {
     ID_RecordTimer,
 };
 
+// The user's guide (Help menu) and the keys of the scope's common actions,
+// which have no menu item of their own (6190-6199).
+enum HelpKeyId {
+    ID_UserGuide = 6190,
+    ID_KeyHold,
+    ID_KeySweepNext,
+    ID_KeySweepPrevious,
+    ID_KeyScale1Next,
+    ID_KeyScale1Previous,
+    ID_KeyScale2Next,
+    ID_KeyScale2Previous,
+    ID_KeyFft1,
+    ID_KeyFft2,
+};
+
 }  // namespace Varnel

@@ -205,6 +205,14 @@ private:
     std::vector<std::string> CaptionMeasurementLines() const;
     bool m_pictureCaption = false;  // the dialog's choice, kept for the session
 
+    // app/Accessibility.cpp, app/KeyCommands.cpp, app/UserGuide.cpp: names
+    // for screen readers and a visible focus, keys for the scope's common
+    // actions, the user's guide.
+    void MakeControlsAccessible();
+    void BindKeyCommands();
+    void OnKeyCommand(wxCommandEvent& event);
+    void OnUserGuide(wxCommandEvent& event);
+
     // Controls (set by CreateControls; owned by the window tree).
     WaveformPanel* m_waveformPanel = nullptr;
     wxSlider* m_syncLevelSlider = nullptr;

@@ -49,6 +49,8 @@ void MainFrame::CreateControls() {
     helpMenu->AppendSeparator();
     helpMenu->Append(ID_Website, wxString("Visit ") + Branding::kMakerUrlShort,
                      wxString("Open the web site of ") + Branding::kMaker);
+    helpMenu->AppendSeparator();
+    helpMenu->Append(ID_UserGuide, "User Guide\tF1", "Open the user's guide");
 
     auto* menuBar = new wxMenuBar;
     menuBar->Append(fileMenu, "File");
@@ -235,6 +237,9 @@ void MainFrame::CreateControls() {
     strip->SetSizer(stripSizer, true);
     mainSizer->Add(strip, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     SetSizer(mainSizer, true);
+
+    MakeControlsAccessible();
+    BindKeyCommands();
 }
 
 }  // namespace Varnel

@@ -27,4 +27,8 @@ void FitButtonToLabel(wxButton* button);
 // on the strip before its controls are created, which take its font.
 void UseCompactStrip(wxWindow* strip);
 
+// Makes the controls that show no focus of their own (GTK's sliders) mark it,
+// so a keyboard user sees where Tab has gone; called once.
+void ShowKeyboardFocus();
+
 }  // namespace Varnel

@@ -8,5 +8,7 @@ void UseClassicScrollBars(wxWindow*) {}
 void UseCompactSelectors() {}
 void UseCompactStrip(wxWindow*) {}
 void FitButtonToLabel(wxButton*) {}
+// Windows' sliders draw their own focus rectangle.
+void ShowKeyboardFocus() {}
 
 }  // namespace Varnel

@@ -22,6 +22,23 @@ constexpr const char* kCompactCss =
     "frame checkbutton check { margin-left: 0; margin-right: 3px; }\n"
     "frame button.text-button { padding-left: 4px; padding-right: 4px; }\n";
 
+// Adwaita draws no focus on a slider; a ring in the theme's selection colour
+// round the trough (the whole length the handle travels) shows it.
+constexpr const char* kFocusCss =
+    "scale:focus trough { box-shadow: 0 0 0 2px @theme_selected_bg_color; }\n";
+
+void AddScreenCss(const char* css) {
+    GdkScreen* screen = gdk_screen_get_default();
+    if (!screen) return;
+    GtkCssProvider* provider = gtk_css_provider_new();
+    if (gtk_css_provider_load_from_data(provider, css, -1, nullptr)) {
+        gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+    // The screen keeps its own reference for as long as it uses the provider.
+    g_object_unref(provider);
+}
+
 }  // namespace
 
 void FitSelectorToChoices(wxComboBox* combo) {
@@ -55,15 +72,14 @@ void UseCompactSelectors() {
     static bool done = false;
     if (done) return;
     done = true;
-    GdkScreen* screen = gdk_screen_get_default();
-    if (!screen) return;
-    GtkCssProvider* provider = gtk_css_provider_new();
-    if (gtk_css_provider_load_from_data(provider, kCompactCss, -1, nullptr)) {
-        gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
-                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    }
-    // The screen keeps its own reference for as long as it uses the provider.
-    g_object_unref(provider);
+    AddScreenCss(kCompactCss);
+}
+
+void ShowKeyboardFocus() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    AddScreenCss(kFocusCss);
 }
 
 }  // namespace Varnel

@@ -176,7 +176,8 @@ void WaveformPanel::OnMouseCaptureLost(wxMouseCaptureLostEvent&) {
 // Arrows move the active time cursor (Left, Right) and voltage cursor (Up,
 // Down) by a pixel, ten with Shift; Tab makes the other one of each pair active.
 void WaveformPanel::OnKeyDown(wxKeyEvent& event) {
-    if (!m_view.cursors || m_xyMode) {
+    // Ctrl and Alt with an arrow belong to the window's keys (sweep, scale).
+    if (!m_view.cursors || m_xyMode || event.ControlDown() || event.AltDown()) {
         event.Skip();
         return;
     }

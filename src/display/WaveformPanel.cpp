@@ -40,6 +40,8 @@ wxBEGIN_EVENT_TABLE(WaveformPanel, wxPanel)
     EVT_MOTION(WaveformPanel::OnMouse)
     EVT_MOUSE_CAPTURE_LOST(WaveformPanel::OnMouseCaptureLost)
     EVT_KEY_DOWN(WaveformPanel::OnKeyDown)
+    EVT_SET_FOCUS(WaveformPanel::OnFocusChange)
+    EVT_KILL_FOCUS(WaveformPanel::OnFocusChange)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -134,7 +136,25 @@ void WaveformPanel::OnPaint(wxPaintEvent&) {
     // only copy every picture once more: that copy was a sixth of the app's
     // CPU at 20 frames/s.
     wxAutoBufferedPaintDC dc(this);
-    Draw(dc, GetClientSize());
+    DrawOnScreen(dc, GetClientSize());
+}
+
+void WaveformPanel::DrawOnScreen(wxDC& dc, const wxSize& size) {
+    Draw(dc, size);
+    if (HasFocus()) DrawFocusFrame(dc, size);
+}
+
+void WaveformPanel::OnFocusChange(wxFocusEvent& event) {
+    Refresh();
+    event.Skip();
+}
+
+void WaveformPanel::DrawFocusFrame(wxDC& dc, const wxSize& size) const {
+    // The toolkit's selection colour, two pixels wide: plain on the dark plot
+    // and the colour the native controls mark the focus with.
+    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT), 2));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(1, 1, size.x - 1, size.y - 1);
 }
 
 void WaveformPanel::DrawReference(wxDC& dc, const wxSize& size) {

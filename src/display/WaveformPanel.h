@@ -45,6 +45,10 @@ public:
     const std::string& Notice() const { return m_notice; }
     bool FrameIsStale() const { return m_staleFrame; }
 
+    // What OnPaint draws: Draw, and while the plot has the focus a frame
+    // inside its edge that pictures and exports never carry.
+    void DrawOnScreen(wxDC& dc, const wxSize& size);
+
     // The whole paint pipeline into any DC of the given size: what OnPaint runs
     // on its buffered DC, and what tests and export run on a memory DC. The
     // grid and labels come from a cached layer; markers, traces and spectra are
@@ -80,6 +84,9 @@ private:
     void OnMouse(wxMouseEvent& event);
     void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
     void OnKeyDown(wxKeyEvent& event);
+    // A keyboard user must see where the focus is.
+    void OnFocusChange(wxFocusEvent& event);
+    void DrawFocusFrame(wxDC& dc, const wxSize& size) const;
 
     // display/PanelOverlay.cpp: cursors and readouts, drawn with the DC's own
     // calls over the finished picture.

@@ -1,0 +1,157 @@
+// Help > User Guide finds the guide the build rendered and hands it to the
+// viewer (no browser starts here); the keys of the scope's common actions
+// work their controls as a click would; the plot shows when it has the focus.
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+#include <wx/settings.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include "app/UserGuide.h"
+#include "settings/SettingsFixture.h"
+
+namespace Varnel {
+namespace {
+
+class HelpAndKeys : public SettingsFixture {
+protected:
+    void ShowAndFocus(wxWindow* window) {
+        m_frame->Show();
+        window->SetFocus();
+        for (int i = 0; i < 500 && wxWindow::FindFocus() != window; ++i) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(2);
+        }
+        ASSERT_EQ(wxWindow::FindFocus(), window);
+    }
+    // Yields until `done` holds or about two seconds have gone.
+    template <typename Done>
+    bool YieldUntil(Done done) {
+        for (int i = 0; i < 1000 && !done(); ++i) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(2);
+        }
+        return done();
+    }
+};
+
+// Keeps the URLs the guide was to be shown at, instead of a browser.
+struct ViewerSpy {
+    ViewerSpy() {
+        previous = SetGuideViewer([this](const wxString& url) {
+            urls.push_back(url);
+            return true;
+        });
+    }
+    ~ViewerSpy() { SetGuideViewer(previous); }
+    std::vector<wxString> urls;
+    GuideViewer previous;
+};
+
+TEST_F(HelpAndKeys, UserGuideIsF1InTheHelpMenuAndOpensTheRenderedGuide) {
+    MainFrameTestPeer& app = MakeFrame();
+    wxMenuItem* item = m_frame->GetMenuBar()->FindItem(ID_UserGuide);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetItemLabelText(), "User Guide");
+    const wxAcceleratorEntry* accel = item->GetAccel();
+    ASSERT_NE(accel, nullptr);
+    EXPECT_EQ(accel->GetKeyCode(), WXK_F1);
+    EXPECT_EQ(accel->GetFlags(), wxACCEL_NORMAL);
+    delete accel;
+    // The fixed Help items keep their labels.
+    EXPECT_EQ(m_frame->GetMenuBar()->FindItem(ID_About)->GetItemLabelText(), "About Varnel...");
+
+    ViewerSpy viewer;
+    app.Menu(ID_UserGuide);
+    ASSERT_EQ(viewer.urls.size(), 1u) << app.LogText();
+    const wxFileName guide = wxFileName::URLToFileName(viewer.urls[0]);
+    EXPECT_EQ(guide.GetFullName(), "guide.html");
+    std::ifstream in(guide.GetFullPath().utf8_string());
+    const std::string html{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(html.find("<title>Varnel"), std::string::npos);
+    // Every picture the page shows sits beside it.
+    for (std::size_t at = html.find("src=\"guide/"); at != std::string::npos;
+         at = html.find("src=\"guide/", at + 1)) {
+        const std::string name = html.substr(at + 5, html.find('"', at + 5) - at - 5);
+        EXPECT_TRUE(wxFileExists(guide.GetPath() + "/" + wxString::FromUTF8(name))) << name;
+    }
+}
+
+TEST_F(HelpAndKeys, KeysWorkTheirControlsAsAClickWould) {
+    MainFrameTestPeer& app = MakeFrame();
+    const struct {
+        int id;
+        wxComboBox* combo;
+        int from, to;  // selection before and after
+    } steps[] = {
+        {ID_KeySweepNext, app.Sweep(), 3, 4},   {ID_KeySweepPrevious, app.Sweep(), 1, 0},
+        {ID_KeySweepNext, app.Sweep(), 5, 5},   {ID_KeySweepPrevious, app.Sweep(), 0, 0},
+        {ID_KeyScale1Next, app.Scale1(), 0, 1}, {ID_KeyScale1Previous, app.Scale1(), 7, 6},
+        {ID_KeyScale2Next, app.Scale2(), 7, 7}, {ID_KeyScale2Previous, app.Scale2(), 2, 1},
+    };
+    for (const auto& s : steps) {
+        s.combo->SetSelection(s.from);
+        app.Menu(s.id);
+        EXPECT_EQ(s.combo->GetSelection(), s.to) << s.id << " from " << s.from;
+    }
+    // The handlers ran: the plot follows the sweep and the second scale.
+    app.Sweep()->SetSelection(1);
+    app.Menu(ID_KeySweepPrevious);
+    EXPECT_TRUE(app.Panel().m_xyMode);
+
+    app.Menu(ID_KeyHold);
+    EXPECT_TRUE(app.HoldCheck()->GetValue());
+    EXPECT_TRUE(app.Hold());
+    app.Menu(ID_KeyHold);
+    EXPECT_FALSE(app.Hold());
+    app.Menu(ID_KeyFft2);
+    EXPECT_TRUE(app.Fft2()->GetValue());
+    EXPECT_FALSE(app.Fft1()->GetValue());
+    EXPECT_TRUE(app.Panel().m_showSpectrum[1]);
+}
+
+TEST_F(HelpAndKeys, CtrlHFromAnyControlTogglesHold) {
+    MainFrameTestPeer& app = MakeFrame();
+    ASSERT_NO_FATAL_FAILURE(ShowAndFocus(app.SigGenFreq(0)));
+    wxUIActionSimulator keys;
+    keys.Char('H', wxMOD_CONTROL);
+    EXPECT_TRUE(YieldUntil([&] { return app.Hold(); }));
+    // Ctrl with an arrow on the plot is the window's key, not a cursor's.
+    ASSERT_NO_FATAL_FAILURE(ShowAndFocus(&app.Panel()));
+    const int sweep = app.Sweep()->GetSelection();
+    keys.Char(WXK_RIGHT, wxMOD_CONTROL);
+    EXPECT_TRUE(YieldUntil([&] { return app.Sweep()->GetSelection() == sweep + 1; }));
+}
+
+TEST_F(HelpAndKeys, ThePlotFramesItselfOnScreenWhileItHasTheFocus) {
+    MainFrameTestPeer& app = MakeFrame();
+    WaveformPanel& plot = app.Panel();
+    const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    const wxSize size(400, 300);
+    auto leftEdge = [&] {
+        wxBitmap bitmap(size);
+        wxMemoryDC dc(bitmap);
+        plot.DrawOnScreen(dc, size);
+        dc.SelectObject(wxNullBitmap);
+        const wxImage image = bitmap.ConvertToImage();
+        return wxColour(image.GetRed(1, 150), image.GetGreen(1, 150), image.GetBlue(1, 150));
+    };
+    ASSERT_NO_FATAL_FAILURE(ShowAndFocus(&plot));
+    EXPECT_EQ(leftEdge(), highlight);
+    // The picture for the clipboard and files never carries the frame.
+    const wxImage picture = app.PlotPicture().ConvertToImage();
+    const int y = picture.GetHeight() / 2;
+    EXPECT_NE(wxColour(picture.GetRed(1, y), picture.GetGreen(1, y), picture.GetBlue(1, y)),
+              highlight);
+    ASSERT_NO_FATAL_FAILURE(ShowAndFocus(app.HoldCheck()));
+    EXPECT_NE(leftEdge(), highlight);
+}
+
+}  // namespace
+}  // namespace Varnel
