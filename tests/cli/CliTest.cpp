@@ -296,11 +296,11 @@ TEST_F(CliTest, ReplayedRecordingComesBackFrameByFrameInALoop) {
     std::vector<DecodedFrame> recorded(2);
     for (int f = 0; f < 2; ++f) {
         recorded[f].header = FrameHeader{};
-        recorded[f].header.SetU32(0, FrameHeader::kMagic);
-        recorded[f].header.SetU32(4, 200);
-        recorded[f].header.SetU32(8, 10 + f);
-        recorded[f].header.SetU32(12, 1000);
-        recorded[f].header.SetU32(16, 500);
+        recorded[f].header.SetMagic(FrameHeader::kMagic);
+        recorded[f].header.SetPoints(200);
+        recorded[f].header.SetSampleInterval(10 + f);
+        recorded[f].header.SetUvPerCnt1(1000);
+        recorded[f].header.SetUvPerCnt2(500);
         for (int i = 0; i < 200; ++i) {
             recorded[f].channel1.push_back(static_cast<std::int16_t>(f * 1000 + i));
             recorded[f].channel2.push_back(static_cast<std::int16_t>(-f * 1000 - i));

@@ -12,7 +12,7 @@
 #include <wx/utils.h>
 
 #include "display/PlotGeometry.h"
-#include "support/FrameBuilder.h"
+#include "protocol/FrameEncoder.h"
 
 namespace Varnel {
 namespace {
@@ -45,7 +45,7 @@ protected:
     void FlatFrame(std::uint32_t points = 1000) {
         m_panel->SetFrameData(std::vector<std::int16_t>(points, 1024),
                               std::vector<std::int16_t>(points, -1024),
-                              Testing::MakeHeader(points, 10));
+                              MakeFrameHeader(points, 10));
     }
 
     wxFrame* m_frame = nullptr;
@@ -75,7 +75,7 @@ TEST_F(WaveformPanelTest, SetFrameDataCopiesAndTransformsOnlyEnabledChannels) {
     for (int j = 0; j < 1024; ++j) ch1[j] = static_cast<std::int16_t>((j * 37) % 2000 - 1000);
     m_panel->m_spectrum[1] = {ComplexF(1.0f, 2.0f)};  // left from an earlier frame
     m_panel->m_showSpectrum = {true, false};
-    m_panel->SetFrameData(ch1, ch2, Testing::MakeHeader(1024, 4));
+    m_panel->SetFrameData(ch1, ch2, MakeFrameHeader(1024, 4));
 
     EXPECT_EQ(m_panel->m_samples[0], ch1);
     EXPECT_EQ(m_panel->m_samples[1], ch2);
@@ -89,7 +89,7 @@ TEST_F(WaveformPanelTest, SetFrameDataCopiesAndTransformsOnlyEnabledChannels) {
     // Handing the panel its own vectors keeps the samples, takes the header.
     m_panel->m_spectrum[0].clear();
     m_panel->SetFrameData(m_panel->m_samples[0], m_panel->m_samples[1],
-                          Testing::MakeHeader(1024, 8));
+                          MakeFrameHeader(1024, 8));
     EXPECT_EQ(m_panel->m_samples[0], ch1);
     EXPECT_EQ(m_panel->m_header.SampleInterval(), 8u);
     EXPECT_EQ(m_panel->m_spectrum[0], expected);
@@ -123,7 +123,7 @@ TEST_F(WaveformPanelTest, TimeModeDrawsGridMarkersAndTracesOnTheirRows) {
 TEST_F(WaveformPanelTest, XYModeDrawsTheFigureAloneWithoutTracesOrMarkers) {
     std::vector<std::int16_t> ramp(2048), flat(2048, -1024);
     for (int j = 0; j < 2048; ++j) ramp[j] = static_cast<std::int16_t>(j - 1024);
-    m_panel->SetFrameData(ramp, flat, Testing::MakeHeader(2048, 10));
+    m_panel->SetFrameData(ramp, flat, MakeFrameHeader(2048, 10));
     m_panel->m_xyMode = true;
     const wxImage image = Render();
 
@@ -149,7 +149,7 @@ TEST_F(WaveformPanelTest, SpectrumPeakIsDrawnAtEightyPercentHeight) {
     }
     m_panel->m_showTrace = {false, false};
     m_panel->m_showSpectrum = {true, false};
-    m_panel->SetFrameData(sine, std::vector<std::int16_t>(1024, 0), Testing::MakeHeader(1024, 4));
+    m_panel->SetFrameData(sine, std::vector<std::int16_t>(1024, 0), MakeFrameHeader(1024, 4));
     const wxImage image = Render();
 
     const int x = kWidth * 16 / 512;

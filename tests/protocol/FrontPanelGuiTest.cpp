@@ -11,7 +11,6 @@
 
 #include "app/ControlIds.h"
 #include "support/AppFixture.h"
-#include "support/FrameBuilder.h"
 
 namespace Varnel {
 namespace {
