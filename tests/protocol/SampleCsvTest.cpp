@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/CsvSupport.h"
 #include "protocol/FrameEncoder.h"
+#include "support/CsvSupport.h"
 #include "support/LocaleSupport.h"
 
 namespace Varnel {
@@ -63,7 +63,8 @@ TEST(SampleCsv, FirstLinesReadAsWritten) {
 
 TEST(SampleCsv, ReadsBackValueByValueUnderADecimalComma) {
     Testing::ScopedCommaLocale comma;
-    if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma installed";
+    ASSERT_TRUE(comma.Active())
+        << "no locale with a decimal comma (scripts/install-deps test makes de_DE.UTF-8)";
     const DecodedFrame frame = ExtremeFrame();
     const std::optional<Testing::CsvTable> table = ReadCsv(FormatSampleCsv(kSource, frame));
     ASSERT_TRUE(table);
