@@ -17,7 +17,7 @@
 #include "analysis/FftReference.h"
 #include "display/WaveformPanel.h"
 #include "protocol/FrameAssembler.h"
-#include "support/FrameBuilder.h"
+#include "protocol/FrameEncoder.h"
 
 #ifdef VARNEL_BENCH_FFTW
 #include <fftw3.h>
@@ -96,7 +96,7 @@ std::vector<std::uint8_t> BenchFrameBytes(std::uint32_t points) {
             static_cast<int>(1500.0 * std::sin(2.0 * M_PI * 8.0 * k / points)) + noise(rng));
         ch2[k] = (k / (points / 16)) % 2 ? 1000 : -1000;
     }
-    return Testing::FrameBytes(Testing::MakeHeader(points), ch1, ch2);
+    return EncodeFrame(MakeFrameHeader(points), ch1, ch2);
 }
 
 // Decodes through the app's own receive buffer, as the acquisition tick does.

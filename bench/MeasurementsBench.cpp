@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "analysis/Measurements.h"
-#include "support/FrameBuilder.h"
+#include "protocol/FrameEncoder.h"
 
 namespace Varnel {
 namespace {
@@ -31,9 +31,9 @@ void BM_MeasureFrame32768(benchmark::State& state) {
             std::lround(1500.0 * std::sin(2 * 3.14159265358979 * i / 327.7)) + noise(rng));
         square[i] = static_cast<std::int16_t>(((i / 200) % 2 ? 800 : -800) + noise(rng));
     }
-    FrameHeader header = Testing::MakeHeader(kPoints, 1);
-    header.SetU32(12, 1953);
-    header.SetU32(16, 1953);
+    FrameHeader header = MakeFrameHeader(kPoints, 1);
+    header.SetUvPerCnt1(1953);
+    header.SetUvPerCnt2(1953);
     for (auto _ : state) {
         FrameMeasurements m = MeasureFrame(sine, square, header);
         benchmark::DoNotOptimize(m);

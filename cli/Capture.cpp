@@ -1,57 +1,55 @@
 #include "Capture.h"
 
-#include "protocol/Commands.h"
-#include "serial/SerialPort.h"
+#include <algorithm>
+#include <thread>
 
 namespace Varnel::Cli {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Larger than the app's 128-byte pieces: nothing else waits on this thread.
-constexpr int kReadChunk = 4096;
+// The longest sleep between two steps: how soon Ctrl+C is seen.
+constexpr std::chrono::milliseconds kLongestWait{10};
 
 }  // namespace
 
-bool FrameSource::SendRequest() {
-    // Bytes of an earlier request's answer must not be taken for this one's.
-    m_buffer.Clear();
-    const int size = static_cast<int>(kFrameRequest.size());
-    return m_port.Write(reinterpret_cast<const std::uint8_t*>(kFrameRequest.data()), size) == size;
-}
+FrameSource::FrameSource(SerialLink& line, CaptureLimits limits, NowFn now, WaitFn wait)
+    : m_line(line),
+      m_limits(limits),
+      m_now(std::move(now)),
+      m_wait(wait ? std::move(wait)
+                  : WaitFn([](Clock::duration d) { std::this_thread::sleep_for(d); })),
+      m_cycle(line, m_now, DrainLimits{}, limits.cycle) {}
 
 FrameSource::Result FrameSource::Next(DecodedFrame& out, const std::atomic<bool>& stop,
                                       const std::function<void()>& idle) {
-    if (!SendRequest()) return Result::PortError;
-    Clock::time_point lastData = Clock::now();
-    Clock::time_point lastRequest = lastData;
-    std::uint64_t bytesSinceRequest = 0;
-    std::uint8_t chunk[kReadChunk];
+    // Time spent on the last frame's output is not silence of the board.
+    Clock::time_point lastData = m_now();
+    std::uint64_t bytesSeen = m_cycle.BytesReceived();
     while (!stop) {
-        const int got = m_port.Read(chunk, kReadChunk);
+        const Clock::time_point now = m_now();
+        const bool tick = now >= m_nextTick;
+        if (tick) m_nextTick = std::max(m_nextTick + m_limits.cycle.tickPeriod, now);
+        const TickOutcome step = tick ? m_cycle.Tick() : m_cycle.Poll();
         if (idle) idle();
-        // A signal can cut a read short; that is a stop, not a broken line.
-        if (got < 0) return stop ? Result::Stopped : Result::PortError;
-        const Clock::time_point now = Clock::now();
-        if (got > 0) {
+        if (!m_line.IsOpen() || m_line.DeviceGone()) return Result::PortError;
+
+        const std::uint64_t bytes = m_cycle.BytesReceived();
+        if (bytes != bytesSeen) {
+            bytesSeen = bytes;
             lastData = now;
-            m_bytesReceived += static_cast<std::uint64_t>(got);
-            bytesSinceRequest += static_cast<std::uint64_t>(got);
-            if (m_buffer.Append(chunk, static_cast<std::size_t>(got)) ==
-                FrameAssembler::Status::FrameReady) {
-                m_buffer.TakeFrame(out);
-                return Result::Frame;
-            }
-            if (bytesSinceRequest > m_limits.maxBytesPerFrame) return Result::NotABoard;
-            continue;
         }
+        if (step.frameReady) {
+            out = m_cycle.Frame();
+            m_bytesAtLastFrame = bytes;
+            return Result::Frame;
+        }
+        if (bytes - m_bytesAtLastFrame > m_limits.maxBytesWithoutFrame) return Result::NotABoard;
         if (now - lastData >= m_limits.giveUpAfter) return Result::NoAnswer;
-        if (now - lastData >= m_limits.retryAfter && now - lastRequest >= m_limits.retryAfter) {
-            if (!SendRequest()) return Result::PortError;
-            lastRequest = now;
-            bytesSinceRequest = 0;
-        }
+
+        Clock::duration wait = m_nextTick - now;
+        if (const auto poll = m_cycle.NextStepIn()) wait = std::min(wait, *poll);
+        wait = std::min<Clock::duration>(wait, kLongestWait);
+        if (wait > Clock::duration::zero()) m_wait(wait);
     }
     return Result::Stopped;
 }

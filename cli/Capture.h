@@ -5,57 +5,62 @@
 #include <cstdint>
 #include <functional>
 
-#include "protocol/FrameAssembler.h"
+#include "protocol/AcquisitionCycle.h"
 
-namespace Varnel {
-
-class SerialPort;
-
-namespace Cli {
+namespace Varnel::Cli {
 
 // How long the capture waits on a board, measured from the last byte that
 // arrived, never from the request: a 32768-point frame takes over 11 s at
 // 115200 baud and must not count as silence while its bytes flow.
 struct CaptureLimits {
-    // A request that brought nothing for this long is sent again, dropping any
-    // partial frame (the board will not finish it).
-    std::chrono::milliseconds retryAfter{1000};
     // No byte at all for this long: the board does not answer.
     std::chrono::milliseconds giveUpAfter{5000};
-    // This many bytes after a request without a frame: whatever talks on the
-    // line is not a Varnel board. Two of the largest frames.
-    std::uint64_t maxBytesPerFrame = 2 * (FrameHeader::kSize + 4 * FrameHeader::kMaxPoints);
+    // This many bytes since the last frame without a new one: whatever talks
+    // on the line is not a Varnel board. Two of the largest frames, so the
+    // cycle has asked again at least once.
+    std::uint64_t maxBytesWithoutFrame = 2 * AcquisitionCycle::kMaxBytesPerRequest;
+    // No screen to feed: requests on a 10 ms beat, and a request that brought
+    // nothing for a second (100 quiet ticks) is sent again.
+    CycleLimits cycle{std::chrono::milliseconds(10), 100};
 };
 
-// Requests and decodes frames one at a time on an open, configured port.
-// Everything happens on the calling thread with reads of at most 10 ms, so a
-// stop flag set from a signal handler is seen within about 10 ms.
+// The app's acquisition cycle run to completion one frame at a time on an
+// open, configured line: the same request (which empties the driver's queue,
+// so a late or doubled answer never passes for the next frame), the same
+// retry and the same chatter rule. Steps sleep at most 10 ms in between, so
+// a stop flag set from a signal handler is seen within about 10 ms.
 class FrameSource {
 public:
+    using Clock = AcquisitionCycle::Clock;
+    using NowFn = AcquisitionCycle::NowFn;
+    using WaitFn = std::function<void(Clock::duration)>;
+
     enum class Result {
         Frame,      // `out` holds the next frame
         Stopped,    // `stop` was set
         NoAnswer,   // nothing arrived for giveUpAfter
-        NotABoard,  // maxBytesPerFrame arrived without a frame
-        PortError,  // a read or the request's write failed
+        NotABoard,  // maxBytesWithoutFrame arrived without a frame
+        PortError,  // the device went away
     };
 
-    FrameSource(SerialPort& port, CaptureLimits limits) : m_port(port), m_limits(limits) {}
+    // The clock and the wait between steps are the real ones unless a test
+    // passes its own.
+    FrameSource(SerialLink& line, CaptureLimits limits, NowFn now = Clock::now, WaitFn wait = {});
 
-    // `idle` runs after every read, for progress reports.
+    // `idle` runs after every step, for progress reports.
     Result Next(DecodedFrame& out, const std::atomic<bool>& stop,
                 const std::function<void()>& idle = {});
 
-    std::uint64_t BytesReceived() const { return m_bytesReceived; }
+    std::uint64_t BytesReceived() const { return m_cycle.BytesReceived(); }
 
 private:
-    bool SendRequest();
-
-    SerialPort& m_port;
+    SerialLink& m_line;
     CaptureLimits m_limits;
-    FrameAssembler m_buffer;
-    std::uint64_t m_bytesReceived = 0;
+    NowFn m_now;
+    WaitFn m_wait;
+    AcquisitionCycle m_cycle;
+    Clock::time_point m_nextTick{};
+    std::uint64_t m_bytesAtLastFrame = 0;
 };
 
-}  // namespace Cli
-}  // namespace Varnel
+}  // namespace Varnel::Cli

@@ -80,12 +80,11 @@ CLI::App* AddMeasureCommand(CLI::App& app, MeasureOptions& o) {
     return command;
 }
 
-MeasureEnd MeasureFrames(SerialPort& port, const MeasureOptions& o, const std::atomic<bool>& stop,
+MeasureEnd MeasureFrames(SerialLink& port, const MeasureOptions& o, const std::atomic<bool>& stop,
                          const std::function<bool(const std::string&)>& write, long& rows) {
     rows = 0;
     CaptureLimits limits;
     limits.giveUpAfter = std::chrono::milliseconds(std::lround(o.timeoutSeconds * 1000));
-    if (limits.retryAfter > limits.giveUpAfter) limits.retryAfter = limits.giveUpAfter;
     FrameSource source(port, limits);
 
     if (!write(MeasurementCsvHeader())) return MeasureEnd::OutputFailed;

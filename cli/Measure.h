@@ -36,7 +36,7 @@ enum class MeasureEnd { Done, Stopped, NoAnswer, NotABoard, PortError, OutputFai
 // the duration is reached or `stop` is set, handing the column line and then
 // each row to `write` (false: the output failed). Progress goes to standard
 // error about once a second. `rows` counts the rows written.
-MeasureEnd MeasureFrames(SerialPort& port, const MeasureOptions& options,
+MeasureEnd MeasureFrames(SerialLink& port, const MeasureOptions& options,
                          const std::atomic<bool>& stop,
                          const std::function<bool(const std::string&)>& write, long& rows);
 

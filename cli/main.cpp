@@ -27,6 +27,7 @@
 #include "protocol/CaptureFile.h"
 #include "protocol/Commands.h"
 #include "protocol/SampleCsv.h"
+#include "serial/BoardPort.h"
 #include "serial/PortNames.h"
 #include "serial/SerialPort.h"
 #include "settings/AtomicFile.h"
@@ -77,27 +78,21 @@ void UseTheAppsPortsFolder() {
 }
 
 // Opens and configures `name` the way the app connects.
-int OpenForBoard(SerialPort& port, const std::string& name) {
-    if (!port.Open(name)) {
-        // The only failure that means "not there"; anything else is a device that
-        // exists but is held by another program or refused to us.
-        const std::string missing = name + " does not exist";
-        if (port.LastError() == missing) {
-            return Fail(kNoSuchPort, missing + " (varnel-cli ports lists the ports there are)");
-        }
-        return Fail(kPortBusy, "cannot open " + name +
-                                   ": busy (another program has it open) or not permitted (" +
-                                   port.LastError() + ")");
+int OpenBoardPort(SerialPort& port, const std::string& name) {
+    switch (Varnel::OpenForBoard(port, name)) {
+        case BoardPortOpen::Opened:
+            return kOk;
+        case BoardPortOpen::Missing:
+            return Fail(kNoSuchPort,
+                        port.LastError() + " (varnel-cli ports lists the ports there are)");
+        case BoardPortOpen::Busy:
+            return Fail(kPortBusy, "cannot open " + name +
+                                       ": busy (another program has it open) or not permitted (" +
+                                       port.LastError() + ")");
+        case BoardPortOpen::NotConfigured:
+            break;
     }
-    if (!ConfigureForBoard(port)) {
-        return Fail(kPortBusy, "cannot configure " + name + " for the board: " + port.LastError());
-    }
-    return kOk;
-}
-
-bool WriteCommand(SerialPort& port, const std::string& command) {
-    const int size = static_cast<int>(command.size());
-    return port.Write(reinterpret_cast<const std::uint8_t*>(command.data()), size) == size;
+    return Fail(kPortBusy, "cannot configure " + name + " for the board: " + port.LastError());
 }
 
 int ListPorts() {
@@ -216,12 +211,11 @@ int Capture(const CaptureOptions& o) {
 
     UseTheAppsPortsFolder();
     SerialPort port;
-    if (const int status = OpenForBoard(port, o.port)) return status;
+    if (const int status = OpenBoardPort(port, o.port)) return status;
     if (const int status = InitializeLikeTheApp(port, o.port, o.panel, o.sweep)) return status;
 
     Cli::CaptureLimits limits;
     limits.giveUpAfter = std::chrono::milliseconds(std::lround(o.timeoutSeconds * 1000));
-    if (limits.retryAfter > limits.giveUpAfter) limits.retryAfter = limits.giveUpAfter;
     Cli::FrameSource source(port, limits);
 
     SampleCsvSource about;
@@ -258,7 +252,7 @@ int Capture(const CaptureOptions& o) {
                     break;
                 default:
                     status = kNoAnswer;
-                    problem = "lost " + o.port + " (read or write failed)";
+                    problem = "lost " + o.port + " (the device went away)";
                     break;
             }
             break;
@@ -295,7 +289,7 @@ int Measure(const Cli::MeasureOptions& o) {
     if (!output.Write({})) return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
     UseTheAppsPortsFolder();
     SerialPort port;
-    if (const int status = OpenForBoard(port, o.port)) return status;
+    if (const int status = OpenBoardPort(port, o.port)) return status;
     SettingsRecord panel;
     panel.scale1 = o.scale1;
     panel.scale2 = o.scale2;
@@ -320,7 +314,7 @@ int Measure(const Cli::MeasureOptions& o) {
         case Cli::MeasureEnd::NotABoard:
             return Fail(kNoAnswer, "what talks on " + o.port + " sends no Varnel frames" + written);
         default:
-            return Fail(kNoAnswer, "lost " + o.port + " (read or write failed)" + written);
+            return Fail(kNoAnswer, "lost " + o.port + " (the device went away)" + written);
     }
 }
 
@@ -354,7 +348,7 @@ int SetGenerator(const GenOptions& o) {
 
     UseTheAppsPortsFolder();
     SerialPort port;
-    if (const int status = OpenForBoard(port, o.port)) return status;
+    if (const int status = OpenBoardPort(port, o.port)) return status;
     if (!WriteCommand(port, FormatSigGenCommand(o.generator - 1, *wave, *hz, slider))) {
         return Fail(kPortBusy, "cannot write to " + o.port);
     }

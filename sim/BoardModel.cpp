@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "protocol/Commands.h"
-#include "protocol/FrameHeader.h"
+#include "protocol/FrameEncoder.h"
 
 namespace Varnel::Sim {
 namespace {
@@ -108,10 +108,6 @@ std::optional<double> ParseFixed(std::string_view text) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
-}
-
-void PutU32(std::vector<std::uint8_t>& out, std::size_t offset, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 }  // namespace
@@ -281,34 +277,28 @@ void BoardModel::BuildFrame(std::vector<std::uint8_t>& out) {
     m_clockSeconds = start + n * dt + kDeadTimeSeconds;
     ++m_sequence;
 
-    const std::size_t base = out.size();
-    out.resize(base + FrameHeader::kSize + 4 * std::size_t(n), 0);
-    std::vector<std::uint8_t> header(FrameHeader::kSize, 0);
-    PutU32(header, 0, FrameHeader::kMagic);
-    PutU32(header, 4, n);
-    PutU32(header, 8, intervalUs);
-    PutU32(header, 12, UvPerCount(0));
-    PutU32(header, 16, UvPerCount(1));
-    PutU32(header, 20, static_cast<std::uint32_t>(m_range[0]));
-    PutU32(header, 24, static_cast<std::uint32_t>(m_range[1]));
-    PutU32(header, kSequenceOffset, m_sequence);
-    PutU32(header, kSweepOffset, static_cast<std::uint32_t>(m_sweep));
-    PutU32(header, kLockedOffset, phase ? 1 : 0);
-    PutU32(header, 44, phase ? syncIndex : 0xFFFFFFFFu);
-    std::copy(header.begin(), header.end(), out.begin() + base);
+    FrameHeader header = MakeFrameHeader(n, intervalUs);
+    header.SetUvPerCnt1(UvPerCount(0));
+    header.SetUvPerCnt2(UvPerCount(1));
+    header.SetRange1(static_cast<std::uint32_t>(m_range[0]));
+    header.SetRange2(static_cast<std::uint32_t>(m_range[1]));
+    header.SetU32(kSequenceOffset, m_sequence);
+    header.SetU32(kSweepOffset, static_cast<std::uint32_t>(m_sweep));
+    header.SetU32(kLockedOffset, phase ? 1 : 0);
+    header.SetSyncPos(phase ? static_cast<std::int32_t>(syncIndex) : -1);
 
     const std::array<double, 2> countsPerVolt = {CountsPerVolt(0), CountsPerVolt(1)};
-    std::uint8_t* p = out.data() + base + FrameHeader::kSize;
+    m_samples[0].resize(n);
+    m_samples[1].resize(n);
     for (std::uint32_t k = 0; k < n; ++k) {
         const double t = start + k * dt;
         for (int ch = 0; ch < 2; ++ch) {
             const long ideal = std::lround(SignalUnits(ch, t) * countsPerVolt[ch]);
             const long count = std::clamp<long>(ideal + Noise(), kCountMin, kCountMax);
-            const auto bits = static_cast<std::uint16_t>(static_cast<std::int16_t>(count));
-            *p++ = static_cast<std::uint8_t>(bits & 0xFF);
-            *p++ = static_cast<std::uint8_t>(bits >> 8);
+            m_samples[ch][k] = static_cast<std::int16_t>(count);
         }
     }
+    AppendFrameBytes(out, header, m_samples[0].data(), m_samples[1].data(), n);
 }
 
 }  // namespace Varnel::Sim

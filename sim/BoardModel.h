@@ -124,6 +124,7 @@ private:
     double m_clockSeconds = 0.0;  // board time at the start of the next free-running frame
     std::uint32_t m_sequence = 0;
     std::uint64_t m_noiseState;
+    std::array<std::vector<std::int16_t>, 2> m_samples;  // reused from frame to frame
 };
 
 }  // namespace Varnel::Sim

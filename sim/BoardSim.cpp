@@ -342,7 +342,7 @@ void BoardSim::AnswerFrameRequest() {
             // a reader hunting past the bad header finds nothing to decode.
             FrameHeader header;
             std::copy_n(frame.begin(), FrameHeader::kSize, header.bytes.begin());
-            header.SetU32(4, static_cast<std::uint32_t>(fault.value));
+            header.SetPoints(static_cast<std::uint32_t>(fault.value));
             Enqueue(header.bytes.data(), header.bytes.size());
             Enqueue(frame.data() + FrameHeader::kSize, frame.size() - FrameHeader::kSize);
             break;

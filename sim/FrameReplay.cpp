@@ -1,5 +1,7 @@
 #include "FrameReplay.h"
 
+#include "protocol/FrameEncoder.h"
+
 namespace Varnel::Sim {
 
 bool FrameReplay::Open(const std::filesystem::path& path, std::string& error) {
@@ -47,15 +49,8 @@ void FrameReplay::BuildFrame(std::vector<std::uint8_t>& out) {
     const DecodedFrame& f = m_next->frame;
     const std::size_t n = std::min(f.channel1.size(), f.channel2.size());
     FrameHeader header = f.header;
-    header.SetU32(4, static_cast<std::uint32_t>(n));
-    out.insert(out.end(), header.bytes.begin(), header.bytes.end());
-    for (std::size_t i = 0; i < n; ++i) {
-        for (const std::int16_t s : {f.channel1[i], f.channel2[i]}) {
-            const auto bits = static_cast<std::uint16_t>(s);
-            out.push_back(static_cast<std::uint8_t>(bits & 0xFF));
-            out.push_back(static_cast<std::uint8_t>(bits >> 8));
-        }
-    }
+    header.SetPoints(static_cast<std::uint32_t>(n));
+    AppendFrameBytes(out, header, f.channel1.data(), f.channel2.data(), n);
     if (!m_single) {
         std::optional<SavedFrame> next = NextFromFile();
         if (next) m_next = std::move(next);  // a file gone meanwhile: the last frame again

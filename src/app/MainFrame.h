@@ -15,6 +15,7 @@
 #include "protocol/Recorder.h"
 #include "serial/LineErrors.h"
 #include "serial/PortNames.h"
+#include "serial/Reconnect.h"
 #include "settings/BackgroundWriter.h"
 #include "settings/ViewOptions.h"
 
@@ -76,7 +77,7 @@ private:
     // same name to come back (TryReconnect, from the timer).
     void CheckLineHealth();
     void ReportLineErrors();
-    bool IsWaitingForLostPort() const { return !m_lostPortName.empty(); }
+    bool IsWaitingForLostPort() const { return m_reconnect.Waiting(); }
     void TryReconnect();
     void StopWaitingForLostPort();
     // The list as shown, and the steps every successful connection shares.
@@ -261,11 +262,9 @@ private:
     // The last command each generator's "Set" sent; empty until it is pressed.
     std::array<std::string, 2> m_generatorSet;
 
-    // The port that went away and is tried again about once a second; empty
-    // when not waiting.
-    std::string m_lostPortName;
+    // The port that went away and is tried again about once a second.
+    ReconnectState m_reconnect;
     LineErrorBurst m_lineErrorBurst;
-    int m_reconnectTicks = 0;
     int m_selectionAtClick = -1;
 
     // Preset items currently bound to OnLoadPresetItem (7000 .. 7000 + n - 1).

@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "protocol/Commands.h"
+#include "serial/BoardPort.h"
 
 namespace Varnel {
 
-AcquisitionCycle::AcquisitionCycle(SerialLink& link, NowFn now, DrainLimits drainLimits)
-    : m_link(link), m_now(std::move(now)), m_drainLimits(drainLimits) {}
+AcquisitionCycle::AcquisitionCycle(SerialLink& link, NowFn now, DrainLimits drainLimits,
+                                   CycleLimits limits)
+    : m_link(link), m_now(std::move(now)), m_drainLimits(drainLimits), m_limits(limits) {}
 
 TickOutcome AcquisitionCycle::Tick(bool hold) {
     return Step(true, hold);
@@ -36,11 +38,11 @@ TickOutcome AcquisitionCycle::Step(bool tick, bool hold) {
                 m_quietTicks = m_bytesSinceTick > 0 ? 0 : m_quietTicks + 1;
                 m_bytesSinceTick = 0;
             }
-            if (m_quietTicks >= kQuietTicksBeforeRetry) {
+            if (m_quietTicks >= m_limits.quietTicksBeforeRetry) {
                 // Ten ticks apart already: ask again below, at once.
                 m_pending = false;
                 m_nextRequestAt.reset();
-            } else if (m_bytesSinceRequest > kMaxBytesPerRequest) {
+            } else if (m_bytesSinceRequest > m_limits.maxBytesPerRequest) {
                 m_pending = false;  // ask again below, on the beat
             }
         }
@@ -61,6 +63,7 @@ std::size_t AcquisitionCycle::ReadWhatArrived(Clock::time_point start, TickOutco
         const int n = m_link.ReadAvailable(m_chunk.data(), static_cast<int>(room));
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
+        m_bytesReceived += static_cast<std::uint64_t>(n);
         m_bytesSinceRequest += static_cast<std::size_t>(n);
         m_bufferStatus = m_buffer.Append(m_chunk.data(), static_cast<std::size_t>(n));
         if (m_bufferStatus == FrameAssembler::Status::FrameReady) {
@@ -138,8 +141,7 @@ bool AcquisitionCycle::Enqueue(Outgoing command) {
 void AcquisitionCycle::Write(const Outgoing& command) {
     // A failed or short write is not retried: the next frame request and the
     // board's frames are the only feedback.
-    m_link.Write(reinterpret_cast<const std::uint8_t*>(command.bytes.data()),
-                 static_cast<int>(command.bytes.size()));
+    WriteCommand(m_link, command.bytes);
     if (command.generator && m_link.IsOpen()) {
         // The frame in flight, if any, is lost to the drain.
         m_settle = Settle::Pause;
@@ -163,6 +165,7 @@ void AcquisitionCycle::AdvanceSettle(Clock::time_point now, TickOutcome& out) {
         const int n = m_link.ReadAvailable(m_chunk.data(), static_cast<int>(room));
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
+        m_bytesReceived += static_cast<std::uint64_t>(n);
         m_drainedBytes += static_cast<std::size_t>(n);
     }
     const Clock::time_point after = m_now();
@@ -199,17 +202,16 @@ bool AcquisitionCycle::SendRequest(Clock::time_point now) {
     m_quietTicks = 0;
     m_bytesSinceRequest = 0;
     m_bytesSinceTick = 0;
-    // Requests keep to a steady beat of kTickPeriod when the line is faster:
-    // a late step does not push every later request back.
-    if (m_nextRequestAt && *m_nextRequestAt + kTickPeriod > now) {
-        *m_nextRequestAt += kTickPeriod;
+    // Requests keep to a steady beat of a tick period when the line is
+    // faster: a late step does not push every later request back.
+    if (m_nextRequestAt && *m_nextRequestAt + m_limits.tickPeriod > now) {
+        *m_nextRequestAt += m_limits.tickPeriod;
     } else {
-        m_nextRequestAt = now + kTickPeriod;
+        m_nextRequestAt = now + m_limits.tickPeriod;
     }
     // A failed write is not retried here: the quiet ticks that follow it
     // repeat the request.
-    m_link.Write(reinterpret_cast<const std::uint8_t*>(kFrameRequest.data()),
-                 static_cast<int>(kFrameRequest.size()));
+    WriteCommand(m_link, kFrameRequest);
     return true;
 }
 

@@ -28,6 +28,20 @@ struct TickOutcome {
     std::vector<std::string> log;  // lines for the user, each ending in "\n"
 };
 
+// How the cycle paces its requests and when it asks again. The defaults are
+// the window's. A caller with no screen to feed (varnel-cli) asks on a faster
+// beat and counts more quiet ticks, so that frames come as fast as the line
+// gives them while a retry still waits about as long.
+struct CycleLimits {
+    // The caller's steady timer; also the shortest time between two requests.
+    std::chrono::milliseconds tickPeriod{50};
+    // A request is sent again after this many ticks in a row in which no byte arrived.
+    int quietTicksBeforeRetry = 10;
+    // More than one whole largest frame without a frame in it: the line is not
+    // answering our request (a chattering device, noise), so ask again.
+    std::size_t maxBytesPerRequest = FrameHeader::kSize + 4 * std::size_t{FrameHeader::kMaxPoints};
+};
+
 // The board sends samples only when asked: this cycle asks for one frame at a
 // time and assembles the answer from whatever the line has delivered, one
 // step per call. A step never waits on the line: it takes only what the
@@ -57,16 +71,12 @@ public:
     using Clock = std::chrono::steady_clock;
     using NowFn = std::function<Clock::time_point()>;
 
-    // The caller's steady timer; also the shortest time between two requests.
-    static constexpr std::chrono::milliseconds kTickPeriod{50};
+    // The window's limits (CycleLimits' defaults).
+    static constexpr std::chrono::milliseconds kTickPeriod = CycleLimits{}.tickPeriod;
+    static constexpr int kQuietTicksBeforeRetry = CycleLimits{}.quietTicksBeforeRetry;
+    static constexpr std::size_t kMaxBytesPerRequest = CycleLimits{}.maxBytesPerRequest;
     // How soon to look at the line again while bytes are expected.
     static constexpr std::chrono::milliseconds kPollInterval{2};
-    // A request is sent again after this many ticks in a row in which no byte arrived.
-    static constexpr int kQuietTicksBeforeRetry = 10;
-    // More than one whole largest frame without a frame in it: the line is not
-    // answering our request (a chattering device, noise), so ask again.
-    static constexpr std::size_t kMaxBytesPerRequest =
-        FrameHeader::kSize + 4 * std::size_t{FrameHeader::kMaxPoints};
     // Bounds on the work of one step. Reads do not wait, so the byte cap is
     // what normally ends a step on a fast line; the time cap covers a slow
     // machine decoding a large frame.
@@ -75,7 +85,8 @@ public:
     // How long after connecting a silent line makes the user look at the port.
     static constexpr std::chrono::milliseconds kNoAnswerNotice{3000};
 
-    AcquisitionCycle(SerialLink& link, NowFn now, DrainLimits drainLimits = {});
+    AcquisitionCycle(SerialLink& link, NowFn now, DrainLimits drainLimits = {},
+                     CycleLimits limits = {});
 
     // One step: carries a generator's pause and drain on (and then writes what
     // was held back), reads what has arrived while a frame is pending, decodes
@@ -123,6 +134,8 @@ public:
     std::size_t BufferedBytes() const { return m_buffer.Size(); }
     std::size_t BytesSinceRequest() const { return m_bytesSinceRequest; }
     std::uint64_t FramesDecoded() const { return m_framesDecoded; }  // since construction
+    // Every byte read, drained ones included, since construction.
+    std::uint64_t BytesReceived() const { return m_bytesReceived; }
 
 private:
     enum class Settle { None, Pause, Drain };
@@ -142,6 +155,7 @@ private:
     SerialLink& m_link;
     NowFn m_now;
     DrainLimits m_drainLimits;
+    CycleLimits m_limits;
 
     FrameAssembler m_buffer;
     FrameAssembler::Status m_bufferStatus = FrameAssembler::Status::NeedHeader;
@@ -151,6 +165,7 @@ private:
     std::size_t m_bytesSinceRequest = 0;
     std::size_t m_bytesSinceTick = 0;
     std::uint64_t m_framesDecoded = 0;
+    std::uint64_t m_bytesReceived = 0;
     // The earliest time of the next request sent by a step; empty: at once.
     std::optional<Clock::time_point> m_nextRequestAt;
 

@@ -10,10 +10,6 @@
 
 namespace Varnel {
 
-bool ConfigureForBoard(SerialPort& port) {
-    return port.Configure(115200, 8, 1, true);
-}
-
 std::vector<std::string> InitializationCommands(const BoardSetup& setup) {
     std::vector<std::string> commands;
     if (setup.scale1 >= 0) commands.push_back(FormatScaleCommand(0, setup.scale1));

@@ -8,10 +8,6 @@ namespace Varnel {
 
 class SerialPort;
 
-// The board's line: 115200 baud, 8 data bits, 1 stop bit, RTS handshake.
-// Every program that talks to the board opens its port this way.
-bool ConfigureForBoard(SerialPort& port);
-
 // The front-panel values a freshly opened board is brought in line with.
 struct BoardSetup {
     int scale1 = 0;  // selector indices; below 0 (no selection) sends nothing

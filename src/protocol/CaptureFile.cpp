@@ -15,6 +15,7 @@
 #include <sstream>
 #include <vector>
 
+#include "protocol/FrameEncoder.h"
 #include "settings/AtomicFile.h"
 
 namespace Varnel {
@@ -33,13 +34,10 @@ std::string Lower(std::string text) {
 
 FrameHeader MakeHeader(std::uint32_t points, std::uint32_t intervalUs, std::uint32_t uv1,
                        std::uint32_t uv2) {
-    FrameHeader h;
-    h.SetU32(0, FrameHeader::kMagic);
-    h.SetU32(4, points);
-    h.SetU32(8, intervalUs);
-    h.SetU32(12, uv1);
-    h.SetU32(16, uv2);
-    h.SetU32(44, 0xFFFFFFFFu);  // no sync point known
+    FrameHeader h = MakeFrameHeader(points, intervalUs);
+    h.SetUvPerCnt1(uv1);
+    h.SetUvPerCnt2(uv2);
+    h.SetSyncPos(-1);  // no sync point known
     return h;
 }
 

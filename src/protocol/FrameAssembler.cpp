@@ -43,7 +43,8 @@ FrameAssembler::Status FrameAssembler::Hunt() {
 
     if (Size() < FrameHeader::kSize) return Status::NeedHeader;
     const std::size_t need =
-        FrameHeader::kSize + 4 * std::size_t{FrameHeader::ReadU32(Front() + 4)};
+        FrameHeader::kSize +
+        4 * std::size_t{FrameHeader::ReadU32(Front() + FrameHeader::kPointsAt)};
     return Size() < need ? Status::NeedBody : Status::FrameReady;
 }
 
@@ -54,7 +55,7 @@ void FrameAssembler::TakeFrame(DecodedFrame& out) {
     if (Hunt() != Status::FrameReady) return;
 
     const std::uint8_t* frame = Front();
-    const std::size_t points = FrameHeader::ReadU32(frame + 4);
+    const std::size_t points = FrameHeader::ReadU32(frame + FrameHeader::kPointsAt);
     std::copy(frame, frame + FrameHeader::kSize, out.header.bytes.begin());
     out.channel1.resize(points);
     out.channel2.resize(points);

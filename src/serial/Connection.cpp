@@ -4,7 +4,7 @@
 
 #include "app/MainFrame.h"
 #include "display/WaveformPanel.h"
-#include "protocol/BoardSetup.h"
+#include "serial/BoardPort.h"
 #include "serial/PortNames.h"
 #include "serial/SerialPort.h"
 
@@ -12,19 +12,9 @@ namespace Varnel {
 
 namespace {
 
-// Opens and configures `name`. A port that opens but does not take the line
-// settings is closed at once: nothing is ever written to a device whose
-// settings are unknown.
 bool ConnectTo(SerialPort& port, const std::string& name) {
-    if (!port.Open(name)) return false;
-    if (ConfigureForBoard(port)) return true;
-    port.Close();
-    return false;
+    return OpenForBoard(port, name) == BoardPortOpen::Opened;
 }
-
-// A lost port is tried again every this many 50 ms ticks (about once a second).
-constexpr int kReconnectTicks = 20;
-constexpr int kTimerPeriodMs = 50;
 
 }  // namespace
 
@@ -109,20 +99,18 @@ void MainFrame::OpenSelectedPort() {
     m_acquisition.Reset();
 
     m_serialPort->Close();
-    if (!m_serialPort->Open(name)) {
-        Log("Failed to open " + wxString(name) + "\n");
-        SetNotice("Failed to open " + name, true);
-        return;
-    }
-    if (!ConfigureForBoard(*m_serialPort)) {
-        m_serialPort->Close();
-        Log("Failed to configure " + wxString(name) + "\n");
-        SetNotice("Failed to configure " + name, true);
+    const BoardPortOpen opened = OpenForBoard(*m_serialPort, name);
+    if (opened != BoardPortOpen::Opened) {
+        const std::string failed = opened == BoardPortOpen::NotConfigured
+                                       ? "Failed to configure " + name
+                                       : "Failed to open " + name;
+        Log(wxString(failed) + "\n");
+        SetNotice(failed, true);
         return;
     }
     Log("Opened " + wxString(name) + "\n");
     Connected(name);
-    m_timer.Start(kTimerPeriodMs, wxTIMER_CONTINUOUS);
+    m_timer.Start(static_cast<int>(AcquisitionCycle::kTickPeriod.count()), wxTIMER_CONTINUOUS);
     savedPortName = name;
 }
 
@@ -164,13 +152,12 @@ void MainFrame::ReopenSelectedIfDisconnected() {
 }
 
 void MainFrame::CheckLineHealth() {
-    if (!m_serialPort || !m_serialPort->IsOpen() || !m_serialPort->DeviceGone()) return;
+    if (!m_serialPort || !ReconnectState::DeviceLost(*m_serialPort)) return;
     const std::string name = m_serialPort->Name();
     Log("Lost " + wxString(name) + "\n");
     m_serialPort->Close();
     m_acquisition.Reset();
-    m_lostPortName = name;
-    m_reconnectTicks = 0;
+    m_reconnect.Start(name);
     SetNotice("Lost " + name + ": waiting for it to come back", true);
 }
 
@@ -184,20 +171,18 @@ void MainFrame::ReportLineErrors() {
 }
 
 void MainFrame::TryReconnect() {
-    if (++m_reconnectTicks < kReconnectTicks) return;
-    m_reconnectTicks = 0;
+    const std::string name = m_reconnect.PortName();
     // Opening never waits (no carrier wait, non-blocking), so a try costs
     // the tick a fraction of a millisecond.
-    const std::string name = m_lostPortName;
-    if (!ConnectTo(*m_serialPort, name)) return;
-    StopWaitingForLostPort();
+    if (!m_reconnect.Tick([this](const std::string& n) { return ConnectTo(*m_serialPort, n); })) {
+        return;
+    }
     Log("Reconnected to " + wxString(name) + "\n");
     Connected(name);
 }
 
 void MainFrame::StopWaitingForLostPort() {
-    m_lostPortName.clear();
-    m_reconnectTicks = 0;
+    m_reconnect.Stop();
 }
 
 void MainFrame::SetNotice(const std::string& text, bool staleFrame) {

@@ -63,16 +63,30 @@ public:
 
     const std::string& Name() const { return m_name; }
     const std::string& LastError() const { return m_lastError; }
+    // The last Open failed because the name maps to no device (rather than a
+    // device that is busy or refused to us).
+    bool Missing() const { return m_missing; }
 
 private:
     bool Usable() const { return m_open && m_handle != kInvalidHandle; }
+    // And a buffer that a read or write of `count` bytes may use.
+    bool Usable(const void* buffer, int count) const {
+        return Usable() && count >= 0 && (buffer != nullptr || count == 0);
+    }
 
     // An fd on POSIX, a HANDLE on Windows; both use -1 as "invalid".
     static constexpr std::intptr_t kInvalidHandle = -1;
+    // The platform's half of Open and EnumeratePorts: a handle that no other
+    // SerialPort can have at the same time, or kInvalidHandle with `missing`
+    // set when the name maps to no device and the system's code in `code`.
+    static std::intptr_t OpenDevice(const std::string& name, bool& missing, unsigned long& code);
+    static void CloseDevice(std::intptr_t handle);
+
     std::intptr_t m_handle = kInvalidHandle;
     std::string m_name;
     std::string m_lastError;
     bool m_open = false;
+    bool m_missing = false;
     bool m_deviceGone = false;
     unsigned m_lineErrors = 0;
 };

@@ -186,37 +186,16 @@ std::string SerialPort::DevicePath(const std::string& name) {
     return ResolveDevicePath(name);
 }
 
-std::vector<std::string> SerialPort::EnumeratePorts() {
-    std::vector<std::string> ports;
-    for (int number = 1; number <= kMaxComPort; ++number) {
-        const std::string name = ComPortName(number);
-        int error = 0;
-        const int fd = OpenExclusive(name, &error);
-        if (fd >= 0) {
-            CloseExclusive(fd);
-            ports.push_back(name);
-        }
-    }
-    return ports;
-}
-
-bool SerialPort::Open(const std::string& name) {
-    Close();
-    m_name = name;
+std::intptr_t SerialPort::OpenDevice(const std::string& name, bool& missing, unsigned long& code) {
     int error = 0;
     const int fd = OpenExclusive(name, &error);
-    if (fd < 0) {
-        if (error == ENOENT) {
-            m_lastError = name + " does not exist";
-        } else {
-            m_lastError = "Error opening " + name + " (code " + std::to_string(error) + ")";
-        }
-        return false;
-    }
-    m_handle = fd;
-    m_open = true;
-    m_deviceGone = false;
-    return true;
+    missing = fd < 0 && error == ENOENT;
+    code = static_cast<unsigned long>(error);
+    return fd < 0 ? kInvalidHandle : fd;
+}
+
+void SerialPort::CloseDevice(std::intptr_t handle) {
+    CloseExclusive(static_cast<int>(handle));
 }
 
 bool SerialPort::Configure(std::uint32_t baudRate, std::uint8_t byteSize, int stopBits,
@@ -272,20 +251,8 @@ bool SerialPort::Configure(std::uint32_t baudRate, std::uint8_t byteSize, int st
     return true;
 }
 
-void SerialPort::Close() {
-    if (m_handle != kInvalidHandle) {
-        CloseExclusive(static_cast<int>(m_handle));
-        m_handle = kInvalidHandle;
-    }
-    m_open = false;
-    m_deviceGone = false;
-    m_name.clear();
-}
-
 int SerialPort::Read(std::uint8_t* buffer, int count) {
-    if (!Usable() || count < 0 || (buffer == nullptr && count > 0)) {
-        return -1;
-    }
+    if (!Usable(buffer, count)) return -1;
     const int fd = static_cast<int>(m_handle);
     // Bytes already taken from the driver are handed over; the error shows on
     // the next call.
@@ -342,9 +309,7 @@ int SerialPort::Read(std::uint8_t* buffer, int count) {
 }
 
 int SerialPort::ReadAvailable(std::uint8_t* buffer, int count) {
-    if (!Usable() || count < 0 || (buffer == nullptr && count > 0)) {
-        return -1;
-    }
+    if (!Usable(buffer, count)) return -1;
     const int fd = static_cast<int>(m_handle);
     int error = 0;
     const int received = ReadQueued(fd, buffer, count, &error);
@@ -365,9 +330,7 @@ int SerialPort::ReadAvailable(std::uint8_t* buffer, int count) {
 }
 
 int SerialPort::Write(const std::uint8_t* buffer, int count) {
-    if (!Usable() || count < 0 || (buffer == nullptr && count > 0)) {
-        return -1;
-    }
+    if (!Usable(buffer, count)) return -1;
     const int fd = static_cast<int>(m_handle);
     const Clock::time_point deadline = Clock::now() + kWriteTotalTimeout;
     int written = 0;

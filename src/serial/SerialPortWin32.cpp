@@ -97,38 +97,17 @@ std::string SerialPort::DevicePath(const std::string& name) {
     return ParseComPortNumber(name) ? "\\\\.\\" + name : std::string();
 }
 
-std::vector<std::string> SerialPort::EnumeratePorts() {
-    std::vector<std::string> ports;
-    for (int number = 1; number <= kMaxComPort; ++number) {
-        const std::string name = ComPortName(number);
-        DWORD error = 0;
-        HANDLE handle = OpenExclusive(name, &error);
-        if (handle != INVALID_HANDLE_VALUE) {
-            ::CloseHandle(handle);
-            ports.push_back(name);
-        }
-    }
-    return ports;
-}
-
-bool SerialPort::Open(const std::string& name) {
-    Close();
-    m_name = name;
+std::intptr_t SerialPort::OpenDevice(const std::string& name, bool& missing, unsigned long& code) {
     DWORD error = 0;
     HANDLE handle = OpenExclusive(name, &error);
-    if (handle == INVALID_HANDLE_VALUE) {
-        if (error == ERROR_FILE_NOT_FOUND) {
-            m_lastError = name + " does not exist";
-        } else {
-            m_lastError = "Error opening " + name + " (code " +
-                          std::to_string(static_cast<unsigned long>(error)) + ")";
-        }
-        return false;
-    }
-    m_handle = reinterpret_cast<std::intptr_t>(handle);
-    m_open = true;
-    m_deviceGone = false;
-    return true;
+    missing = handle == INVALID_HANDLE_VALUE && error == ERROR_FILE_NOT_FOUND;
+    code = static_cast<unsigned long>(error);
+    return handle == INVALID_HANDLE_VALUE ? kInvalidHandle
+                                          : reinterpret_cast<std::intptr_t>(handle);
+}
+
+void SerialPort::CloseDevice(std::intptr_t handle) {
+    ::CloseHandle(ToHandle(handle));
 }
 
 bool SerialPort::Configure(std::uint32_t baudRate, std::uint8_t byteSize, int stopBits,
@@ -186,20 +165,8 @@ bool SerialPort::Configure(std::uint32_t baudRate, std::uint8_t byteSize, int st
     return true;
 }
 
-void SerialPort::Close() {
-    if (m_handle != kInvalidHandle) {
-        ::CloseHandle(ToHandle(m_handle));
-        m_handle = kInvalidHandle;
-    }
-    m_open = false;
-    m_deviceGone = false;
-    m_name.clear();
-}
-
 int SerialPort::Read(std::uint8_t* buffer, int count) {
-    if (!Usable() || count < 0 || (buffer == nullptr && count > 0)) {
-        return -1;
-    }
+    if (!Usable(buffer, count)) return -1;
     DWORD received = 0;
     if (!::ReadFile(ToHandle(m_handle), buffer, static_cast<DWORD>(count), &received, nullptr)) {
         const DWORD failure = ::GetLastError();
@@ -211,9 +178,7 @@ int SerialPort::Read(std::uint8_t* buffer, int count) {
 }
 
 int SerialPort::ReadAvailable(std::uint8_t* buffer, int count) {
-    if (!Usable() || count < 0 || (buffer == nullptr && count > 0)) {
-        return -1;
-    }
+    if (!Usable(buffer, count)) return -1;
     HANDLE handle = ToHandle(m_handle);
     // ClearCommError reports the receive queue's fill and also lifts an
     // abort-on-error latch; reading no more than is queued never waits.
@@ -240,9 +205,7 @@ int SerialPort::ReadAvailable(std::uint8_t* buffer, int count) {
 }
 
 int SerialPort::Write(const std::uint8_t* buffer, int count) {
-    if (!Usable() || count < 0 || (buffer == nullptr && count > 0)) {
-        return -1;
-    }
+    if (!Usable(buffer, count)) return -1;
     DWORD written = 0;
     if (!::WriteFile(ToHandle(m_handle), buffer, static_cast<DWORD>(count), &written, nullptr)) {
         const DWORD failure = ::GetLastError();

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/FrameBuilder.h"
+#include "protocol/FrameEncoder.h"
 
 namespace Varnel {
 namespace {
@@ -204,9 +204,9 @@ TEST(Measurements, FormatsWithPrefixesAndFourDigits) {
 
 TEST(Measurements, FrameUsesTheHeadersTimeAndVolts) {
     const std::vector<std::int16_t> s = Sine(1000, 100.0, 1000.0, 0.0, 0);
-    FrameHeader h = Testing::MakeHeader(1000, 5);
-    h.SetU32(12, 976);
-    h.SetU32(16, 11718);
+    FrameHeader h = MakeFrameHeader(1000, 5);
+    h.SetUvPerCnt1(976);
+    h.SetUvPerCnt2(11718);
     const FrameMeasurements m = MeasureFrame(s, s, h);
     ASSERT_TRUE(m.channel[0].frequencyHz);
     EXPECT_NEAR(*m.channel[0].frequencyHz, 2000.0, 2.0);

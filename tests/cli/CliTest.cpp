@@ -115,13 +115,18 @@ protected:
     }
 
     // The frames the board built, in order: a fresh board with the same seed,
-    // given every command the simulated one received.
-    std::vector<DecodedFrame> FramesTheBoardSent() {
+    // given every command the simulated one received. The first `unanswered`
+    // requests built nothing (a silent board).
+    std::vector<DecodedFrame> FramesTheBoardSent(int unanswered = 0) {
         Sim::BoardModel model(kSeed);
         std::vector<DecodedFrame> frames;
         for (const std::string& command : m_sim->Received()) {
             if (command != "%z\r") {
                 model.Apply(command);
+                continue;
+            }
+            if (unanswered > 0) {
+                --unanswered;
                 continue;
             }
             std::vector<std::uint8_t> bytes;
@@ -166,17 +171,39 @@ TEST_F(CliTest, CaptureWritesTheFramesTheBoardSent) {
     EXPECT_EQ(Testing::CompareWithFrames(*table, frames, true), "");
 }
 
-TEST_F(CliTest, OneFrameToStandardOutputHasNoFrameColumn) {
-    StartBoard();
+// One frame, so no frame column. The second time the board leaves the first
+// request unanswered: the capture asks again (without a retry it would wait
+// for the timeout and fail).
+TEST_F(CliTest, OneFrameToStandardOutputHasNoFrameColumnEvenAfterASilentRequest) {
+    for (const int unanswered : {0, 1}) {
+        SCOPED_TRACE(unanswered);
+        m_sim.reset();  // a fresh board, so its frames can be built again here
+        std::vector<Sim::Fault> faults;
+        if (unanswered > 0) faults.push_back({Sim::Fault::Kind::Silence, unanswered});
+        StartBoard(faults);
+        const CliRun run = RunCli({"capture", "--port", "COM215"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        m_sim->Stop();
+        EXPECT_GE(m_sim->FrameRequests(), 1 + unanswered);
+        const auto table = Testing::ReadCsv(run.out);
+        ASSERT_TRUE(table);
+        std::vector<DecodedFrame> frames = FramesTheBoardSent(unanswered);
+        ASSERT_GE(frames.size(), 1u);
+        frames.resize(1);
+        EXPECT_EQ(Testing::CompareWithFrames(*table, frames, false), "");
+    }
+}
+
+// A device that talks without pause and never sends a frame: asked again
+// after each largest frame's worth, and in the end not taken for a board.
+TEST_F(CliTest, AChatteringLineIsNeverTakenForAFrame) {
+    Sim::BoardSim& board = StartBoard({Sim::Fault{Sim::Fault::Kind::Chatter, 0}});
     const CliRun run = RunCli({"capture", "--port", "COM215"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    m_sim->Stop();
-    const auto table = Testing::ReadCsv(run.out);
-    ASSERT_TRUE(table);
-    std::vector<DecodedFrame> frames = FramesTheBoardSent();
-    ASSERT_GE(frames.size(), 1u);
-    frames.resize(1);
-    EXPECT_EQ(Testing::CompareWithFrames(*table, frames, false), "");
+    EXPECT_EQ(run.status, 5);
+    EXPECT_NE(run.err.find("sends no Varnel frames"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    board.Stop();
+    EXPECT_GE(board.FrameRequests(), 2);
 }
 
 TEST_F(CliTest, GeneratorGetsTheAppsCommand) {
@@ -296,11 +323,11 @@ TEST_F(CliTest, ReplayedRecordingComesBackFrameByFrameInALoop) {
     std::vector<DecodedFrame> recorded(2);
     for (int f = 0; f < 2; ++f) {
         recorded[f].header = FrameHeader{};
-        recorded[f].header.SetU32(0, FrameHeader::kMagic);
-        recorded[f].header.SetU32(4, 200);
-        recorded[f].header.SetU32(8, 10 + f);
-        recorded[f].header.SetU32(12, 1000);
-        recorded[f].header.SetU32(16, 500);
+        recorded[f].header.SetMagic(FrameHeader::kMagic);
+        recorded[f].header.SetPoints(200);
+        recorded[f].header.SetSampleInterval(10 + f);
+        recorded[f].header.SetUvPerCnt1(1000);
+        recorded[f].header.SetUvPerCnt2(500);
         for (int i = 0; i < 200; ++i) {
             recorded[f].channel1.push_back(static_cast<std::int16_t>(f * 1000 + i));
             recorded[f].channel2.push_back(static_cast<std::int16_t>(-f * 1000 - i));

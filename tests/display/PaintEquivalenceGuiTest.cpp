@@ -19,7 +19,7 @@
 #include <wx/image.h>
 
 #include "display/WaveformPanel.h"
-#include "support/FrameBuilder.h"
+#include "protocol/FrameEncoder.h"
 
 namespace Varnel {
 namespace {
@@ -174,9 +174,8 @@ TEST_F(PaintEquivalenceTest, FastPaintMatchesReferencePaintForEveryShape) {
                                        shape.spectra && channel == 1};
             m_panel->m_syncLevel = -700;
             m_panel->m_syncPosition = 1000;
-            m_panel->SetFrameData(
-                shape.ch1, shape.ch2,
-                Testing::MakeHeader(static_cast<std::uint32_t>(shape.ch1.size())));
+            m_panel->SetFrameData(shape.ch1, shape.ch2,
+                                  MakeFrameHeader(static_cast<std::uint32_t>(shape.ch1.size())));
 
             const wxImage fastImage = Render(false, shape.width, shape.height);
             const wxImage referenceImage = Render(true, shape.width, shape.height);
@@ -213,7 +212,7 @@ TEST_F(PaintEquivalenceTest, FastPaintMatchesReferencePaintForEveryShape) {
 TEST_F(PaintEquivalenceTest, GridLayerFollowsWhatItShows) {
     // The cached grid must not outlive a change of what it depends on.
     const Samples flat(4096, 0);
-    m_panel->SetFrameData(flat, flat, Testing::MakeHeader(4096));
+    m_panel->SetFrameData(flat, flat, MakeFrameHeader(4096));
     const auto same = [&](const char* what) {
         const wxImage fast = Render(false, 800, 500);
         const wxImage reference = Render(true, 800, 500);
@@ -230,10 +229,10 @@ TEST_F(PaintEquivalenceTest, GridLayerFollowsWhatItShows) {
     m_panel->SetChannelScale(0, 200.0f);
     m_panel->m_showSpectrum = {true, false};
     same("scale and spectrum flag");
-    m_panel->SetFrameData(flat, flat, Testing::MakeHeader(1000));
+    m_panel->SetFrameData(flat, flat, MakeFrameHeader(1000));
     same("points");
-    FrameHeader slower = Testing::MakeHeader(1000);
-    slower.SetU32(8, 40);
+    FrameHeader slower = MakeFrameHeader(1000);
+    slower.SetSampleInterval(40);
     m_panel->SetFrameData(flat, flat, slower);
     same("sample interval");
     ViewOptions view;

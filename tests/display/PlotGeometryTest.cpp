@@ -235,7 +235,8 @@ TEST(VoltLabels, FormatVoltsAndRowTexts) {
 
 TEST(VoltLabels, CommaDecimalLocaleStillGivesAFullStop) {
     Testing::ScopedCommaLocale comma;
-    if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma installed";
+    ASSERT_TRUE(comma.Active())
+        << "no locale with a decimal comma (scripts/install-deps test makes de_DE.UTF-8)";
     EXPECT_EQ(FormatVolts(2400.0f), "2.4V");
 }
 

@@ -1,18 +1,19 @@
 #include "display/WaveformPanel.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/utils.h>
 
 #include "display/PlotGeometry.h"
-#include "support/FrameBuilder.h"
+#include "protocol/FrameEncoder.h"
 
 namespace Varnel {
 namespace {
@@ -45,7 +46,7 @@ protected:
     void FlatFrame(std::uint32_t points = 1000) {
         m_panel->SetFrameData(std::vector<std::int16_t>(points, 1024),
                               std::vector<std::int16_t>(points, -1024),
-                              Testing::MakeHeader(points, 10));
+                              MakeFrameHeader(points, 10));
     }
 
     wxFrame* m_frame = nullptr;
@@ -75,7 +76,7 @@ TEST_F(WaveformPanelTest, SetFrameDataCopiesAndTransformsOnlyEnabledChannels) {
     for (int j = 0; j < 1024; ++j) ch1[j] = static_cast<std::int16_t>((j * 37) % 2000 - 1000);
     m_panel->m_spectrum[1] = {ComplexF(1.0f, 2.0f)};  // left from an earlier frame
     m_panel->m_showSpectrum = {true, false};
-    m_panel->SetFrameData(ch1, ch2, Testing::MakeHeader(1024, 4));
+    m_panel->SetFrameData(ch1, ch2, MakeFrameHeader(1024, 4));
 
     EXPECT_EQ(m_panel->m_samples[0], ch1);
     EXPECT_EQ(m_panel->m_samples[1], ch2);
@@ -88,8 +89,7 @@ TEST_F(WaveformPanelTest, SetFrameDataCopiesAndTransformsOnlyEnabledChannels) {
 
     // Handing the panel its own vectors keeps the samples, takes the header.
     m_panel->m_spectrum[0].clear();
-    m_panel->SetFrameData(m_panel->m_samples[0], m_panel->m_samples[1],
-                          Testing::MakeHeader(1024, 8));
+    m_panel->SetFrameData(m_panel->m_samples[0], m_panel->m_samples[1], MakeFrameHeader(1024, 8));
     EXPECT_EQ(m_panel->m_samples[0], ch1);
     EXPECT_EQ(m_panel->m_header.SampleInterval(), 8u);
     EXPECT_EQ(m_panel->m_spectrum[0], expected);
@@ -123,7 +123,7 @@ TEST_F(WaveformPanelTest, TimeModeDrawsGridMarkersAndTracesOnTheirRows) {
 TEST_F(WaveformPanelTest, XYModeDrawsTheFigureAloneWithoutTracesOrMarkers) {
     std::vector<std::int16_t> ramp(2048), flat(2048, -1024);
     for (int j = 0; j < 2048; ++j) ramp[j] = static_cast<std::int16_t>(j - 1024);
-    m_panel->SetFrameData(ramp, flat, Testing::MakeHeader(2048, 10));
+    m_panel->SetFrameData(ramp, flat, MakeFrameHeader(2048, 10));
     m_panel->m_xyMode = true;
     const wxImage image = Render();
 
@@ -149,7 +149,7 @@ TEST_F(WaveformPanelTest, SpectrumPeakIsDrawnAtEightyPercentHeight) {
     }
     m_panel->m_showTrace = {false, false};
     m_panel->m_showSpectrum = {true, false};
-    m_panel->SetFrameData(sine, std::vector<std::int16_t>(1024, 0), Testing::MakeHeader(1024, 4));
+    m_panel->SetFrameData(sine, std::vector<std::int16_t>(1024, 0), MakeFrameHeader(1024, 4));
     const wxImage image = Render();
 
     const int x = kWidth * 16 / 512;
@@ -171,27 +171,36 @@ TEST_F(WaveformPanelTest, SpectrumPeakIsDrawnAtEightyPercentHeight) {
 namespace Varnel {
 namespace {
 
+// The window holds what a paint event drew. Other tests in the same process
+// (a splash that comes and goes) change how soon the window is mapped and
+// what the root window shows where it stands, so the test waits for the
+// panel's own paint event, not for a number of yields, and reads the
+// window's pixels rather than the screen's. The timeout only ends a run that
+// never gets one.
 TEST_F(WaveformPanelTest, PaintEventDrawsThePlotOnTheWindow) {
+    bool painted = false;
+    m_panel->Bind(wxEVT_PAINT, [&painted](wxPaintEvent& event) {
+        painted = true;
+        event.Skip();  // the panel's own handler draws
+    });
     m_frame->SetPosition(wxPoint(0, 0));
     m_frame->SetClientSize(400, 300);
     m_panel->SetSize(m_frame->GetClientSize());
     FlatFrame();
     m_frame->Show();
-    for (int i = 0; i < 20; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!painted && std::chrono::steady_clock::now() < end) {
         wxYield();
-        wxMilliSleep(10);
+        wxMilliSleep(1);
     }
-    m_panel->Refresh();
-    m_panel->Update();
-    wxYield();
+    ASSERT_TRUE(painted) << "the shown panel was never painted";
 
     const wxSize size = m_panel->GetClientSize();
-    const wxPoint origin = m_panel->ClientToScreen(wxPoint(0, 0));
     wxBitmap grab(size.x, size.y, 24);
     {
-        wxScreenDC screen;
+        wxClientDC window(m_panel);
         wxMemoryDC dc(grab);
-        dc.Blit(0, 0, size.x, size.y, &screen, origin.x, origin.y);
+        dc.Blit(0, 0, size.x, size.y, &window, 0, 0);
     }
     const wxImage image = grab.ConvertToImage();
     const int row1 = size.y / 2 - 1024 * size.y / 4096;

@@ -39,7 +39,9 @@ Screen ReadScreen(const std::uint8_t* data) {
     s.syncPosition = (data[3] | (data[4] << 8)) % 4001;
     s.syncLevel = (data[5] | (data[6] << 8)) % 4001 - 2000;
     s.scaleMv = *ScaleMillivolts(data[7] % 8);
-    s.readSize = 1 + data[8] % 128;  // the acquisition reads at most 128 bytes at a time
+    // 1..4065, small sizes one by one: the acquisition cycle reads at most
+    // 4096 bytes at a time, and a step often far fewer.
+    s.readSize = 1 + std::size_t{data[8]} * data[8] / 16;
     return s;
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/FrameBuilder.h"
+#include "protocol/FrameEncoder.h"
 
 namespace Varnel {
 namespace {
@@ -19,10 +19,10 @@ namespace {
 // that volts of many magnitudes go through the float conversions.
 SavedFrame MakeCapture(std::uint32_t points, std::uint32_t interval = 20) {
     SavedFrame c;
-    c.frame.header = Testing::MakeHeader(points, interval);
-    c.frame.header.SetU32(12, 1171);
-    c.frame.header.SetU32(16, 2500);
-    c.frame.header.SetU32(44, 77);
+    c.frame.header = MakeFrameHeader(points, interval);
+    c.frame.header.SetUvPerCnt1(1171);
+    c.frame.header.SetUvPerCnt2(2500);
+    c.frame.header.SetSyncPos(77);
     for (std::uint32_t i = 0; i < points; ++i) {
         c.frame.channel1.push_back(static_cast<std::int16_t>((i * 7919) % 65536 - 32768));
         c.frame.channel2.push_back(static_cast<std::int16_t>(int(i % 4097) - 2048));
@@ -285,7 +285,7 @@ TEST(CaptureFile, OlderCsvWithVoltsAtTheProbeTipReadsBackToTheSameScale) {
 TEST(CaptureFile, RecordingCutShortGivesItsWholeFrames) {
     SavedFrame a = MakeCapture(128, 4);
     SavedFrame b = MakeCapture(128, 8);
-    b.frame.header.SetU32(12, 500);  // the scale changed between frames
+    b.frame.header.SetUvPerCnt1(500);  // the scale changed between frames
     std::string text = SampleCsvPreamble(kAbout, a.frame.header, true);
     AppendSampleCsvRows(text, a.frame, 0);
     AppendSampleCsvRows(text, b.frame, 1);

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "protocol/CaptureFile.h"
-#include "support/FrameBuilder.h"
+#include "protocol/FrameEncoder.h"
 
 namespace Varnel {
 namespace {
@@ -39,9 +39,9 @@ bool Have(const char* tool) {
 // Counts inside the plot's full range (sox clips what lies beyond ±1.0).
 SavedFrame MakeFrame(std::uint32_t points, std::uint32_t interval) {
     SavedFrame c;
-    c.frame.header = Testing::MakeHeader(points, interval);
-    c.frame.header.SetU32(12, 1171);
-    c.frame.header.SetU32(16, 25000);
+    c.frame.header = MakeFrameHeader(points, interval);
+    c.frame.header.SetUvPerCnt1(1171);
+    c.frame.header.SetUvPerCnt2(25000);
     for (std::uint32_t i = 0; i < points; ++i) {
         c.frame.channel1.push_back(static_cast<std::int16_t>((i * 7919) % 4096 - 2048));
         c.frame.channel2.push_back(static_cast<std::int16_t>(2047 - (i * 31) % 4096));

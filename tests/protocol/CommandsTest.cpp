@@ -57,7 +57,8 @@ TEST(Commands, FrequencyDigitsRoundLikePrintf) {
 
 TEST(Commands, UseAFullStopWhateverTheLocale) {
     Testing::ScopedCommaLocale comma;
-    if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma installed";
+    ASSERT_TRUE(comma.Active())
+        << "no locale with a decimal comma (scripts/install-deps test makes de_DE.UTF-8)";
     for (const CommandCase& c : CommandCases()) EXPECT_EQ(c.got, c.expected);
     EXPECT_EQ(FormatSigGenCommand(0, 1, 1000.0, 50), "%G011000.000, 0.500\r");
     EXPECT_EQ(ParseFrequency("0.5"), 0.5);

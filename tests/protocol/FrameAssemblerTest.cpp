@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/FrameBuilder.h"
+#include "protocol/FrameEncoder.h"
 
 namespace Varnel {
 namespace {
@@ -20,18 +20,18 @@ struct TestFrame {
 };
 
 TestFrame MakeFrame(std::vector<std::int16_t> ch1, std::vector<std::int16_t> ch2,
-                    std::uint32_t syncPos = 0) {
-    FrameHeader h = Testing::MakeHeader(static_cast<std::uint32_t>(ch1.size()));
-    h.SetU32(12, 11718);
-    h.SetU32(44, syncPos);
+                    std::int32_t syncPos = 0) {
+    FrameHeader h = MakeFrameHeader(static_cast<std::uint32_t>(ch1.size()));
+    h.SetUvPerCnt1(11718);
+    h.SetSyncPos(syncPos);
     // Reserved bytes that differ from one another, so a header copied short shows.
     for (std::size_t i = 48; i < FrameHeader::kSize; ++i) h.bytes[i] = static_cast<std::uint8_t>(i);
-    Bytes bytes = Testing::FrameBytes(h, ch1, ch2);
+    Bytes bytes = EncodeFrame(h, ch1, ch2);
     return TestFrame{std::move(bytes), std::move(ch1), std::move(ch2)};
 }
 
 // Samples that cover both signs and both bytes; `seed` tells frames apart.
-TestFrame PatternFrame(std::size_t points, int seed, std::uint32_t syncPos = 0) {
+TestFrame PatternFrame(std::size_t points, int seed, std::int32_t syncPos = 0) {
     std::vector<std::int16_t> ch1(points), ch2(points);
     for (std::size_t i = 0; i < points; ++i) {
         ch1[i] = static_cast<std::int16_t>(static_cast<int>(i) * 37 * seed - 2048);
@@ -74,7 +74,7 @@ char Letter(FrameAssembler::Status s) {
 
 // Header with the magic and a point count the board never sends.
 Bytes HeaderWithPoints(std::uint32_t points) {
-    return Testing::FrameBytes(Testing::MakeHeader(points), {}, {});
+    return EncodeFrame(MakeFrameHeader(points), {}, {});
 }
 
 TEST(FrameAssembler, DecodesByteSequences) {

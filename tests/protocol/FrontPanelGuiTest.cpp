@@ -11,7 +11,6 @@
 
 #include "app/ControlIds.h"
 #include "support/AppFixture.h"
-#include "support/FrameBuilder.h"
 
 namespace Varnel {
 namespace {
@@ -407,7 +406,8 @@ TEST_F(FrontPanel, GeneratorErrorsAreLoggedAndNothingIsSent) {
         const wxString before = app.LogText();
         app.SendSigGenCommand(c.generator);
         EXPECT_EQ(Added(app, before), c.line) << c.frequency;
-        EXPECT_FALSE(app.Timer().IsRunning()) << c.frequency;
+        // A refused command starts no pause: acquisition goes on as it was.
+        EXPECT_FALSE(app.Acquisition().Settling()) << c.frequency;
         if (c.generator < 2) {
             EXPECT_EQ(app.SigGenFreq(c.generator)->GetValue(), c.frequency);
         }

@@ -6,18 +6,18 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "protocol/FrameEncoder.h"
 #include "protocol/Recorder.h"
 #include "protocol/SampleCsv.h"
 #include "settings/AtomicFileDetail.h"
-#include "support/FrameBuilder.h"
 
 namespace Varnel::Testing {
 
 inline DecodedFrame RecorderFrame(int seed) {
     DecodedFrame f;
-    f.header = MakeHeader(128, 10);
-    f.header.SetU32(12, 1000);
-    f.header.SetU32(16, 1000);
+    f.header = MakeFrameHeader(128, 10);
+    f.header.SetUvPerCnt1(1000);
+    f.header.SetUvPerCnt2(1000);
     for (int i = 0; i < 128; ++i) {
         f.channel1.push_back(static_cast<std::int16_t>(seed * 100 + i));
         f.channel2.push_back(static_cast<std::int16_t>(-seed * 100 - i));

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "protocol/FrameEncoder.h"
 #include "support/CsvSupport.h"
-#include "support/FrameBuilder.h"
 #include "support/LocaleSupport.h"
 
 namespace Varnel {
@@ -19,9 +19,9 @@ using Testing::ReadCsv;
 DecodedFrame MakeFrame(std::uint32_t interval, std::uint32_t uv1, std::uint32_t uv2,
                        std::vector<std::int16_t> ch1, std::vector<std::int16_t> ch2) {
     DecodedFrame frame;
-    frame.header = Testing::MakeHeader(static_cast<std::uint32_t>(ch1.size()), interval);
-    frame.header.SetU32(12, uv1);
-    frame.header.SetU32(16, uv2);
+    frame.header = MakeFrameHeader(static_cast<std::uint32_t>(ch1.size()), interval);
+    frame.header.SetUvPerCnt1(uv1);
+    frame.header.SetUvPerCnt2(uv2);
     frame.channel1 = std::move(ch1);
     frame.channel2 = std::move(ch2);
     return frame;
@@ -63,7 +63,8 @@ TEST(SampleCsv, FirstLinesReadAsWritten) {
 
 TEST(SampleCsv, ReadsBackValueByValueUnderADecimalComma) {
     Testing::ScopedCommaLocale comma;
-    if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma installed";
+    ASSERT_TRUE(comma.Active())
+        << "no locale with a decimal comma (scripts/install-deps test makes de_DE.UTF-8)";
     const DecodedFrame frame = ExtremeFrame();
     const std::optional<Testing::CsvTable> table = ReadCsv(FormatSampleCsv(kSource, frame));
     ASSERT_TRUE(table);

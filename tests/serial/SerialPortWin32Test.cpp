@@ -99,7 +99,7 @@ TEST_F(SerialPortWin32Test, ConfiguredPortExchangesAFrameWithTheBoard) {
     ASSERT_TRUE(FrameHeader::IsValidStart(header.data()));
 
     // The whole body follows: Points pairs of 16-bit samples.
-    const std::size_t body = FrameHeader::ReadU32(header.data() + 4) * 4u;
+    const std::size_t body = FrameHeader::ReadU32(header.data() + FrameHeader::kPointsAt) * 4u;
     EXPECT_EQ(ReadFromPort(port, body).size(), body);
     EXPECT_EQ(port.Read(scratch, sizeof(scratch)), 0);
 

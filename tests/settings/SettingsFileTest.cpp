@@ -207,7 +207,8 @@ TEST(SettingsFile, FormatsAmplitudes) {
     };
     check();
     Testing::ScopedCommaLocale comma;
-    if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma installed";
+    ASSERT_TRUE(comma.Active())
+        << "no locale with a decimal comma (scripts/install-deps test makes de_DE.UTF-8)";
     check();
 }
 

@@ -84,7 +84,8 @@ public:
         bytes.resize(FrameHeader::kSize);
         EXPECT_TRUE(FrameHeader::IsValidStart(bytes.data())) << "no frame at this point";
         if (FrameHeader::IsValidStart(bytes.data())) {
-            const std::size_t body = 4 * std::size_t(FrameHeader::ReadU32(bytes.data() + 4));
+            const std::size_t body =
+                4 * std::size_t(FrameHeader::ReadU32(bytes.data() + FrameHeader::kPointsAt));
             const std::vector<std::uint8_t> rest = Read(body);
             EXPECT_EQ(rest.size(), body);
             bytes.insert(bytes.end(), rest.begin(), rest.end());
@@ -242,7 +243,8 @@ TEST_F(BoardSimTest, FaultsShapeTheAnswersToTheNextRequests) {
                 EXPECT_TRUE(FrameHeader::IsValidStart(&bytes[at])) << at;
             } else if (long(at) == c.badHeaderAt) {
                 EXPECT_TRUE(magic);
-                EXPECT_EQ(FrameHeader::ReadU32(&bytes[at + 4]), std::uint32_t(c.fault.value));
+                EXPECT_EQ(FrameHeader::ReadU32(&bytes[at + FrameHeader::kPointsAt]),
+                          std::uint32_t(c.fault.value));
             } else {
                 EXPECT_FALSE(magic) << "unexpected magic at " << at;
             }

@@ -7,7 +7,8 @@ namespace Varnel::Testing {
 
 // Switches the C and C++ locales of the process to one that writes a comma
 // as the decimal separator, for as long as the object lives. Active() is
-// false when no such locale is installed; the test should then skip.
+// false when no such locale is installed: the test fails then, since a skip
+// would hide that nothing was checked (scripts/install-deps test makes one).
 class ScopedCommaLocale {
 public:
     ScopedCommaLocale();
