@@ -79,7 +79,7 @@ struct MainFrameTestPeer {
     }
     bool ExportSamples(const wxString& path) { return frame->ExportSamples(path); }
     bool SavePicture(const wxString& path) { return frame->SavePicture(path); }
-    unsigned PointsOnScreen() const { return frame->m_waveformPanel->m_header.Points(); }
+    unsigned PointsOnScreen() const { return frame->m_waveformPanel->Model().Header().Points(); }
 };
 
 namespace {

@@ -15,6 +15,7 @@
 #include "protocol/Recorder.h"
 #include "serial/LineErrors.h"
 #include "serial/PortNames.h"
+#include "settings/PanelState.h"
 #include "settings/ViewOptions.h"
 
 class wxButton;
@@ -126,6 +127,11 @@ private:
     void OnSigGen1Set(wxCommandEvent& event);
     void OnSigGen2Set(wxCommandEvent& event);
     void OnLogTX(wxCommandEvent& event);
+    // The panel as one value, as the controls show it; shown as a whole on the
+    // controls and the plot; the plot brought in line after one control moved.
+    PanelState ControlsState() const;
+    void ShowPanel(const PanelState& panel);
+    void ShowPlotView();
     // The board-side values of the controls, and sending all of them at once.
     BoardSetup PanelBoardSetup() const;
     void SendWholePanel();
@@ -147,7 +153,7 @@ private:
     void OnBrowsePreset(wxCommandEvent& event);
     void OnDeletePreset(wxCommandEvent& event);
 
-    // display/PlotExport.cpp: the plot's context menu
+    // app/MainFramePlotMenu.cpp: the plot's context menu
     void OnContextMenu(wxContextMenuEvent& event);
     std::unique_ptr<wxMenu> CreatePlotMenu() const;
     bool HasFrameOnScreen() const;
@@ -165,6 +171,8 @@ private:
     // menu, and the options file they persist in.
     wxMenu* CreateViewMenu();
     void AppendViewItems(wxMenu& menu) const;
+    template <class Menu>
+    void CheckViewItems(Menu& menu) const;
     void OnViewItem(wxCommandEvent& event);
     void ApplyViewOptions();
     wxString ViewOptionsPath() const;
@@ -186,13 +194,12 @@ private:
     void StopRecording();
     void RecordFrame(const DecodedFrame& frame);
     void ShowRecordingIndicator();
-    void ForgetOpenedCapture();   // Hold cleared: the board's frames again
-    void RefreshOpenedSpectra();  // a spectrum ticked on while a file's frame is shown
+    void ForgetOpenedCapture();  // Hold cleared: the board's frames again
     Recorder m_recorder;
     std::unique_ptr<wxTimer> m_recordTimer;  // once a second while recording
     wxStaticText* m_recordIndicator = nullptr;
     wxString m_openedCapture;  // the file whose frame is on screen, or empty
-    // display/PlotExport.cpp: the caption Save Picture can put under the plot
+    // app/MainFramePlotMenu.cpp: the caption Save Picture can put under the plot
     wxBitmap CaptionedPicture();
     std::vector<std::string> CaptionMeasurementLines() const;
     bool m_pictureCaption = false;  // the dialog's choice, kept for the session
@@ -231,17 +238,18 @@ private:
     LogLines m_logLines;  // what the pane holds, so the oldest lines can go
     wxMenu* m_loadPresetMenu = nullptr;
 
-    // Acquisition and front-panel state.
+    // Acquisition and front-panel state. The steady timer beats with the
+    // cycle's ticks.
+    static constexpr int kTimerPeriodMs = static_cast<int>(AcquisitionCycle::kTickPeriod.count());
     wxTimer m_timer;
     std::unique_ptr<SerialPort> m_serialPort;
     AcquisitionCycle m_acquisition;        // reads m_serialPort: declared after it
     std::unique_ptr<wxTimer> m_stepTimer;  // the extra steps; made on first use
-    bool m_hold = false;
+    // What the controls are set to where a control alone cannot say it: Hold,
+    // the sync values commands are built from (kept when a selector shows no
+    // selection) and the volts the amplitude labels show.
+    PanelState m_panel;
     bool m_logTx = false;
-    int m_syncSource = 0;
-    int m_syncPolarity = 0;
-    int m_syncPosition = 0;
-    int m_syncLevel = 0;
     // The last command each generator's "Set" sent; empty until it is pressed.
     std::array<std::string, 2> m_generatorSet;
 

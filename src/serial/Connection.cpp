@@ -24,7 +24,6 @@ bool ConnectTo(SerialPort& port, const std::string& name) {
 
 // A lost port is tried again every this many 50 ms ticks (about once a second).
 constexpr int kReconnectTicks = 20;
-constexpr int kTimerPeriodMs = 50;
 
 }  // namespace
 
