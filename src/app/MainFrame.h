@@ -37,10 +37,11 @@ class WaveformPanel;
 extern std::string savedPortName;
 
 // The main window and owner of all program state. Its operations are spread
-// over the subsystem folders: lifecycle here and in MainFrame.cpp, layout in
-// app/MainFrameLayout.cpp, connection in serial/Connection.cpp, acquisition in
-// protocol/Acquisition.cpp, commands in protocol/Transmit.cpp, front panel in
-// protocol/FrontPanel.cpp, settings and presets in settings/.
+// over files named MainFrame<Job>.cpp, each in the folder of the subsystem it
+// drives (src/*/MainFrame*.cpp; docs/architecture.md says why): lifecycle in
+// app/MainFrame.cpp, layout in app/MainFrameLayout.cpp, connection in serial/,
+// acquisition, commands, front panel and captures in protocol/, settings and
+// presets in settings/, the View menu and the plot's menu in app/.
 class MainFrame : public wxFrame {
 public:
     MainFrame();
@@ -63,7 +64,7 @@ private:
     // app/MainFrameLayout.cpp
     void CreateControls();
 
-    // serial/Connection.cpp
+    // serial/MainFrameConnection.cpp
     void RefreshPortList();
     void AutoConnect();
     void OpenSelectedPort();
@@ -86,7 +87,7 @@ private:
     // The trouble banner on the plot; an empty text takes it away.
     void SetNotice(const std::string& text, bool staleFrame = false);
 
-    // protocol/Acquisition.cpp
+    // protocol/MainFrameAcquisition.cpp
     void OnTimer(wxTimerEvent& event);
     void RequestFrame();
     void ProcessIncomingData();
@@ -98,7 +99,7 @@ private:
     void StepAcquisition(bool tick);
     void ScheduleAcquisitionStep();
 
-    // protocol/Transmit.cpp
+    // protocol/MainFrameTransmit.cpp
     void SendCommand(const std::string& text);
     void EchoCommand(const std::string& text);
     void SendSyncCommand();
@@ -107,7 +108,7 @@ private:
     // Sets again, on a newly connected board, each generator Set since the start.
     void ResendGenerators();
 
-    // protocol/FrontPanel.cpp
+    // protocol/MainFrameFrontPanel.cpp
     void InitializeHardware();
     void OnScale1(wxCommandEvent& event);
     void OnScale2(wxCommandEvent& event);
@@ -137,14 +138,14 @@ private:
     void SendWholePanel();
     void PanelSetAsWhole(const BoardSetup& before);
 
-    // settings/SettingsIo.cpp
+    // settings/MainFrameSettings.cpp
     wxString GetSettingsFolder() const;
     wxString MakeSettingsFolders();  // the log line of a failure, or empty
     void MigrateOldSettings();
     bool LoadSettings(const wxString& path);  // false: file unreadable, nothing changed
     bool SaveSettings(const wxString& path);
 
-    // settings/Presets.cpp
+    // settings/MainFramePresets.cpp
     wxString GetPresetsFolder() const;
     std::vector<wxString> ListPresets() const;
     void RebuildPresetMenu();
@@ -167,7 +168,7 @@ private:
     bool ExportSamples(const wxString& path);
     bool ReportExportFailure(const wxString& title, const wxString& path);
 
-    // app/ViewMenu.cpp: the View menu, the same items in the plot's context
+    // app/MainFrameViewMenu.cpp: the View menu, the same items in the plot's context
     // menu, and the options file they persist in.
     wxMenu* CreateViewMenu();
     void AppendViewItems(wxMenu& menu) const;
@@ -181,7 +182,7 @@ private:
     ViewOptions m_viewOptions;
     bool m_cursorsOnChannel2 = false;
 
-    // protocol/Captures.cpp: save and reopen a frame, record every frame
+    // protocol/MainFrameCaptures.cpp: save and reopen a frame, record every frame
     void AppendCaptureItems(wxMenu& menu, bool withAccelerators) const;
     void BindCaptureCommands();
     void OnSaveCapture(wxCommandEvent& event);
