@@ -112,7 +112,9 @@ void Decode(const std::vector<std::uint8_t>& bytes, FrameAssembler& assembler,
 struct Screen {
     Screen() : frame(new wxFrame(nullptr, wxID_ANY, "bench")), bitmap(kWidth, kHeight, 24) {
         panel = new WaveformPanel(frame, wxID_ANY);
-        panel->m_showSpectrum = {true, true};
+        PlotView view = panel->View();
+        view.showSpectrum = {true, true};
+        panel->SetView(view);
         dc.SelectObject(bitmap);
     }
     ~Screen() {

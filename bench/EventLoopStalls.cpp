@@ -80,7 +80,7 @@ struct MainFrameTestPeer {
     void ExportSamples(const wxString& path) { frame->ExportSamples(path); }
     void SavePicture(const wxString& path) { frame->SavePicture(path); }
     void SaveCapture(const wxString& path) { frame->SaveCapture(path); }
-    unsigned PointsOnScreen() const { return frame->m_waveformPanel->m_header.Points(); }
+    unsigned PointsOnScreen() const { return frame->m_waveformPanel->Model().Header().Points(); }
 };
 
 namespace {

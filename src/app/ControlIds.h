@@ -61,6 +61,13 @@ enum ViewMenuId {
     ID_ViewSpanLast = 6136,
 };
 
+// The View menu's projector items, after the measuring aids (6180-6189).
+enum ProjectorMenuId {
+    ID_ViewTraceWidthFirst = 6180,  // one radio item per trace width, 1 pixel first
+    ID_ViewTraceWidthLast = 6182,
+    ID_ViewLargeLabels = 6183,
+};
+
 // Saving, reopening and recording captures (File menu and the plot's menu).
 enum CaptureMenuId {
     ID_SaveCapture = 6150,

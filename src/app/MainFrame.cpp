@@ -9,6 +9,7 @@
 #include "app/AppIcon.h"
 #include "app/Branding.h"
 #include "app/ControlIds.h"
+#include "app/FrameHelpers.h"
 #include "display/WaveformPanel.h"
 #include "serial/SerialPort.h"
 
@@ -80,8 +81,8 @@ MainFrame::MainFrame()
     if (!folderProblem.empty()) Log(folderProblem);
     RefreshPortList();
     Centre(wxBOTH);
-    LoadSettings(settingsFolder + wxFileName::GetPathSeparator() + "config.cfg");
-    m_timer.Start(50, wxTIMER_CONTINUOUS);
+    LoadSettings(settingsFolder + PathSeparator() + "config.cfg");
+    m_timer.Start(kTimerPeriodMs, wxTIMER_CONTINUOUS);
     AutoConnect();
 }
 
@@ -97,7 +98,7 @@ void MainFrame::Log(const wxString& text) {
 }
 
 void MainFrame::OnCloseWindow(wxCloseEvent& event) {
-    SaveSettings(GetSettingsFolder() + wxFileName::GetPathSeparator() + "config.cfg");
+    SaveSettings(GetSettingsFolder() + PathSeparator() + "config.cfg");
     // A picture or capture still being written is finished, not lost.
     FinishFileWrites();
     m_timer.Stop();

@@ -17,6 +17,7 @@
 #include "serial/PortNames.h"
 #include "serial/Reconnect.h"
 #include "settings/BackgroundWriter.h"
+#include "settings/PanelState.h"
 #include "settings/ViewOptions.h"
 
 class wxButton;
@@ -38,10 +39,11 @@ class WaveformPanel;
 extern std::string savedPortName;
 
 // The main window and owner of all program state. Its operations are spread
-// over the subsystem folders: lifecycle here and in MainFrame.cpp, layout in
-// app/MainFrameLayout.cpp, connection in serial/Connection.cpp, acquisition in
-// protocol/Acquisition.cpp, commands in protocol/Transmit.cpp, front panel in
-// protocol/FrontPanel.cpp, settings and presets in settings/.
+// over files named MainFrame<Job>.cpp, each in the folder of the subsystem it
+// drives (src/*/MainFrame*.cpp; docs/architecture.md says why): lifecycle in
+// app/MainFrame.cpp, layout in app/MainFrameLayout.cpp, connection in serial/,
+// acquisition, commands, front panel and captures in protocol/, settings and
+// presets in settings/, the View menu and the plot's menu in app/.
 class MainFrame : public wxFrame {
 public:
     MainFrame();
@@ -64,7 +66,7 @@ private:
     // app/MainFrameLayout.cpp
     void CreateControls();
 
-    // serial/Connection.cpp
+    // serial/MainFrameConnection.cpp
     void RefreshPortList();
     void AutoConnect();
     void OpenSelectedPort();
@@ -87,7 +89,7 @@ private:
     // The trouble banner on the plot; an empty text takes it away.
     void SetNotice(const std::string& text, bool staleFrame = false);
 
-    // protocol/Acquisition.cpp
+    // protocol/MainFrameAcquisition.cpp
     void OnTimer(wxTimerEvent& event);
     void RequestFrame();
     void ProcessIncomingData();
@@ -99,7 +101,7 @@ private:
     void StepAcquisition(bool tick);
     void ScheduleAcquisitionStep();
 
-    // protocol/Transmit.cpp
+    // protocol/MainFrameTransmit.cpp
     void SendCommand(const std::string& text);
     void EchoCommand(const std::string& text);
     void SendSyncCommand();
@@ -108,7 +110,7 @@ private:
     // Sets again, on a newly connected board, each generator Set since the start.
     void ResendGenerators();
 
-    // protocol/FrontPanel.cpp
+    // protocol/MainFrameFrontPanel.cpp
     void InitializeHardware();
     void OnScale1(wxCommandEvent& event);
     void OnScale2(wxCommandEvent& event);
@@ -128,19 +130,24 @@ private:
     void OnSigGen1Set(wxCommandEvent& event);
     void OnSigGen2Set(wxCommandEvent& event);
     void OnLogTX(wxCommandEvent& event);
+    // The panel as one value, as the controls show it; shown as a whole on the
+    // controls and the plot; the plot brought in line after one control moved.
+    PanelState ControlsState() const;
+    void ShowPanel(const PanelState& panel);
+    void ShowPlotView();
     // The board-side values of the controls, and sending all of them at once.
     BoardSetup PanelBoardSetup() const;
     void SendWholePanel();
     void PanelSetAsWhole(const BoardSetup& before);
 
-    // settings/SettingsIo.cpp
+    // settings/MainFrameSettings.cpp
     wxString GetSettingsFolder() const;
     wxString MakeSettingsFolders();  // the log line of a failure, or empty
     void MigrateOldSettings();
     bool LoadSettings(const wxString& path);  // false: file unreadable, nothing changed
     bool SaveSettings(const wxString& path);
 
-    // settings/Presets.cpp
+    // settings/MainFramePresets.cpp
     wxString GetPresetsFolder() const;
     std::vector<wxString> ListPresets() const;
     void RebuildPresetMenu();
@@ -149,7 +156,7 @@ private:
     void OnBrowsePreset(wxCommandEvent& event);
     void OnDeletePreset(wxCommandEvent& event);
 
-    // display/PlotExport.cpp: the plot's context menu
+    // app/MainFramePlotMenu.cpp: the plot's context menu
     void OnContextMenu(wxContextMenuEvent& event);
     std::unique_ptr<wxMenu> CreatePlotMenu() const;
     bool HasFrameOnScreen() const;
@@ -170,10 +177,12 @@ private:
     void FinishFileWrites();  // waits for them, and tells their outcomes
     std::unique_ptr<BackgroundWriter> m_fileWriter;  // made on first use
 
-    // app/ViewMenu.cpp: the View menu, the same items in the plot's context
+    // app/MainFrameViewMenu.cpp: the View menu, the same items in the plot's context
     // menu, and the options file they persist in.
     wxMenu* CreateViewMenu();
     void AppendViewItems(wxMenu& menu) const;
+    template <class Menu>
+    void CheckViewItems(Menu& menu) const;
     void OnViewItem(wxCommandEvent& event);
     void ApplyViewOptions();
     wxString ViewOptionsPath() const;
@@ -182,7 +191,7 @@ private:
     ViewOptions m_viewOptions;
     bool m_cursorsOnChannel2 = false;
 
-    // protocol/Captures.cpp: save and reopen a frame, record every frame
+    // protocol/MainFrameCaptures.cpp: save and reopen a frame, record every frame
     void AppendCaptureItems(wxMenu& menu, bool withAccelerators) const;
     void BindCaptureCommands();
     void OnSaveCapture(wxCommandEvent& event);
@@ -195,13 +204,12 @@ private:
     void StopRecording();
     void RecordFrame(const DecodedFrame& frame);
     void ShowRecordingIndicator();
-    void ForgetOpenedCapture();   // Hold cleared: the board's frames again
-    void RefreshOpenedSpectra();  // a spectrum ticked on while a file's frame is shown
+    void ForgetOpenedCapture();  // Hold cleared: the board's frames again
     Recorder m_recorder;
     std::unique_ptr<wxTimer> m_recordTimer;  // once a second while recording
     wxStaticText* m_recordIndicator = nullptr;
     wxString m_openedCapture;  // the file whose frame is on screen, or empty
-    // display/PlotExport.cpp: the caption Save Picture can put under the plot
+    // app/MainFramePlotMenu.cpp: the caption Save Picture can put under the plot
     wxBitmap CaptionedPicture();
     std::vector<std::string> CaptionMeasurementLines() const;
     bool m_pictureCaption = false;  // the dialog's choice, kept for the session
@@ -248,17 +256,18 @@ private:
     LogLines m_logLines;  // what the pane holds, so the oldest lines can go
     wxMenu* m_loadPresetMenu = nullptr;
 
-    // Acquisition and front-panel state.
+    // Acquisition and front-panel state. The steady timer beats with the
+    // cycle's ticks.
+    static constexpr int kTimerPeriodMs = static_cast<int>(AcquisitionCycle::kTickPeriod.count());
     wxTimer m_timer;
     std::unique_ptr<SerialPort> m_serialPort;
     AcquisitionCycle m_acquisition;        // reads m_serialPort: declared after it
     std::unique_ptr<wxTimer> m_stepTimer;  // the extra steps; made on first use
-    bool m_hold = false;
+    // What the controls are set to where a control alone cannot say it: Hold,
+    // the sync values commands are built from (kept when a selector shows no
+    // selection) and the volts the amplitude labels show.
+    PanelState m_panel;
     bool m_logTx = false;
-    int m_syncSource = 0;
-    int m_syncPolarity = 0;
-    int m_syncPosition = 0;
-    int m_syncLevel = 0;
     // The last command each generator's "Set" sent; empty until it is pressed.
     std::array<std::string, 2> m_generatorSet;
 

@@ -67,19 +67,11 @@ void MainFrame::CreateControls() {
     plotRow->Add(m_syncLevelSlider, 0, wxEXPAND | wxRIGHT, 2);
     auto* plotColumn = new wxBoxSizer(wxVERTICAL);
     m_waveformPanel = new WaveformPanel(this, wxID_ANY);
-    // The scale selectors start on their first entry: the plot's labels must
-    // say the same before any settings file or handler has run.
-    for (int channel = 0; channel < 2; ++channel)
-        m_waveformPanel->SetChannelScale(channel, *ScaleMillivolts(0));
     plotColumn->Add(m_waveformPanel, 1, wxEXPAND, 0);
     LoadViewOptions();
     m_syncPosSlider = new wxSlider(this, ID_SyncPos, 50, 0, 4000, wxDefaultPosition, wxDefaultSize,
                                    wxSL_HORIZONTAL);
     plotColumn->Add(m_syncPosSlider, 0, wxEXPAND | wxTOP, 2);
-    // The sync state the commands are built from starts equal to the sliders,
-    // so a board connected without a settings file gets what the sliders show.
-    m_syncPosition = m_syncPosSlider->GetValue();
-    m_syncLevel = m_syncLevelSlider->GetValue();
     plotRow->Add(plotColumn, 1, wxEXPAND, 0);
     mainSizer->Add(plotRow, 1, wxEXPAND | wxALL, 5);
 
@@ -237,6 +229,9 @@ void MainFrame::CreateControls() {
     strip->SetSizer(stripSizer, true);
     mainSizer->Add(strip, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     SetSizer(mainSizer, true);
+    // Controls, plot and the state commands are built from start out equal,
+    // before any settings file or handler has run.
+    ShowPanel(PanelState::StartUp());
 
     MakeControlsAccessible();
     BindKeyCommands();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <vector>
 
 namespace Varnel {
 namespace {
@@ -168,6 +170,33 @@ void RasterPolyline(const PixelLayer& layer, const PlotPoint* points, std::size_
             RasterLine(layer, points[j].x, points[j].y, points[j + 1].x, points[j + 1].y, colour);
         }
         k = j + 1;
+    }
+}
+
+namespace {
+// A point far outside the layer (a spectrum's constant bin) stays far outside
+// without wrapping around.
+int Shifted(int v, int d) {
+    if (d > 0 && v > std::numeric_limits<int>::max() - d) return v;
+    if (d < 0 && v < std::numeric_limits<int>::min() - d) return v;
+    return v + d;
+}
+}  // namespace
+
+void RasterWidePolyline(const PixelLayer& layer, const PlotPoint* points, std::size_t count,
+                        Rgb colour, int width) {
+    // The one-pixel polyline stamped by a square pen: drawn once per pixel of
+    // the pen, so steep and flat stretches come out equally thick.
+    thread_local std::vector<PlotPoint> moved;
+    moved.resize(count);
+    const int first = -(width - 1) / 2;
+    for (int dy = first; dy < first + width; ++dy) {
+        for (int dx = first; dx < first + width; ++dx) {
+            for (std::size_t k = 0; k < count; ++k) {
+                moved[k] = {Shifted(points[k].x, dx), Shifted(points[k].y, dy)};
+            }
+            RasterPolyline(layer, moved.data(), count, colour);
+        }
     }
 }
 

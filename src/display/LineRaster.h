@@ -31,5 +31,9 @@ void RasterLine(const PixelLayer& layer, int x0, int y0, int x1, int y1, Rgb col
 // The segments between consecutive points; fewer than two points draw nothing.
 void RasterPolyline(const PixelLayer& layer, const PlotPoint* points, std::size_t count,
                     Rgb colour);
+// The same polyline `width` pixels wide (a square pen centred on each pixel,
+// the extra pixel of an even width to the right and below).
+void RasterWidePolyline(const PixelLayer& layer, const PlotPoint* points, std::size_t count,
+                        Rgb colour, int width);
 
 }  // namespace Varnel

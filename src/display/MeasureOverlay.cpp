@@ -99,11 +99,14 @@ std::vector<std::string> CursorLines(const CursorSet& c, std::uint32_t points,
     };
 }
 
-PlotPoint ReadoutPos(Corner corner, int width, int height, int boxWidth, int boxHeight) {
+PlotPoint ReadoutPos(Corner corner, int width, int height, int boxWidth, int boxHeight,
+                     bool largeLabels) {
     const bool left = corner == Corner::TopLeft || corner == Corner::BottomLeft;
     const bool top = corner == Corner::TopLeft || corner == Corner::TopRight;
-    return {left ? kReadoutInsetX : width - kReadoutInsetX - boxWidth,
-            top ? kReadoutInsetY : height - kReadoutInsetY - boxHeight};
+    // Larger labels take half as much room again.
+    const int insetX = largeLabels ? kReadoutInsetX * 3 / 2 : kReadoutInsetX;
+    const int insetY = largeLabels ? kReadoutInsetY * 3 / 2 : kReadoutInsetY;
+    return {left ? insetX : width - insetX - boxWidth, top ? insetY : height - insetY - boxHeight};
 }
 
 int DbRow(double levelDbV, int height, int bottomMargin) {

@@ -57,7 +57,8 @@ std::vector<std::string> CursorLines(const CursorSet& cursors, std::uint32_t poi
 enum class Corner { TopLeft, TopRight, BottomLeft, BottomRight };
 // Top-left corner of a readout box in a corner of the plot, clear of the
 // scale label columns at the sides and the time and frequency label rows.
-PlotPoint ReadoutPos(Corner corner, int width, int height, int boxWidth, int boxHeight);
+PlotPoint ReadoutPos(Corner corner, int width, int height, int boxWidth, int boxHeight,
+                     bool largeLabels = false);
 
 // The spectrum as the View menu shapes it: 1 / zoom of the span from 0 Hz
 // to half the sample rate across the width, linear (scaled to the peak, as

@@ -25,40 +25,6 @@ wxColour Colour(const Rgb& c) {
 
 }  // namespace
 
-void WaveformPanel::SetViewOptions(const ViewOptions& options, int cursorChannel) {
-    // Turned on under Hold, the readout must show the frame already on screen.
-    if (options.measurements && !m_view.measurements) {
-        m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header);
-    }
-    m_view = options;
-    m_cursors.voltChannel = cursorChannel == 1 ? 1 : 0;
-    if (!m_view.cursors && m_dragCursor >= 0) {
-        m_dragCursor = -1;
-        if (HasCapture()) ReleaseMouse();
-    }
-    Refresh();
-}
-
-SpectrumStyle WaveformPanel::StyleOfSpectrum(int channel) const {
-    SpectrumStyle style;
-    style.zoom = m_view.spectrumZoom;
-    style.decibels = m_view.spectrumDb;
-    style.bottomMargin = m_spectrumMargin;
-    style.voltsPerCount = VoltsPerCount(m_header, channel);
-    return style;
-}
-
-void WaveformPanel::SpectrumPlotPoints(int channel, int width, int height,
-                                       std::vector<PlotPoint>& out) const {
-    const std::vector<ComplexF>& spectrum = m_spectrum[channel];
-    if (StyledSpectrum()) {
-        StyledSpectrumPoints(spectrum.data(), spectrum.size(), width, height,
-                             StyleOfSpectrum(channel), out);
-    } else {
-        SpectrumPoints(spectrum.data(), spectrum.size(), width, height, out);
-    }
-}
-
 void WaveformPanel::DrawReadout(wxDC& dc, const wxSize& size, Corner corner,
                                 const std::vector<ReadoutLine>& lines) {
     if (lines.empty()) return;
@@ -75,7 +41,8 @@ void WaveformPanel::DrawReadout(wxDC& dc, const wxSize& size, Corner corner,
     }
     const int boxWidth = width + 2 * kPad;
     const int boxHeight = lineHeight * static_cast<int>(lines.size()) + 2 * kPad;
-    const PlotPoint at = ReadoutPos(corner, size.x, size.y, boxWidth, boxHeight);
+    const PlotPoint at =
+        ReadoutPos(corner, size.x, size.y, boxWidth, boxHeight, View().options.largeLabels);
     // An opaque box keeps the figures legible over traces and grid alike.
     dc.SetPen(wxPen(Colour(lines.front().colour), 1, wxPENSTYLE_SOLID));
     dc.SetBrush(wxBrush(Colour(BackgroundColour), wxBRUSHSTYLE_SOLID));
@@ -87,18 +54,19 @@ void WaveformPanel::DrawReadout(wxDC& dc, const wxSize& size, Corner corner,
 }
 
 void WaveformPanel::DrawOverlay(wxDC& dc, const wxSize& size) {
-    if (!m_view.measurements && !m_view.cursors) return;
+    const PlotView& view = View();
+    const FrameHeader& header = m_model.Header();
+    if (!view.options.measurements && !view.options.cursors) return;
     // Crisp one-pixel frames and cursors, as the rest of the picture; the fast
     // paint reaches here on a DC that would smooth them.
     if (wxGraphicsContext* gc = dc.GetGraphicsContext()) gc->SetAntialiasMode(wxANTIALIAS_NONE);
     const int w = size.x;
     const int h = size.y;
-    dc.SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                      wxEmptyString, wxFONTENCODING_DEFAULT));
+    dc.SetFont(FontOf(PlotFont::ScaleLabels));
     const Rgb colours[2] = {Channel1Colour, Channel2Colour};
 
     // Time cursors mean nothing on the X-Y figure, which has no time axis.
-    if (m_view.cursors && !m_xyMode) {
+    if (view.options.cursors && !view.xyMode) {
         for (int i = 0; i < kCursorCount; ++i) {
             const bool active = i == m_cursors.activeTime || i == m_cursors.activeVolt;
             dc.SetPen(
@@ -113,30 +81,30 @@ void WaveformPanel::DrawOverlay(wxDC& dc, const wxSize& size) {
         }
         std::vector<ReadoutLine> lines;
         for (const std::string& text :
-             CursorLines(m_cursors, m_header.Points(), m_header.SampleInterval(), m_syncPosition,
-                         VoltsPerCount(m_header, m_cursors.voltChannel))) {
+             CursorLines(m_cursors, header.Points(), header.SampleInterval(), view.syncPosition,
+                         VoltsPerCount(header, m_cursors.voltChannel))) {
             lines.push_back({text, kCursorColour});
         }
         DrawReadout(dc, size, Corner::BottomLeft, lines);
     }
 
-    if (m_view.measurements) {
+    if (view.options.measurements) {
         for (int c = 0; c < 2; ++c) {
-            if (!(m_showTrace[c] || m_showSpectrum[c] || m_xyMode)) continue;
+            if (!(view.showTrace[c] || view.showSpectrum[c] || view.xyMode)) continue;
             std::vector<ReadoutLine> lines;
-            for (const std::string& text : MeasurementLines(m_measurements.channel[c], c)) {
+            for (const std::string& text : MeasurementLines(Measurements().channel[c], c)) {
                 lines.push_back({text, colours[c]});
             }
             DrawReadout(dc, size, c == 0 ? Corner::TopLeft : Corner::TopRight, lines);
         }
         // Each spectrum on screen names its strongest component.
         std::vector<ReadoutLine> peaks;
-        for (int c = 0; c < 2 && !m_xyMode; ++c) {
-            if (!m_showSpectrum[c] || m_spectrum[c].empty()) continue;
-            const std::vector<ComplexF>& s = m_spectrum[c];
+        for (int c = 0; c < 2 && !view.xyMode; ++c) {
+            const std::vector<ComplexF>& s = m_model.Spectrum(c);
+            if (!view.showSpectrum[c] || s.empty()) continue;
             peaks.push_back(
-                {SpectrumPeakLine(c, FindSpectrumPeak(s.data(), s.size(), SampleSeconds(m_header),
-                                                      VoltsPerCount(m_header, c))),
+                {SpectrumPeakLine(c, FindSpectrumPeak(s.data(), s.size(), SampleSeconds(header),
+                                                      VoltsPerCount(header, c))),
                  colours[c]});
         }
         DrawReadout(dc, size, Corner::BottomRight, peaks);
@@ -145,7 +113,7 @@ void WaveformPanel::DrawOverlay(wxDC& dc, const wxSize& size) {
 
 void WaveformPanel::OnMouse(wxMouseEvent& event) {
     event.Skip();
-    if (!m_view.cursors || m_xyMode) return;
+    if (!View().options.cursors || View().xyMode) return;
     const wxSize size = GetClientSize();
     if (event.LeftDown()) {
         SetFocus();
@@ -177,7 +145,7 @@ void WaveformPanel::OnMouseCaptureLost(wxMouseCaptureLostEvent&) {
 // Down) by a pixel, ten with Shift; Tab makes the other one of each pair active.
 void WaveformPanel::OnKeyDown(wxKeyEvent& event) {
     // Ctrl and Alt with an arrow belong to the window's keys (sweep, scale).
-    if (!m_view.cursors || m_xyMode || event.ControlDown() || event.AltDown()) {
+    if (!View().options.cursors || View().xyMode || event.ControlDown() || event.AltDown()) {
         event.Skip();
         return;
     }

@@ -56,47 +56,43 @@ WaveformPanel::WaveformPanel(wxWindow* parent, wxWindowID id)
 
 WaveformPanel::~WaveformPanel() = default;
 
-void WaveformPanel::SetChannelScale(int channel, float millivoltsPerDivision) {
-    if (static_cast<unsigned>(channel) >= m_scaleMv.size()) return;
-    m_scaleMv[channel] = millivoltsPerDivision;
+void WaveformPanel::SetView(const PlotView& view) {
+    if (view == m_model.View()) return;
+    m_model.SetView(view);
+    m_cursors.voltChannel = view.cursorChannel == 1 ? 1 : 0;
+    if (!view.options.cursors && m_dragCursor >= 0) {
+        m_dragCursor = -1;
+        if (HasCapture()) ReleaseMouse();
+    }
     Refresh();
 }
 
 void WaveformPanel::SetFrameData(const std::vector<std::int16_t>& channel1,
                                  const std::vector<std::int16_t>& channel2,
                                  const FrameHeader& header) {
-    if (&channel1 != &m_samples[0]) m_samples[0].assign(channel1.begin(), channel1.end());
-    if (&channel2 != &m_samples[1]) m_samples[1].assign(channel2.begin(), channel2.end());
-    m_header = header;
-    for (std::size_t c = 0; c < 2; ++c) {
-        const std::vector<std::int16_t>& samples = m_samples[c];
-        if (!m_showSpectrum[c] || samples.empty()) continue;
-        std::vector<ComplexF>& spectrum = m_spectrum[c];
-        spectrum.resize(samples.size());
-        for (std::size_t j = 0; j < samples.size(); ++j) {
-            spectrum[j] = ComplexF(static_cast<float>(samples[j]), 0.0f);
-        }
-        const int n = static_cast<int>(spectrum.size());
-        ApplyWindow(spectrum.data(), n);
-        ComputeFft(spectrum.data(), n);
-    }
-    if (m_view.measurements) m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header);
+    m_model.SetFrame(channel1, channel2, header);
     m_staleFrame = false;
     Refresh();
 }
 
 void WaveformPanel::ClearFrame() {
-    for (auto& samples : m_samples) samples.clear();
-    for (auto& spectrum : m_spectrum) spectrum.clear();
-    m_header = FrameHeader();
-    m_measurements = FrameMeasurements();
+    m_model.ClearFrame();
     m_staleFrame = false;
     Refresh();
 }
 
+wxFont WaveformPanel::FontOf(PlotFont font) const {
+    wxFont f = font == PlotFont::Labels
+                   ? GetFont()
+                   : wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                            wxEmptyString, wxFONTENCODING_DEFAULT);
+    if (View().options.largeLabels) f.SetFractionalPointSize(f.GetFractionalPointSize() * 1.5);
+    return f;
+}
+
 void WaveformPanel::SetNotice(const std::string& text, bool staleFrame) {
     // Only a frame that is there can be stale.
-    const bool stale = staleFrame && !m_samples[0].empty();
+    const bool stale = staleFrame && m_model.HasFrame();
     if (text == m_notice && stale == m_staleFrame) return;
     m_notice = text;
     m_staleFrame = stale;
@@ -157,26 +153,68 @@ void WaveformPanel::DrawFocusFrame(wxDC& dc, const wxSize& size) const {
     dc.DrawRectangle(1, 1, size.x - 1, size.y - 1);
 }
 
-void WaveformPanel::DrawReference(wxDC& dc, const wxSize& size) {
+namespace {
+
+// Text sizes for the model, measured on the DC that will draw the texts.
+class DcTextMeasure : public TextMeasure {
+public:
+    DcTextMeasure(wxDC& dc, const WaveformPanel& panel) : m_dc(dc), m_panel(panel) {}
+    TextSize Measure(const std::string& text, PlotFont font) const override {
+        SelectFont(m_dc, m_panel, font, m_font);
+        wxCoord tw = 0, th = 0;
+        m_dc.GetTextExtent(wxString::FromUTF8(text), &tw, &th);
+        return {tw, th};
+    }
+    static void SelectFont(wxDC& dc, const WaveformPanel& panel, PlotFont font, int& current) {
+        if (current == static_cast<int>(font)) return;
+        dc.SetFont(panel.FontOf(font));
+        current = static_cast<int>(font);
+    }
+
+private:
+    wxDC& m_dc;
+    const WaveformPanel& m_panel;
+    mutable int m_font = -1;
+};
+
+}  // namespace
+
+void WaveformPanel::DrawGridLayer(wxDC& dc, const wxSize& size) {
     DisableAntialiasing(dc);
-    // Each paint starts in the panel's own font; the time and frequency labels
-    // use it, the scale labels switch to their own.
-    dc.SetFont(GetFont());
     dc.SetBackground(wxBrush(ToColour(BackgroundColour), wxBRUSHSTYLE_SOLID));
     dc.Clear();
-    DrawGrid(dc, size);
-    DrawScaleLabels(dc, size);
-    if (m_xyMode) {
-        DrawXY(dc, size);
-    } else {
-        DrawSyncMarkers(dc, size);
-        for (int c = 0; c < 2; ++c) {
-            if (m_showTrace[c]) DrawTrace(dc, size, c);
-        }
-        for (int c = 0; c < 2; ++c) {
-            if (m_showSpectrum[c]) DrawSpectrum(dc, size, c);
+    m_model.ComposeGrid(size.x, size.y, DcTextMeasure(dc, *this), m_scene);
+    int font = -1;
+    for (const PlotStroke& s : m_scene) {
+        if (s.kind == PlotStroke::Kind::Text) {
+            DcTextMeasure::SelectFont(dc, *this, s.font, font);
+            dc.SetTextForeground(ToColour(s.colour));
+            dc.DrawText(wxString::FromUTF8(s.text), s.x0, s.y0);
+        } else {
+            dc.SetPen(
+                wxPen(ToColour(s.colour), 1,
+                      s.kind == PlotStroke::Kind::DottedLine ? wxPENSTYLE_DOT : wxPENSTYLE_SOLID));
+            dc.DrawLine(s.x0, s.y0, s.x1, s.y1);
         }
     }
+}
+
+void WaveformPanel::DrawReference(wxDC& dc, const wxSize& size) {
+    DrawGridLayer(dc, size);
+    const int width = View().options.traceWidth;
+    m_model.ForEachLine(
+        size.x, size.y, [&dc, width](Rgb colour, const std::vector<PlotPoint>& points, bool trace) {
+            // A polyline needs two points; a single one draws nothing, as on Windows.
+            if (points.size() < 2) return;
+            dc.SetPen(wxPen(ToColour(colour), trace ? width : 1, wxPENSTYLE_SOLID));
+            // Segment by segment rather than one DrawLines call: with antialiasing off,
+            // Cairo strokes a polyline that turns back on itself (a noisy trace, many
+            // samples per column) into filled blocks with segments missing, while the
+            // picture meant is the union of one-pixel segments, as a Windows polyline.
+            for (std::size_t k = 1; k < points.size(); ++k) {
+                dc.DrawLine(points[k - 1].x, points[k - 1].y, points[k].x, points[k].y);
+            }
+        });
     DrawOverlay(dc, size);
     DrawNotice(dc, size);
 }
@@ -190,24 +228,27 @@ bool WaveformPanel::GridKey::operator==(const GridKey& o) const {
            scaleMv == o.scaleMv && showTrace == o.showTrace && showSpectrum == o.showSpectrum &&
            xyMode == o.xyMode && points == o.points && sampleInterval == o.sampleInterval &&
            haveChannel1Samples == o.haveChannel1Samples && spectrumDb == o.spectrumDb &&
-           spectrumZoom == o.spectrumZoom && format == o.format;
+           spectrumZoom == o.spectrumZoom && largeLabels == o.largeLabels && format == o.format;
 }
 
 WaveformPanel::GridKey WaveformPanel::CurrentGridKey(const wxSize& size,
                                                      const LayerFormat& format) const {
+    const PlotView& view = View();
+    const PlotModel& model = m_model;
     GridKey key;
     key.width = size.x;
     key.height = size.y;
-    key.syncPosition = m_syncPosition;
-    key.scaleMv = m_scaleMv;
-    key.showTrace = m_showTrace;
-    key.showSpectrum = m_showSpectrum;
-    key.xyMode = m_xyMode;
-    key.points = m_header.Points();
-    key.sampleInterval = m_header.SampleInterval();
-    key.haveChannel1Samples = !m_samples[0].empty();
-    key.spectrumDb = m_view.spectrumDb;
-    key.spectrumZoom = m_view.spectrumZoom;
+    key.syncPosition = view.syncPosition;
+    key.scaleMv = view.scaleMv;
+    key.showTrace = view.showTrace;
+    key.showSpectrum = view.showSpectrum;
+    key.xyMode = view.xyMode;
+    key.points = model.Header().Points();
+    key.sampleInterval = model.Header().SampleInterval();
+    key.haveChannel1Samples = model.HasFrame();
+    key.spectrumDb = view.options.spectrumDb;
+    key.spectrumZoom = view.options.spectrumZoom;
+    key.largeLabels = view.options.largeLabels;
     key.format = format;
     return key;
 }
@@ -222,12 +263,7 @@ bool WaveformPanel::UpdateGridLayer(const wxSize& size, const LayerFormat& forma
     wxBitmap bitmap(size.x, size.y, 24);
     {
         wxMemoryDC dc(bitmap);
-        DisableAntialiasing(dc);
-        dc.SetFont(GetFont());
-        dc.SetBackground(wxBrush(ToColour(BackgroundColour), wxBRUSHSTYLE_SOLID));
-        dc.Clear();
-        DrawGrid(dc, size);
-        DrawScaleLabels(dc, size);
+        DrawGridLayer(dc, size);
     }
     wxNativePixelData data(bitmap);
     if (!data) return false;
@@ -266,7 +302,7 @@ void WaveformPanel::ComposeLayer(const PixelLayer& layer) {
     for (int y = 0; y < layer.height; ++y) {
         std::memcpy(layer.pixels + y * layer.stride, m_gridPixels.data() + rowBytes * y, rowBytes);
     }
-    RasterPlot(layer);
+    m_model.RasterPlot(layer);
 }
 
 #ifdef VARNEL_HAVE_CAIRO
@@ -369,172 +405,6 @@ bool WaveformPanel::DrawThroughBitmap(wxDC& dc, const wxSize& size) {
     }
     dc.DrawBitmap(m_plotBitmap, 0, 0, false);
     return true;
-}
-
-void WaveformPanel::RasterPlot(const PixelLayer& layer) {
-    const int w = layer.width;
-    const int h = layer.height;
-    if (m_xyMode) {
-        XYPoints(m_samples[0].data(), m_samples[0].size(), m_samples[1].data(), m_samples[1].size(),
-                 w, h, m_points);
-        RasterPolyline(layer, m_points.data(), m_points.size(), MarkerColour);
-        return;
-    }
-    const int markerX = SyncMarkerX(w, m_syncPosition);
-    RasterLine(layer, markerX, 0, markerX, h, MarkerColour);
-    const int markerY = SyncMarkerY(h, m_syncLevel);
-    RasterLine(layer, 0, markerY, w, markerY, MarkerColour);
-    const Rgb colours[2] = {Channel1Colour, Channel2Colour};
-    for (int c = 0; c < 2; ++c) {
-        const std::vector<std::int16_t>& samples = m_samples[c];
-        if (!m_showTrace[c] || samples.empty()) continue;
-        TracePoints(samples.data(), samples.size(), m_header.Points(), !m_samples[0].empty(), w, h,
-                    m_points);
-        RasterPolyline(layer, m_points.data(), m_points.size(), colours[c]);
-    }
-    for (int c = 0; c < 2; ++c) {
-        const std::vector<ComplexF>& spectrum = m_spectrum[c];
-        if (!m_showSpectrum[c] || spectrum.empty()) continue;
-        SpectrumPlotPoints(c, w, h, m_points);
-        RasterPolyline(layer, m_points.data(), m_points.size(), colours[c]);
-    }
-}
-
-GridGeometry WaveformPanel::Grid(const wxSize& size) const {
-    GridGeometry g;
-    g.width = size.x;
-    g.height = size.y;
-    g.points = m_header.Points();
-    g.sampleInterval = m_header.SampleInterval();
-    g.syncPosition = m_syncPosition;
-    g.haveChannel1Samples = !m_samples[0].empty();
-    return g;
-}
-
-void WaveformPanel::DrawGrid(wxDC& dc, const wxSize& size) {
-    const int w = size.x;
-    const int h = size.y;
-    const GridGeometry g = Grid(size);
-    const wxColour grid = ToColour(GridColour);
-    // In X-Y mode the horizontal axis is channel 1's volts, not time.
-    const bool timeLabels = !m_xyMode && (m_showTrace[0] || m_showTrace[1]);
-    const bool frequencyLabels = m_showSpectrum[0] || m_showSpectrum[1];
-
-    dc.SetPen(wxPen(grid, 1, wxPENSTYLE_DOT));
-    for (int k = 0; k <= 10; ++k) {
-        const int y = g.RowY(k);
-        dc.DrawLine(0, y, w, y);
-    }
-    for (int i = -10; i <= 10; ++i) {
-        const int x = g.LineX(i);
-        dc.DrawLine(x, 0, x, h);
-        if (timeLabels && TimeLabelShown(x, w)) {
-            const wxString text = g.TimeLabel(i);
-            wxCoord tw = 0, th = 0;
-            dc.GetTextExtent(text, &tw, &th);
-            dc.SetTextForeground(grid);
-            const PlotPoint at = TimeLabelPos(x, tw, th, w);
-            dc.DrawText(text, at.x, at.y);
-        }
-    }
-    for (int i = 0; frequencyLabels && i <= 10; ++i) {
-        const wxString text =
-            m_view.spectrumZoom == 1
-                ? wxString(g.FrequencyLabel(i))
-                : wxString(ZoomedFrequencyLabel(i, g.sampleInterval, m_view.spectrumZoom));
-        wxCoord tw = 0, th = 0;
-        dc.GetTextExtent(text, &tw, &th);
-        m_spectrumMargin = th + 4;
-        dc.SetTextForeground(grid);
-        const PlotPoint at = FrequencyLabelPos(g.FrequencyLabelX(i), tw, th, w, h);
-        dc.DrawText(text, at.x, at.y);
-    }
-    // The decibel view's levels on the grid rows beside channel 2's labels; the top row
-    // is left to the time labels.
-    for (int i = 1; m_view.spectrumDb && frequencyLabels && !m_xyMode && i < 10; ++i) {
-        const wxString text = DbLabel(i);
-        wxCoord tw = 0, th = 0;
-        dc.GetTextExtent(text, &tw, &th);
-        dc.SetTextForeground(grid);
-        dc.DrawText(text, w - tw - 56, g.RowY(i) + 2);
-    }
-    dc.SetPen(wxPen(grid, 1, wxPENSTYLE_SOLID));
-    dc.DrawLine(0, h / 2, w, h / 2);
-}
-
-void WaveformPanel::DrawScaleLabels(wxDC& dc, const wxSize& size) {
-    const int w = size.x;
-    const int h = size.y;
-    dc.SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                      wxEmptyString, wxFONTENCODING_DEFAULT));
-    const bool show1 = m_showTrace[0] || m_showSpectrum[0];
-    const bool show2 = m_showTrace[1] || m_showSpectrum[1];
-    for (int i = 0; i <= 10; ++i) {
-        if (show1) {
-            const wxString text = ScaleLabelText(m_scaleMv[0], i);
-            wxCoord tw = 0, th = 0;
-            dc.GetTextExtent(text, &tw, &th);
-            dc.SetTextForeground(ToColour(Channel1Colour));
-            const PlotPoint at = Channel1ScaleLabelPos(w, h, i, tw, th, m_xyMode);
-            dc.DrawText(text, at.x, at.y);
-        }
-        if (show2) {
-            const wxString text = ScaleLabelText(m_scaleMv[1], i);
-            wxCoord tw = 0, th = 0;
-            dc.GetTextExtent(text, &tw, &th);
-            dc.SetTextForeground(ToColour(Channel2Colour));
-            const PlotPoint at = Channel2ScaleLabelPos(w, h, i, tw);
-            dc.DrawText(text, at.x, at.y);
-        }
-    }
-}
-
-void WaveformPanel::DrawSyncMarkers(wxDC& dc, const wxSize& size) {
-    const int w = size.x;
-    const int h = size.y;
-    dc.SetPen(wxPen(ToColour(MarkerColour), 1, wxPENSTYLE_SOLID));
-    const int x = SyncMarkerX(w, m_syncPosition);
-    dc.DrawLine(x, 0, x, h);
-    const int y = SyncMarkerY(h, m_syncLevel);
-    dc.DrawLine(0, y, w, y);
-}
-
-void WaveformPanel::DrawPolyline(wxDC& dc, const Rgb& colour,
-                                 const std::vector<PlotPoint>& points) {
-    // A polyline needs two points; a single one draws nothing, as on Windows.
-    if (points.size() < 2) return;
-    dc.SetPen(wxPen(ToColour(colour), 1, wxPENSTYLE_SOLID));
-    // Segment by segment rather than one DrawLines call: with antialiasing off,
-    // Cairo strokes a polyline that turns back on itself (a noisy trace, many
-    // samples per column) into filled blocks with segments missing, while the
-    // picture meant is the union of one-pixel segments, as a Windows polyline.
-    for (std::size_t k = 1; k < points.size(); ++k) {
-        dc.DrawLine(points[k - 1].x, points[k - 1].y, points[k].x, points[k].y);
-    }
-}
-
-void WaveformPanel::DrawTrace(wxDC& dc, const wxSize& size, int channel) {
-    const std::vector<std::int16_t>& samples = m_samples[channel];
-    if (samples.empty()) return;
-    std::vector<PlotPoint> points;
-    TracePoints(samples.data(), samples.size(), m_header.Points(), !m_samples[0].empty(), size.x,
-                size.y, points);
-    DrawPolyline(dc, channel == 0 ? Channel1Colour : Channel2Colour, points);
-}
-
-void WaveformPanel::DrawXY(wxDC& dc, const wxSize& size) {
-    std::vector<PlotPoint> points;
-    XYPoints(m_samples[0].data(), m_samples[0].size(), m_samples[1].data(), m_samples[1].size(),
-             size.x, size.y, points);
-    DrawPolyline(dc, MarkerColour, points);
-}
-
-void WaveformPanel::DrawSpectrum(wxDC& dc, const wxSize& size, int channel) {
-    const std::vector<ComplexF>& spectrum = m_spectrum[channel];
-    if (spectrum.empty()) return;
-    std::vector<PlotPoint> points;
-    SpectrumPlotPoints(channel, size.x, size.y, points);
-    DrawPolyline(dc, channel == 0 ? Channel1Colour : Channel2Colour, points);
 }
 
 }  // namespace Varnel

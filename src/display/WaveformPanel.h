@@ -15,6 +15,7 @@
 #include "display/LineRaster.h"
 #include "display/MeasureOverlay.h"
 #include "display/PlotGeometry.h"
+#include "display/PlotModel.h"
 #include "protocol/FrameHeader.h"
 #include "settings/ViewOptions.h"
 
@@ -22,15 +23,18 @@ class wxDC;
 
 namespace Varnel {
 
-// The oscilloscope screen. Holds the last frame and its spectra and paints
-// everything on every repaint. Display members are written directly by the
-// main window, which then calls Refresh.
+// The oscilloscope screen: the widget around a PlotModel. It takes the view
+// as a whole (SetView repaints once), replays the model's grid layer, blits
+// its raster layer and draws the readouts, cursors and banner over them.
 class WaveformPanel : public wxPanel {
 public:
     WaveformPanel(wxWindow* parent, wxWindowID id);
     ~WaveformPanel() override;
 
-    void SetChannelScale(int channel, float millivoltsPerDivision);
+    void SetView(const PlotView& view);
+    const PlotView& View() const { return m_model.View(); }
+    const PlotModel& Model() const { return m_model; }
+
     void SetFrameData(const std::vector<std::int16_t>& channel1,
                       const std::vector<std::int16_t>& channel2, const FrameHeader& header);
     // Forgets the frame on screen (its samples would be misread under new
@@ -59,23 +63,11 @@ public:
     // yardstick the fast path is checked against.
     void DrawReference(wxDC& dc, const wxSize& size);
 
-    std::array<std::vector<std::int16_t>, 2> m_samples;
-    FrameHeader m_header;
-    std::array<std::vector<ComplexF>, 2> m_spectrum;
-    std::array<bool, 2> m_showTrace{true, true};
-    std::array<bool, 2> m_showSpectrum{false, false};
-    bool m_xyMode = false;
-    std::int32_t m_syncPosition = 50;
-    std::int32_t m_syncLevel = 50;
-    std::array<float, 2> m_scaleMv{1000.0f, 1000.0f};
+    // The font of the plot's texts, larger for a projector.
+    wxFont FontOf(PlotFont font) const;
 
-    // The View menu's measuring aids (display/PanelOverlay.cpp): stores the
-    // options and the channel the voltage cursors read, and repaints once.
-    // With every option off the plot is drawn exactly as without them.
-    void SetViewOptions(const ViewOptions& options, int cursorChannel);
-    const ViewOptions& GetViewOptions() const { return m_view; }
     // Measurements of the frame on screen; kept up to date while shown.
-    const FrameMeasurements& Measurements() const { return m_measurements; }
+    const FrameMeasurements& Measurements() const { return m_model.Measurements(); }
     const CursorSet& Cursors() const { return m_cursors; }
 
 private:
@@ -97,20 +89,8 @@ private:
     void DrawOverlay(wxDC& dc, const wxSize& size);
     void DrawReadout(wxDC& dc, const wxSize& size, Corner corner,
                      const std::vector<ReadoutLine>& lines);
-    bool StyledSpectrum() const { return m_view.spectrumDb || m_view.spectrumZoom != 1; }
-    SpectrumStyle StyleOfSpectrum(int channel) const;
-    void SpectrumPlotPoints(int channel, int width, int height, std::vector<PlotPoint>& out) const;
-
-    // Steps of the reference paint, in the order DrawReference calls them; the
-    // grid layer of the fast paint is drawn with the first two.
-    GridGeometry Grid(const wxSize& size) const;
-    void DrawGrid(wxDC& dc, const wxSize& size);
-    void DrawScaleLabels(wxDC& dc, const wxSize& size);
-    void DrawSyncMarkers(wxDC& dc, const wxSize& size);
-    void DrawTrace(wxDC& dc, const wxSize& size, int channel);
-    void DrawXY(wxDC& dc, const wxSize& size);
-    void DrawSpectrum(wxDC& dc, const wxSize& size, int channel);
-    static void DrawPolyline(wxDC& dc, const Rgb& colour, const std::vector<PlotPoint>& points);
+    // The model's grid layer on a DC: the background, then its strokes.
+    void DrawGridLayer(wxDC& dc, const wxSize& size);
     // Last step of every paint, over whatever the plot shows.
     void DrawNotice(wxDC& dc, const wxSize& size);
 
@@ -136,6 +116,7 @@ private:
         bool haveChannel1Samples = false;
         bool spectrumDb = false;
         int spectrumZoom = 1;
+        bool largeLabels = false;
         LayerFormat format;
         bool operator==(const GridKey& o) const;
     };
@@ -144,7 +125,6 @@ private:
     GridKey CurrentGridKey(const wxSize& size, const LayerFormat& format) const;
     bool UpdateGridLayer(const wxSize& size, const LayerFormat& format);
     void ComposeLayer(const PixelLayer& layer);
-    void RasterPlot(const PixelLayer& layer);
     bool DrawThroughCairo(wxDC& dc, const wxSize& size);
     bool DrawThroughBitmap(wxDC& dc, const wxSize& size);
 
@@ -153,15 +133,13 @@ private:
     std::vector<std::uint8_t> m_gridPixels;    // the grid layer, rows of width pixels
     std::unique_ptr<CairoLayer> m_cairoLayer;  // pixel layer where the DC draws with Cairo
     wxBitmap m_plotBitmap;                     // pixel layer elsewhere
-    std::vector<PlotPoint> m_points;           // reused by every polyline
+    PlotModel m_model;
+    PlotScene m_scene;  // the grid layer's strokes, reused
     std::string m_notice;
     bool m_staleFrame = false;
 
-    ViewOptions m_view;
-    FrameMeasurements m_measurements;
     CursorSet m_cursors;
     int m_dragCursor = -1;
-    int m_spectrumMargin = 0;  // rows the styled spectrum leaves to the frequency labels
 
     wxDECLARE_EVENT_TABLE();
 };

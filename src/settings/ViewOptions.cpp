@@ -66,6 +66,11 @@ ViewOptions ReadViewOptions(std::string_view text) {
         } else if (key == "SpectrumZoom") {
             const std::optional<int> zoom = ReadInt(value);
             if (zoom && IsSpectrumZoomStep(*zoom)) options.spectrumZoom = *zoom;
+        } else if (key == "TraceWidth") {
+            const std::optional<int> width = ReadInt(value);
+            if (width && *width >= 1 && *width <= kMaxTraceWidth) options.traceWidth = *width;
+        } else if (key == "LargeLabels") {
+            ReadFlag(options.largeLabels, value);
         }
     }
     return options;
@@ -77,6 +82,8 @@ std::string WriteViewOptions(const ViewOptions& o) {
     out += std::string("Cursors ") + (o.cursors ? "1" : "0") + "\n";
     out += std::string("SpectrumDb ") + (o.spectrumDb ? "1" : "0") + "\n";
     out += "SpectrumZoom " + std::to_string(o.spectrumZoom) + "\n";
+    out += "TraceWidth " + std::to_string(o.traceWidth) + "\n";
+    out += std::string("LargeLabels ") + (o.largeLabels ? "1" : "0") + "\n";
     return out;
 }
 

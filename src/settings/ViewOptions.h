@@ -17,7 +17,17 @@ struct ViewOptions {
     bool cursors = false;
     bool spectrumDb = false;
     int spectrumZoom = 1;  // the spectrum spans 1 / zoom of 0 Hz to half the sample rate
+    // For a projector: traces 1, 2 or 3 pixels wide, labels in a larger font.
+    int traceWidth = 1;
+    bool largeLabels = false;
+
+    bool operator==(const ViewOptions& o) const {
+        return measurements == o.measurements && cursors == o.cursors &&
+               spectrumDb == o.spectrumDb && spectrumZoom == o.spectrumZoom &&
+               traceWidth == o.traceWidth && largeLabels == o.largeLabels;
+    }
 };
+inline constexpr int kMaxTraceWidth = 3;
 
 // The zoom steps the View menu offers: 1, 2, 5, 10, 20, 50, 100.
 bool IsSpectrumZoomStep(int zoom);

@@ -103,7 +103,7 @@ TEST_F(HelpAndKeys, KeysWorkTheirControlsAsAClickWould) {
     // The handlers ran: the plot follows the sweep and the second scale.
     app.Sweep()->SetSelection(1);
     app.Menu(ID_KeySweepPrevious);
-    EXPECT_TRUE(app.Panel().m_xyMode);
+    EXPECT_TRUE(app.Panel().View().xyMode);
 
     app.Menu(ID_KeyHold);
     EXPECT_TRUE(app.HoldCheck()->GetValue());
@@ -113,7 +113,7 @@ TEST_F(HelpAndKeys, KeysWorkTheirControlsAsAClickWould) {
     app.Menu(ID_KeyFft2);
     EXPECT_TRUE(app.Fft2()->GetValue());
     EXPECT_FALSE(app.Fft1()->GetValue());
-    EXPECT_TRUE(app.Panel().m_showSpectrum[1]);
+    EXPECT_TRUE(app.Panel().View().showSpectrum[1]);
 }
 
 TEST_F(HelpAndKeys, CtrlHFromAnyControlTogglesHold) {

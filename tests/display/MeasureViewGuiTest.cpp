@@ -43,21 +43,32 @@ TEST_F(MeasureView, ViewMenuSitsBetweenFileAndHelpAndRemembersInItsOwnFile) {
     EXPECT_EQ(bar->GetMenuLabelText(0), "File");
     EXPECT_EQ(bar->GetMenuLabelText(1), "View");
     EXPECT_EQ(bar->GetMenuLabelText(2), "Help");
-    EXPECT_FALSE(app.Panel().GetViewOptions().measurements);  // off on a first start
+    EXPECT_FALSE(app.Panel().View().options.measurements);  // off on a first start
 
     app.Menu(ID_ViewMeasurements);
     app.Menu(ID_ViewSpanFirst + 3);  // a tenth of the span
-    EXPECT_TRUE(app.Panel().GetViewOptions().measurements);
-    EXPECT_EQ(app.Panel().GetViewOptions().spectrumZoom, 10);
+    EXPECT_EQ(app.Panel().View().options.traceWidth, 1);  // today's look until chosen
+    EXPECT_TRUE(bar->IsChecked(ID_ViewTraceWidthFirst));
+    app.Menu(ID_ViewTraceWidthFirst + 2);  // the projector's three pixels
+    app.Menu(ID_ViewLargeLabels);
+    EXPECT_TRUE(app.Panel().View().options.measurements);
+    EXPECT_EQ(app.Panel().View().options.spectrumZoom, 10);
+    EXPECT_EQ(app.Panel().View().options.traceWidth, 3);
+    EXPECT_TRUE(app.Panel().View().options.largeLabels);
     EXPECT_TRUE(bar->IsChecked(ID_ViewMeasurements));
+    EXPECT_TRUE(bar->IsChecked(ID_ViewTraceWidthFirst + 2));
     EXPECT_EQ(ReadFile(SettingsFolder() + "/view.cfg"),
-              "Measurements 1\nCursors 0\nSpectrumDb 0\nSpectrumZoom 10\n");
+              "Measurements 1\nCursors 0\nSpectrumDb 0\nSpectrumZoom 10\nTraceWidth 3\n"
+              "LargeLabels 1\n");
 
     DestroyFrame();
     MainFrameTestPeer& again = MakeFrame();
-    EXPECT_TRUE(again.Panel().GetViewOptions().measurements);
-    EXPECT_EQ(again.Panel().GetViewOptions().spectrumZoom, 10);
+    EXPECT_TRUE(again.Panel().View().options.measurements);
+    EXPECT_EQ(again.Panel().View().options.spectrumZoom, 10);
+    EXPECT_EQ(again.Panel().View().options.traceWidth, 3);
+    EXPECT_TRUE(again.Panel().View().options.largeLabels);
     EXPECT_TRUE(m_frame->GetMenuBar()->IsChecked(ID_ViewMeasurements));
+    EXPECT_TRUE(m_frame->GetMenuBar()->IsChecked(ID_ViewLargeLabels));
     std::unique_ptr<wxMenu> plotMenu = again.PlotMenu();
     EXPECT_TRUE(plotMenu->IsChecked(ID_ViewMeasurements));
     EXPECT_FALSE(plotMenu->IsChecked(ID_ViewCursors));
@@ -70,7 +81,7 @@ TEST_F(MeasureView, ReadoutMeasuresTheHeldFrameOnScreen) {
     app.Panel().SetSize(wxSize(800, 500));
     ASSERT_TRUE(app.TickUntilFrame());
     app.SetChecked(app.HoldCheck(), true);
-    const std::vector<std::int16_t> held = app.Panel().m_samples[0];
+    const std::vector<std::int16_t> held = app.Panel().Model().Samples(0);
 
     // Turned on under Hold: the frame already on screen is measured.
     app.Menu(ID_ViewMeasurements);
@@ -79,7 +90,7 @@ TEST_F(MeasureView, ReadoutMeasuresTheHeldFrameOnScreen) {
     EXPECT_NEAR(*m.channel[0].frequencyHz, 1000.0, 5.0);
     ASSERT_TRUE(m.channel[1].frequencyHz);
     EXPECT_NEAR(*m.channel[1].frequencyHz, 250.0, 1.25);
-    EXPECT_EQ(app.Panel().m_samples[0], held);
+    EXPECT_EQ(app.Panel().Model().Samples(0), held);
 
     // Each readout box is framed in its channel's colour in its corner.
     const wxImage picture = app.PlotPicture().ConvertToImage();

@@ -168,14 +168,16 @@ TEST_F(PaintEquivalenceTest, FastPaintMatchesReferencePaintForEveryShape) {
     for (const Shape& shape : Shapes()) {
         for (int channel = 0; channel < 2; ++channel) {
             SCOPED_TRACE(shape.name + ", channel " + std::to_string(channel + 1));
-            m_panel->m_xyMode = shape.xy;
-            m_panel->m_showTrace = {channel == 0, channel == 1};
-            m_panel->m_showSpectrum = {shape.spectra && channel == 0,
-                                       shape.spectra && channel == 1};
-            m_panel->m_syncLevel = -700;
-            m_panel->m_syncPosition = 1000;
-            m_panel->SetFrameData(shape.ch1, shape.ch2,
-                                  MakeFrameHeader(static_cast<std::uint32_t>(shape.ch1.size())));
+            PlotView view;
+            view.xyMode = shape.xy;
+            view.showTrace = {channel == 0, channel == 1};
+            view.showSpectrum = {shape.spectra && channel == 0, shape.spectra && channel == 1};
+            view.syncLevel = -700;
+            view.syncPosition = 1000;
+            m_panel->SetView(view);
+            m_panel->SetFrameData(
+                shape.ch1, shape.ch2,
+                MakeFrameHeader(static_cast<std::uint32_t>(shape.ch1.size())));
 
             const wxImage fastImage = Render(false, shape.width, shape.height);
             const wxImage referenceImage = Render(true, shape.width, shape.height);
@@ -221,13 +223,17 @@ TEST_F(PaintEquivalenceTest, GridLayerFollowsWhatItShows) {
             std::vector<unsigned char>(reference.GetData(), reference.GetData() + 800 * 500 * 3))
             << what;
     };
-    m_panel->m_showTrace = {false, false};  // no lines: the pictures are equal byte for byte
-    m_panel->m_xyMode = true;
+    PlotView view;
+    view.showTrace = {false, false};  // no lines: the pictures are equal byte for byte
+    view.xyMode = true;
+    m_panel->SetView(view);
     same("first paint");
-    m_panel->m_syncPosition = 3000;
+    view.syncPosition = 3000;
+    m_panel->SetView(view);
     same("sync position");
-    m_panel->SetChannelScale(0, 200.0f);
-    m_panel->m_showSpectrum = {true, false};
+    view.scaleMv[0] = 200.0f;
+    view.showSpectrum = {true, false};
+    m_panel->SetView(view);
     same("scale and spectrum flag");
     m_panel->SetFrameData(flat, flat, MakeFrameHeader(1000));
     same("points");
@@ -235,12 +241,14 @@ TEST_F(PaintEquivalenceTest, GridLayerFollowsWhatItShows) {
     slower.SetSampleInterval(40);
     m_panel->SetFrameData(flat, flat, slower);
     same("sample interval");
-    ViewOptions view;
-    view.spectrumZoom = 5;
-    m_panel->SetViewOptions(view, 0);
+    view.options.spectrumZoom = 5;
+    m_panel->SetView(view);
     same("spectrum span");
-    view.measurements = true;
-    m_panel->SetViewOptions(view, 0);
+    view.options.largeLabels = true;
+    m_panel->SetView(view);
+    same("label size");
+    view.options.measurements = true;
+    m_panel->SetView(view);
     same("readouts over the picture");
 }
 

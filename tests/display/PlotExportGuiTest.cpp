@@ -24,7 +24,7 @@ protected:
         StartBoard();
         MainFrameTestPeer& app = MakeFrame();
         EXPECT_TRUE(app.TickUntilFrame());
-        EXPECT_FALSE(app.Panel().m_samples[0].empty());
+        EXPECT_FALSE(app.Panel().Model().Samples(0).empty());
         return app;
     }
 
@@ -130,9 +130,9 @@ TEST_F(PlotExport, SamplesOnScreenReadBackValueByValueWhileHeld) {
 
     const WaveformPanel& panel = app.Panel();
     DecodedFrame shown;
-    shown.header = panel.m_header;
-    shown.channel1 = panel.m_samples[0];
-    shown.channel2 = panel.m_samples[1];
+    shown.header = panel.Model().Header();
+    shown.channel1 = panel.Model().Samples(0);
+    shown.channel2 = panel.Model().Samples(1);
     EXPECT_EQ(Testing::CompareWithFrames(*table, {shown}, false), "");
     EXPECT_NE(app.LogText().Find("Exported samples: samples.csv\n"), wxNOT_FOUND);
 }

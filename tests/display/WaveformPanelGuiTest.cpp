@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,14 @@ protected:
     }
     void TearDown() override { m_frame->Destroy(); }
 
+    // Changes the view as the main window does: as a whole, through the setter.
+    template <class Change>
+    void ChangeView(Change&& change) {
+        PlotView view = m_panel->View();
+        change(view);
+        m_panel->SetView(view);
+    }
+
     wxImage Render(int w = kWidth, int h = kHeight) {
         wxBitmap bitmap(w, h, 24);
         {
@@ -57,42 +66,33 @@ TEST_F(WaveformPanelTest, ConstructionStyleAndDefaults) {
     EXPECT_TRUE(m_panel->HasFlag(wxFULL_REPAINT_ON_RESIZE));
     EXPECT_FALSE(m_panel->HasFlag(wxTAB_TRAVERSAL));
     EXPECT_EQ(m_panel->GetBackgroundStyle(), wxBG_STYLE_PAINT);
-    EXPECT_EQ(m_panel->m_syncPosition, 50);
-    EXPECT_EQ(m_panel->m_syncLevel, 50);
-    EXPECT_EQ(m_panel->m_header.Points(), 0u);
-    EXPECT_TRUE(m_panel->m_samples[0].empty());
-}
-
-TEST_F(WaveformPanelTest, SetChannelScaleRefusesChannelsOutsideZeroAndOne) {
-    m_panel->SetChannelScale(1, 200.0f);
-    m_panel->SetChannelScale(2, 5.0f);
-    m_panel->SetChannelScale(-1, 7.0f);
-    EXPECT_EQ(m_panel->m_scaleMv[0], 1000.0f);
-    EXPECT_EQ(m_panel->m_scaleMv[1], 200.0f);
+    EXPECT_EQ(m_panel->View().syncPosition, 50);
+    EXPECT_EQ(m_panel->View().syncLevel, 50);
+    EXPECT_EQ(m_panel->Model().Header().Points(), 0u);
+    EXPECT_TRUE(m_panel->Model().Samples(0).empty());
 }
 
 TEST_F(WaveformPanelTest, SetFrameDataCopiesAndTransformsOnlyEnabledChannels) {
     std::vector<std::int16_t> ch1(1024), ch2(1024, 7);
     for (int j = 0; j < 1024; ++j) ch1[j] = static_cast<std::int16_t>((j * 37) % 2000 - 1000);
-    m_panel->m_spectrum[1] = {ComplexF(1.0f, 2.0f)};  // left from an earlier frame
-    m_panel->m_showSpectrum = {true, false};
+    ChangeView([](PlotView& v) { v.showSpectrum = {true, false}; });
     m_panel->SetFrameData(ch1, ch2, MakeFrameHeader(1024, 4));
 
-    EXPECT_EQ(m_panel->m_samples[0], ch1);
-    EXPECT_EQ(m_panel->m_samples[1], ch2);
-    EXPECT_EQ(m_panel->m_header.SampleInterval(), 4u);
+    const PlotModel& model = m_panel->Model();
+    EXPECT_EQ(model.Samples(0), ch1);
+    EXPECT_EQ(model.Samples(1), ch2);
+    EXPECT_EQ(model.Header().SampleInterval(), 4u);
     std::vector<ComplexF> expected(ch1.begin(), ch1.end());
     ApplyWindow(expected.data(), 1024);
     ComputeFft(expected.data(), 1024);
-    EXPECT_EQ(m_panel->m_spectrum[0], expected);
-    EXPECT_EQ(m_panel->m_spectrum[1], std::vector<ComplexF>{ComplexF(1.0f, 2.0f)});
+    EXPECT_EQ(model.Spectrum(0), expected);
+    EXPECT_TRUE(model.Spectrum(1).empty());
 
     // Handing the panel its own vectors keeps the samples, takes the header.
-    m_panel->m_spectrum[0].clear();
-    m_panel->SetFrameData(m_panel->m_samples[0], m_panel->m_samples[1], MakeFrameHeader(1024, 8));
-    EXPECT_EQ(m_panel->m_samples[0], ch1);
-    EXPECT_EQ(m_panel->m_header.SampleInterval(), 8u);
-    EXPECT_EQ(m_panel->m_spectrum[0], expected);
+    m_panel->SetFrameData(model.Samples(0), model.Samples(1), MakeFrameHeader(1024, 8));
+    EXPECT_EQ(model.Samples(0), ch1);
+    EXPECT_EQ(model.Header().SampleInterval(), 8u);
+    EXPECT_EQ(model.Spectrum(0), expected);
 }
 
 TEST_F(WaveformPanelTest, TimeModeDrawsGridMarkersAndTracesOnTheirRows) {
@@ -124,7 +124,7 @@ TEST_F(WaveformPanelTest, XYModeDrawsTheFigureAloneWithoutTracesOrMarkers) {
     std::vector<std::int16_t> ramp(2048), flat(2048, -1024);
     for (int j = 0; j < 2048; ++j) ramp[j] = static_cast<std::int16_t>(j - 1024);
     m_panel->SetFrameData(ramp, flat, MakeFrameHeader(2048, 10));
-    m_panel->m_xyMode = true;
+    ChangeView([](PlotView& v) { v.xyMode = true; });
     const wxImage image = Render();
 
     const int row = kHeight / 2 + 1024 * kHeight / 4096;
@@ -141,14 +141,40 @@ TEST_F(WaveformPanelTest, XYModeDrawsTheFigureAloneWithoutTracesOrMarkers) {
     }
 }
 
+// FFT ticked off while frames go on, then ticked again under Hold: the
+// spectrum drawn must be the frame's on screen, not one left from before.
+TEST_F(WaveformPanelTest, TickingFftAgainShowsTheSpectrumOfTheFrameOnScreen) {
+    auto sine = [](int cycles) {
+        std::vector<std::int16_t> s(1024);
+        for (int j = 0; j < 1024; ++j)
+            s[j] = static_cast<std::int16_t>(
+                std::lround(1500.0 * std::sin(2 * M_PI * cycles * j / 1024)));
+        return s;
+    };
+    const FrameHeader header = MakeFrameHeader(1024, 4);
+    ChangeView([](PlotView& v) { v.showSpectrum = {true, false}; });
+    m_panel->SetFrameData(sine(16), sine(16), header);
+    ChangeView([](PlotView& v) { v.showSpectrum = {false, false}; });
+    m_panel->SetFrameData(sine(100), sine(100), header);
+    ChangeView([](PlotView& v) { v.showSpectrum = {true, false}; });
+    const wxImage shown = Render();
+
+    m_panel = new WaveformPanel(m_frame, wxID_ANY);
+    ChangeView([](PlotView& v) { v.showSpectrum = {true, false}; });
+    m_panel->SetFrameData(sine(100), sine(100), header);
+    const wxImage expected = Render();
+    ASSERT_EQ(shown.GetSize(), expected.GetSize());
+    EXPECT_EQ(0, std::memcmp(shown.GetData(), expected.GetData(), kWidth * kHeight * 3));
+}
+
 TEST_F(WaveformPanelTest, SpectrumPeakIsDrawnAtEightyPercentHeight) {
     std::vector<std::int16_t> sine(1024);
     for (int j = 0; j < 1024; ++j) {
         sine[j] =
             static_cast<std::int16_t>(std::lround(1500.0 * std::sin(2 * M_PI * 16 * j / 1024)));
     }
-    m_panel->m_showTrace = {false, false};
-    m_panel->m_showSpectrum = {true, false};
+    ChangeView([](PlotView& v) { v.showTrace = {false, false}; });
+    ChangeView([](PlotView& v) { v.showSpectrum = {true, false}; });
     m_panel->SetFrameData(sine, std::vector<std::int16_t>(1024, 0), MakeFrameHeader(1024, 4));
     const wxImage image = Render();
 

@@ -28,9 +28,9 @@ TEST_F(Acquisition, ConnectsAtStartAndEveryDecodedFrameIsFollowedByANewRequest) 
 
     ASSERT_TRUE(app.TickUntilFrame());
     const WaveformPanel& panel = app.Panel();
-    ASSERT_FALSE(panel.m_samples[0].empty());
-    EXPECT_EQ(panel.m_samples[0].size(), panel.m_header.Points());
-    EXPECT_EQ(panel.m_samples[1].size(), panel.m_header.Points());
+    ASSERT_FALSE(panel.Model().Samples(0).empty());
+    EXPECT_EQ(panel.Model().Samples(0).size(), panel.Model().Header().Points());
+    EXPECT_EQ(panel.Model().Samples(1).size(), panel.Model().Header().Points());
     // The next request follows the decoded frame.
     EXPECT_TRUE(app.FramePending());
     EXPECT_EQ(app.QuietTicks(), 0);
@@ -50,9 +50,9 @@ TEST_F(Acquisition, LogTxShowsTheRequestAndTheExactReceiveLines) {
 
     ASSERT_TRUE(app.TickUntilFrame());
     const WaveformPanel& panel = app.Panel();
-    const FrameHeader& h = panel.m_header;
-    const auto& a = panel.m_samples[0];
-    const auto& b = panel.m_samples[1];
+    const FrameHeader& h = panel.Model().Header();
+    const auto& a = panel.Model().Samples(0);
+    const auto& b = panel.Model().Samples(1);
     const wxString expected =
         wxString::Format("RX: Points=%u SyncPos=%i uV/cnt=%u,%u Range=%u,%u Pts=%d\n", h.Points(),
                          h.SyncPos(), h.UvPerCnt1(), h.UvPerCnt2(), h.Range1(), h.Range2(),
@@ -68,7 +68,7 @@ TEST_F(Acquisition, StrayBytesBeforeAFrameAreSkipped) {
     StartBoard("COM200", options);
     MainFrameTestPeer& app = MakeFrame();
     ASSERT_TRUE(app.TickUntilFrame());
-    EXPECT_FALSE(app.Panel().m_samples[0].empty());
+    EXPECT_FALSE(app.Panel().Model().Samples(0).empty());
     EXPECT_EQ(app.QuietTicks(), 0);
 }
 
@@ -86,10 +86,10 @@ TEST_F(Acquisition, AnUnansweredRequestIsRepeatedAfterTenQuietTicks) {
     app.Tick();
     ASSERT_TRUE(WaitForCommands(6));
     EXPECT_EQ(Requests(), 2);
-    EXPECT_TRUE(app.Panel().m_samples[0].empty());
+    EXPECT_TRUE(app.Panel().Model().Samples(0).empty());
     // The repeated request is answered normally.
     ASSERT_TRUE(app.TickUntilFrame());
-    EXPECT_FALSE(app.Panel().m_samples[0].empty());
+    EXPECT_FALSE(app.Panel().Model().Samples(0).empty());
 }
 
 TEST_F(Acquisition, HoldStopsReadsAndRequestsUntilCleared) {
@@ -98,13 +98,13 @@ TEST_F(Acquisition, HoldStopsReadsAndRequestsUntilCleared) {
     ASSERT_TRUE(WaitForCommands(5));
     app.Hold() = true;
     app.Tick(3);
-    EXPECT_TRUE(app.Panel().m_samples[0].empty());
+    EXPECT_TRUE(app.Panel().Model().Samples(0).empty());
     EXPECT_EQ(app.QuietTicks(), 0);
     EXPECT_EQ(Requests(), 1);
 
     app.Hold() = false;
     ASSERT_TRUE(app.TickUntilFrame());
-    EXPECT_FALSE(app.Panel().m_samples[0].empty());
+    EXPECT_FALSE(app.Panel().Model().Samples(0).empty());
     ASSERT_TRUE(WaitForCommands(6));
     EXPECT_EQ(Requests(), 2);
 }
@@ -120,7 +120,7 @@ TEST_F(Acquisition, AtAPaced115200BaudFramesCarryOverTicksAndCommandsGoOutMidFra
     MainFrameTestPeer& app = MakeFrame();
     constexpr int kTickMs = 50;
     ASSERT_TRUE(app.TickUntilFrame(5000, kTickMs));
-    EXPECT_EQ(app.Panel().m_header.Points(), 1024u);
+    EXPECT_EQ(app.Panel().Model().Header().Points(), 1024u);
     ASSERT_TRUE(WaitForCommands(6));
     EXPECT_EQ(Requests(), 2);
 
@@ -134,7 +134,7 @@ TEST_F(Acquisition, AtAPaced115200BaudFramesCarryOverTicksAndCommandsGoOutMidFra
 
     // The same frame goes on arriving and completes, answering the same request.
     ASSERT_TRUE(app.TickUntilFrame(5000, kTickMs));
-    EXPECT_EQ(app.Panel().m_header.Points(), 1024u);
+    EXPECT_EQ(app.Panel().Model().Header().Points(), 1024u);
     ASSERT_TRUE(WaitForCommands(8));
     EXPECT_EQ(m_board->Received()[7], "%z\r");
     EXPECT_EQ(Requests(), 3);

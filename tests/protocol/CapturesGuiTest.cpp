@@ -32,28 +32,27 @@ TEST_F(Captures, SavedFrameOpensAgainUnderHoldUntilHoldIsCleared) {
     MainFrameTestPeer& app = ShowingAFrame();
     for (const char* name : {"frame.sr", "frame.csv"}) {
         const std::string path = m_root + "/" + name;
-        const auto saved = app.Panel().m_samples;
+        const auto saved = app.Panel().Model().Samples();
         wxTEST_DIALOG(app.MenuAndFinishWrites(ID_SaveCapture), ExpectFile("Save Capture", path));
         ASSERT_TRUE(std::filesystem::exists(path)) << name;
 
-        ASSERT_TRUE(app.TickUntil([&] { return app.Panel().m_samples != saved; })) << name;
+        ASSERT_TRUE(app.TickUntil([&] { return app.Panel().Model().Samples() != saved; })) << name;
         wxTEST_DIALOG(app.Menu(ID_OpenCapture), ExpectFile("Open Capture", path));
-        EXPECT_EQ(app.Panel().m_samples, saved) << name;
+        EXPECT_EQ(app.Panel().Model().Samples(), saved) << name;
         EXPECT_TRUE(app.Hold());
         EXPECT_TRUE(app.HoldCheck()->GetValue());
         EXPECT_EQ(app.frame->GetTitle(), wxString("Varnel - ") + name);
         EXPECT_TRUE(app.LogText().EndsWith(wxString("Opened capture: ") + name + "\n"));
         // The spectrum of the opened frame, though no frame comes to compute it.
-        app.Panel().m_spectrum[0].clear();
         app.SetChecked(app.Fft1(), true);
-        EXPECT_EQ(app.Panel().m_spectrum[0].size(), saved[0].size()) << name;
+        EXPECT_EQ(app.Panel().Model().Spectrum(0).size(), saved[0].size()) << name;
         app.SetChecked(app.Fft1(), false);
         app.Tick(20);  // the board's frames wait
-        EXPECT_EQ(app.Panel().m_samples, saved) << name;
+        EXPECT_EQ(app.Panel().Model().Samples(), saved) << name;
 
         app.SetChecked(app.HoldCheck(), false);
         EXPECT_EQ(app.frame->GetTitle(), "Varnel");
-        EXPECT_TRUE(app.TickUntil([&] { return app.Panel().m_samples != saved; })) << name;
+        EXPECT_TRUE(app.TickUntil([&] { return app.Panel().Model().Samples() != saved; })) << name;
     }
 }
 
@@ -61,12 +60,12 @@ TEST_F(Captures, FileThatIsNoCaptureIsRefusedWithTheReason) {
     MainFrameTestPeer& app = ShowingAFrame();
     const std::string path = m_root + "/notes.csv";
     std::ofstream(path) << "shopping,list\nmilk,2\n";
-    const auto before = app.Panel().m_samples;
+    const auto before = app.Panel().Model().Samples();
     wxTEST_DIALOG(app.Menu(ID_OpenCapture), ExpectFile("Open Capture", path),
                   ExpectMessage("notes.csv cannot be opened as a capture.\nIt is not a Varnel "
                                 "sample file (no column header line).",
                                 "Open Capture", wxOK | wxICON_ERROR, wxID_OK));
-    EXPECT_EQ(app.Panel().m_samples, before);
+    EXPECT_EQ(app.Panel().Model().Samples(), before);
     EXPECT_FALSE(app.Hold());
     EXPECT_EQ(app.frame->GetTitle(), "Varnel");
 }

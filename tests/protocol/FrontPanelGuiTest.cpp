@@ -95,13 +95,13 @@ TEST_F(FrontPanel, XYSweepSendsLevel2000AndATimeBaseSendsTheSliderLevelAgain) {
     const wxString before = app.LogText();
 
     app.Select(app.Sweep(), 0);
-    EXPECT_TRUE(app.Panel().m_xyMode);
+    EXPECT_TRUE(app.Panel().View().xyMode);
     app.Scroll(app.SyncLevelSlider(), -300);
     EXPECT_EQ(SentSinceClear(app), (Commands{"%H0\r", "%S00   25 2000\r", "%S00   25 2000\r"}));
     EXPECT_EQ(app.SyncLevel(), -300);
 
     app.Select(app.Sweep(), 2);
-    EXPECT_FALSE(app.Panel().m_xyMode);
+    EXPECT_FALSE(app.Panel().View().xyMode);
     EXPECT_EQ(SentSinceClear(app), (Commands{"%H2\r", "%S00   25 -300\r"}));
     EXPECT_EQ(Added(app, before),
               "TX: %H0\rTX: %S00   25 2000\rTX: %S00   25 2000\rTX: %H2\rTX: %S00   25 -300\r");
@@ -139,8 +139,8 @@ TEST_F(FrontPanel, SyncControlsKeepFrameAndPanelStateEqualToTheControls) {
             << (s.command ? s.command : "nothing");
         EXPECT_EQ(app.SyncPosition(), app.SyncPosSlider()->GetValue());
         EXPECT_EQ(app.SyncLevel(), app.SyncLevelSlider()->GetValue());
-        EXPECT_EQ(panel.m_syncPosition, app.SyncPosition());
-        EXPECT_EQ(panel.m_syncLevel, app.SyncLevel());
+        EXPECT_EQ(panel.View().syncPosition, app.SyncPosition());
+        EXPECT_EQ(panel.View().syncLevel, app.SyncLevel());
     }
 
     // No selection: nothing changes and nothing is sent.
@@ -203,7 +203,7 @@ TEST_F(FrontPanel, AScaleChangeDiscardsAPartialFrameAndRequestsANewOne) {
         EXPECT_EQ(app.BufferedBytes(), 0u);
         EXPECT_TRUE(app.FramePending());
         EXPECT_EQ(app.QuietTicks(), 0);
-        EXPECT_EQ(app.Panel().m_scaleMv[c.channel], c.millivolts);
+        EXPECT_EQ(app.Panel().View().scaleMv[c.channel], c.millivolts);
         EXPECT_EQ(SentSinceClear(app), (Commands{c.command, "%z\r"}));
     }
 }
@@ -212,14 +212,14 @@ TEST_F(FrontPanel, OnAClosedPortControlsChangeTheViewAndSendNothing) {
     MainFrameTestPeer& app = Connected();
     app.Port().Close();
     app.LogTx() = true;
-    const float scale1 = app.Panel().m_scaleMv[0];
+    const float scale1 = app.Panel().View().scaleMv[0];
     const wxString before = app.LogText();
 
     app.Select(app.Scale2(), 6);
-    EXPECT_EQ(app.Panel().m_scaleMv[1], 400.0f);
-    EXPECT_EQ(app.Panel().m_scaleMv[0], scale1);
+    EXPECT_EQ(app.Panel().View().scaleMv[1], 400.0f);
+    EXPECT_EQ(app.Panel().View().scaleMv[0], scale1);
     app.Select(app.Sweep(), 0);
-    EXPECT_TRUE(app.Panel().m_xyMode);
+    EXPECT_TRUE(app.Panel().View().xyMode);
     app.Scroll(app.SyncPosSlider(), 800);
     EXPECT_EQ(app.SyncPosition(), 800);
     app.Click(ID_SigGen1Set);
@@ -259,12 +259,12 @@ TEST_F(FrontPanel, DefaultsResetsControlsAndViewAndSendsTheWholePanel) {
     EXPECT_EQ(SentSinceClear(app),
               (Commands{"%X0\r", "%Y0\r", "%H1\r", "%S00   25   50\r", "%z\r"}));
     EXPECT_EQ(Added(app, before), "TX: %X0\rTX: %Y0\rTX: %H1\rTX: %S00   25   50\r%z\r");
-    EXPECT_TRUE(panel.m_samples[0].empty());
+    EXPECT_TRUE(panel.Model().Samples(0).empty());
     // Selector and plot agree: "4.8V" is 4800 mV per division.
     EXPECT_EQ(app.Scale1()->GetSelection(), 0);
     EXPECT_EQ(app.Scale2()->GetSelection(), 0);
-    EXPECT_EQ(panel.m_scaleMv[0], 4800.0f);
-    EXPECT_EQ(panel.m_scaleMv[1], 4800.0f);
+    EXPECT_EQ(panel.View().scaleMv[0], 4800.0f);
+    EXPECT_EQ(panel.View().scaleMv[1], 4800.0f);
     EXPECT_EQ(app.Sweep()->GetStringSelection(), "62.5 uSec/div");
     EXPECT_EQ(app.Probe1()->GetSelection(), 0);
     EXPECT_EQ(app.Probe2()->GetSelection(), 0);
@@ -276,8 +276,8 @@ TEST_F(FrontPanel, DefaultsResetsControlsAndViewAndSendsTheWholePanel) {
     EXPECT_EQ(app.SyncPolarity(), 0);
     EXPECT_EQ(app.SyncPosition(), 50);
     EXPECT_EQ(app.SyncLevel(), 50);
-    EXPECT_EQ(panel.m_syncPosition, 50);
-    EXPECT_EQ(panel.m_syncLevel, 50);
+    EXPECT_EQ(panel.View().syncPosition, 50);
+    EXPECT_EQ(panel.View().syncLevel, 50);
     EXPECT_FALSE(app.HoldCheck()->GetValue());
     EXPECT_FALSE(app.Hold());
     EXPECT_FALSE(app.Fft1()->GetValue());
@@ -285,10 +285,10 @@ TEST_F(FrontPanel, DefaultsResetsControlsAndViewAndSendsTheWholePanel) {
     EXPECT_TRUE(app.Scope1()->GetValue());
     EXPECT_TRUE(app.Scope2()->GetValue());
     for (int ch = 0; ch < 2; ++ch) {
-        EXPECT_TRUE(panel.m_showTrace[ch]);
-        EXPECT_FALSE(panel.m_showSpectrum[ch]);
+        EXPECT_TRUE(panel.View().showTrace[ch]);
+        EXPECT_FALSE(panel.View().showSpectrum[ch]);
     }
-    EXPECT_FALSE(panel.m_xyMode);
+    EXPECT_FALSE(panel.View().xyMode);
     for (int g = 0; g < 2; ++g) {
         EXPECT_EQ(app.SigGenWave(g)->GetStringSelection(), "Off");
         EXPECT_EQ(app.SigGenFreq(g)->GetValue(), "1000");
@@ -311,12 +311,12 @@ TEST_F(FrontPanel, LoadingAPresetSendsTheWholePanelAndKeepsOnlyAFrameItDescribes
     app.Menu(ID_PresetFirst);
     EXPECT_EQ(SentSinceClear(app),
               (Commands{"%X6\r", "%Y0\r", "%H5\r", "%S00   25 -300\r", "%z\r"}));
-    EXPECT_TRUE(app.Panel().m_samples[0].empty());
+    EXPECT_TRUE(app.Panel().Model().Samples(0).empty());
 
     // Loaded again over a frame taken under the same settings: it stays.
     ASSERT_TRUE(app.TickUntilFrame());
     app.Menu(ID_PresetFirst);
-    EXPECT_FALSE(app.Panel().m_samples[0].empty());
+    EXPECT_FALSE(app.Panel().Model().Samples(0).empty());
     const Commands again = SentSinceClear(app);
     ASSERT_GE(again.size(), 5u);
     EXPECT_EQ(Commands(again.end() - 5, again.end()),
@@ -328,11 +328,13 @@ TEST_F(FrontPanel, CheckBoxesSetTheirFlagsAndSendNothing) {
     WaveformPanel& panel = app.Panel();
     struct Case {
         wxCheckBox* box;
-        bool* flag;
+        const bool* flag;
     };
     const Case cases[] = {
-        {app.Fft1(), &panel.m_showSpectrum[0]}, {app.Fft2(), &panel.m_showSpectrum[1]},
-        {app.Scope1(), &panel.m_showTrace[0]},  {app.Scope2(), &panel.m_showTrace[1]},
+        {app.Fft1(), &panel.View().showSpectrum[0]},
+        {app.Fft2(), &panel.View().showSpectrum[1]},
+        {app.Scope1(), &panel.View().showTrace[0]},
+        {app.Scope2(), &panel.View().showTrace[1]},
         {app.LogTxCheck(), &app.LogTx()},
     };
     for (const Case& c : cases) {
@@ -353,12 +355,12 @@ TEST_F(FrontPanel, HoldStopsTicksFromReadingOrRequesting) {
     app.Tick(12);
     EXPECT_TRUE(app.FramePending());
     EXPECT_EQ(app.QuietTicks(), 0);
-    EXPECT_TRUE(app.Panel().m_samples[0].empty());
+    EXPECT_TRUE(app.Panel().Model().Samples(0).empty());
 
     app.SetChecked(app.HoldCheck(), false);
     EXPECT_FALSE(app.Hold());
     ASSERT_TRUE(app.TickUntilFrame());
-    EXPECT_FALSE(app.Panel().m_samples[0].empty());
+    EXPECT_FALSE(app.Panel().Model().Samples(0).empty());
     ASSERT_TRUE(WaitForCommands(1));
     EXPECT_EQ(m_board->Received(), Commands{"%z\r"});
 }
@@ -423,7 +425,7 @@ TEST_F(FrontPanel, GeneratorSetPausesDrainsAndLogsTheDrainedCount) {
     // A tick decodes the start-up frame and requests the next, which the
     // board answers while the command pauses: that frame is what is drained.
     ASSERT_TRUE(app.TickUntilFrame());
-    const std::uint32_t points = app.Panel().m_header.Points();
+    const std::uint32_t points = app.Panel().Model().Header().Points();
     ASSERT_GE(points, 128u);
     ASSERT_TRUE(WaitForCommands(1));
     m_board->ClearReceived();

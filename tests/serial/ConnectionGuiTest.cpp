@@ -104,7 +104,7 @@ TEST_F(Connection, AFailedPickClosesThePreviousPortAndLeavesTheTimerStopped) {
     EXPECT_FALSE(app.Port().IsOpen());
     EXPECT_FALSE(app.Timer().IsRunning());
     app.Tick();  // ticks do nothing without a port
-    EXPECT_TRUE(app.Panel().m_samples[0].empty());
+    EXPECT_TRUE(app.Panel().Model().Samples(0).empty());
 
     // The banner stays until a connection succeeds.
     holder.Close();
@@ -124,7 +124,7 @@ TEST_F(Connection, PickingAnotherPortReconnectsAndInitialisesTheBoard) {
     ASSERT_TRUE(WaitForCommands(5));
     EXPECT_EQ(m_board->Received().back(), "%z\r");
     ASSERT_TRUE(app.TickUntilFrame());
-    EXPECT_FALSE(app.Panel().m_samples[0].empty());
+    EXPECT_FALSE(app.Panel().Model().Samples(0).empty());
 }
 
 TEST_F(Connection, RefreshKeepsTheConnectedPortListedAndSelected) {
@@ -148,7 +148,7 @@ TEST_F(Connection, RefreshRebuildsTheListWithoutDroppingTheConnection) {
     EXPECT_TRUE(app.Port().IsOpen());
     EXPECT_EQ(app.Port().Name(), "COM205");
     ASSERT_TRUE(app.TickUntilFrame());
-    EXPECT_FALSE(app.Panel().m_samples[0].empty());
+    EXPECT_FALSE(app.Panel().Model().Samples(0).empty());
 }
 
 // A pulled cable: the board's device goes away in the middle of a frame and a
@@ -237,7 +237,7 @@ TEST_F(Connection, AReconnectSendsTheWholePanelAndSetsAgainEachGeneratorSet) {
     ASSERT_TRUE(app.TickUntil([&] { return app.LogText().EndsWith("Lost COM203\n"); }));
     EXPECT_EQ(app.Panel().Notice(), "Lost COM203: waiting for it to come back");
     EXPECT_TRUE(app.Panel().FrameIsStale());
-    EXPECT_FALSE(app.Panel().m_samples[0].empty());
+    EXPECT_FALSE(app.Panel().Model().Samples(0).empty());
 
     m_board->Stop();
     StartBoard("COM203");  // a fresh board in its power-up state

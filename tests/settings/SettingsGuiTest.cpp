@@ -74,8 +74,8 @@ TEST_F(Settings, CloseAndRestartRestoresTheWindowAndEveryControl) {
     EXPECT_EQ(m_frame->GetSize(), wxSize(900, 600));
     EXPECT_EQ(app.Scale1()->GetSelection(), 3);
     EXPECT_EQ(app.Scale2()->GetSelection(), 6);
-    EXPECT_FLOAT_EQ(app.Panel().m_scaleMv[0], ScaleTable[3] / 5);
-    EXPECT_FLOAT_EQ(app.Panel().m_scaleMv[1], ScaleTable[6] / 5);
+    EXPECT_FLOAT_EQ(app.Panel().View().scaleMv[0], ScaleTable[3] / 5);
+    EXPECT_FLOAT_EQ(app.Panel().View().scaleMv[1], ScaleTable[6] / 5);
     EXPECT_EQ(app.Sweep()->GetSelection(), 1);
     EXPECT_EQ(app.Probe1()->GetSelection(), 1);
     EXPECT_EQ(app.Probe2()->GetSelection(), 1);
@@ -86,18 +86,18 @@ TEST_F(Settings, CloseAndRestartRestoresTheWindowAndEveryControl) {
     EXPECT_EQ(app.SyncPolarity(), 1);
     EXPECT_EQ(app.SyncPosSlider()->GetValue(), 1234);
     EXPECT_EQ(app.SyncPosition(), 1234);
-    EXPECT_EQ(app.Panel().m_syncPosition, 1234);
+    EXPECT_EQ(app.Panel().View().syncPosition, 1234);
     EXPECT_EQ(app.SyncLevelSlider()->GetValue(), -777);
     EXPECT_EQ(app.SyncLevel(), -777);
-    EXPECT_EQ(app.Panel().m_syncLevel, -777);
+    EXPECT_EQ(app.Panel().View().syncLevel, -777);
     EXPECT_TRUE(app.Hold());
     EXPECT_TRUE(app.HoldCheck()->GetValue());
     EXPECT_TRUE(app.Fft1()->GetValue());
     EXPECT_TRUE(app.Fft2()->GetValue());
-    EXPECT_EQ(app.Panel().m_showSpectrum, (std::array<bool, 2>{true, true}));
+    EXPECT_EQ(app.Panel().View().showSpectrum, (std::array<bool, 2>{true, true}));
     EXPECT_FALSE(app.Scope1()->GetValue());
     EXPECT_FALSE(app.Scope2()->GetValue());
-    EXPECT_EQ(app.Panel().m_showTrace, (std::array<bool, 2>{false, false}));
+    EXPECT_EQ(app.Panel().View().showTrace, (std::array<bool, 2>{false, false}));
     EXPECT_EQ(app.SigGenWave(0)->GetSelection(), 5);
     EXPECT_EQ(app.SigGenFreq(0)->GetValue(), "2500");
     EXPECT_EQ(app.SigGenAmpl(0)->GetValue(), 125);
@@ -126,7 +126,7 @@ TEST_F(Settings, HoldInTheFileStartsOnHoldAndNoTickRequestsAFrame) {
     app.Tick(25);  // well past the ten ticks after which a request is retried
     EXPECT_TRUE(app.FramePending());
     EXPECT_EQ(app.QuietTicks(), 0);
-    EXPECT_TRUE(app.Panel().m_samples[0].empty());
+    EXPECT_TRUE(app.Panel().Model().Samples(0).empty());
     // A sync command as a marker: anything the ticks sent would arrive before it.
     app.Scroll(app.SyncPosSlider(), 200);
     ASSERT_TRUE(WaitForCommands(6));
@@ -136,7 +136,7 @@ TEST_F(Settings, HoldInTheFileStartsOnHoldAndNoTickRequestsAFrame) {
     ASSERT_TRUE(app.TickUntilFrame());
     ASSERT_TRUE(WaitForCommands(7));
     EXPECT_EQ(m_board->Received()[6], "%z\r");
-    EXPECT_FALSE(app.Panel().m_samples[0].empty());
+    EXPECT_FALSE(app.Panel().Model().Samples(0).empty());
 }
 
 TEST_F(Settings, TheOlderFileIsMovedInOnceAndNeverOverAnExistingOne) {
@@ -198,7 +198,7 @@ TEST_F(Settings, ADamagedFileRaisesAFewBoxesThenOneThatNamesTheFile) {
 // limited on the slider but the read-out shows the number as read.
 TEST_F(Settings, OutOfRangeLinesAreSkippedAndAmplitudesAreLimited) {
     MainFrameTestPeer& app = MakeFrame();
-    const std::array<float, 2> scaleBefore = app.Panel().m_scaleMv;
+    const std::array<float, 2> scaleBefore = app.Panel().View().scaleMv;
     const int levelBefore = app.SyncLevel();
     const std::string path = SettingsFolder() + "/odd.cfg";
     std::ofstream(path, std::ios::binary)
@@ -206,7 +206,7 @@ TEST_F(Settings, OutOfRangeLinesAreSkippedAndAmplitudesAreLimited) {
            "SigGen1Ampl 2\nSigGen2Ampl -1\nScale2 3\nSyncPos 3.7\n";
     ASSERT_TRUE(app.LoadSettings(path));
     EXPECT_EQ(app.Scale1()->GetSelection(), 0);
-    EXPECT_FLOAT_EQ(app.Panel().m_scaleMv[0], scaleBefore[0]);
+    EXPECT_FLOAT_EQ(app.Panel().View().scaleMv[0], scaleBefore[0]);
     EXPECT_EQ(app.Sweep()->GetSelection(), 3);
     EXPECT_EQ(app.SyncSource(), 0);
     EXPECT_EQ(app.SyncLevel(), levelBefore);
@@ -216,9 +216,9 @@ TEST_F(Settings, OutOfRangeLinesAreSkippedAndAmplitudesAreLimited) {
     EXPECT_EQ(app.SigGenAmpl(1)->GetValue(), 0);
     EXPECT_EQ(app.SigGenAmplLabel(1)->GetLabel(), "-1.00V");
     EXPECT_EQ(app.Scale2()->GetSelection(), 3);
-    EXPECT_FLOAT_EQ(app.Panel().m_scaleMv[1], ScaleTable[3] / 5);
+    EXPECT_FLOAT_EQ(app.Panel().View().scaleMv[1], ScaleTable[3] / 5);
     EXPECT_EQ(app.SyncPosSlider()->GetValue(), 3);
-    EXPECT_EQ(app.Panel().m_syncPosition, 3);
+    EXPECT_EQ(app.Panel().View().syncPosition, 3);
 }
 
 TEST_F(Settings, StoredGeometryAppliesPerCoordinateAndAMissingFileChangesNothing) {

@@ -5,17 +5,16 @@
 namespace Varnel {
 namespace {
 
-bool operator==(const ViewOptions& a, const ViewOptions& b) {
-    return a.measurements == b.measurements && a.cursors == b.cursors &&
-           a.spectrumDb == b.spectrumDb && a.spectrumZoom == b.spectrumZoom;
-}
-
 TEST(ViewOptions, WrittenOptionsReadBack) {
     ViewOptions o;
     o.measurements = true;
     o.spectrumDb = true;
     o.spectrumZoom = 20;
-    EXPECT_EQ(WriteViewOptions(o), "Measurements 1\nCursors 0\nSpectrumDb 1\nSpectrumZoom 20\n");
+    o.traceWidth = 3;
+    o.largeLabels = true;
+    EXPECT_EQ(WriteViewOptions(o),
+              "Measurements 1\nCursors 0\nSpectrumDb 1\nSpectrumZoom 20\nTraceWidth 3\n"
+              "LargeLabels 1\n");
     EXPECT_TRUE(ReadViewOptions(WriteViewOptions(o)) == o);
 }
 
@@ -26,12 +25,17 @@ TEST(ViewOptions, UnknownKeysAndBadValuesAreSkippedQuietly) {
         "Measurements yes\n"  // not a flag: stays off
         "SpectrumZoom 7\n"    // not a step: stays 1
         "SpectrumDb 2\n"
+        "TraceWidth 4\n"  // wider than offered: stays 1
+        "LargeLabels 1\n"
         "garbage\n"
         "  Measurements   1  ");  // blanks around, no line end
     EXPECT_TRUE(o.cursors);
     EXPECT_TRUE(o.measurements);
     EXPECT_FALSE(o.spectrumDb);
     EXPECT_EQ(o.spectrumZoom, 1);
+    EXPECT_EQ(o.traceWidth, 1);
+    EXPECT_TRUE(o.largeLabels);
+    EXPECT_EQ(ReadViewOptions("TraceWidth 0\nTraceWidth 2\n").traceWidth, 2);
     EXPECT_TRUE(ReadViewOptions("") == ViewOptions());
 }
 

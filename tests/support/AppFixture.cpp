@@ -37,7 +37,7 @@ bool MainFrameTestPeer::TickUntilFrame(int timeoutMs, int periodMs) {
     // Requests keep a beat of one a tick period: at these quick ticks the next
     // one may be a few ticks away. Tests take the frame and its follow-up
     // request together.
-    TickUntil([&] { return frame->m_acquisition.FramePending() || frame->m_hold; },
+    TickUntil([&] { return frame->m_acquisition.FramePending() || frame->m_panel.hold; },
               2 * static_cast<int>(AcquisitionCycle::kTickPeriod.count()), periodMs);
     return true;
 }

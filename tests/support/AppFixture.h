@@ -50,12 +50,12 @@ struct MainFrameTestPeer {
     bool FramePending() const { return frame->m_acquisition.FramePending(); }
     int QuietTicks() const { return frame->m_acquisition.QuietTicks(); }
     std::size_t BufferedBytes() const { return frame->m_acquisition.BufferedBytes(); }
-    bool& Hold() { return frame->m_hold; }
+    bool& Hold() { return frame->m_panel.hold; }
     bool& LogTx() { return frame->m_logTx; }
-    int& SyncSource() { return frame->m_syncSource; }
-    int& SyncPolarity() { return frame->m_syncPolarity; }
-    int& SyncPosition() { return frame->m_syncPosition; }
-    int& SyncLevel() { return frame->m_syncLevel; }
+    int& SyncSource() { return frame->m_panel.syncSource; }
+    int& SyncPolarity() { return frame->m_panel.syncPolarity; }
+    int& SyncPosition() { return frame->m_panel.syncPosition; }
+    int& SyncLevel() { return frame->m_panel.syncLevel; }
     wxListBox* PortList() { return frame->m_portList; }
     wxCheckBox* HoldCheck() { return frame->m_holdCheck; }
     wxCheckBox* LogTxCheck() { return frame->m_logTxCheck; }

@@ -36,8 +36,8 @@ void MainFrame::EchoCommand(const std::string& text) {
 void MainFrame::SendSyncCommand() {
     if (!m_serialPort || !m_serialPort->IsOpen()) return;
     const bool xyMode = m_sweepCombo && m_sweepCombo->GetSelection() == 0;
-    SendCommand(
-        FormatSyncCommand(m_syncSource, m_syncPolarity, m_syncPosition, m_syncLevel, xyMode));
+    SendCommand(FormatSyncCommand(m_panel.syncSource, m_panel.syncPolarity, m_panel.syncPosition,
+                                  m_panel.syncLevel, xyMode));
 }
 
 void MainFrame::SendSigGenCommand(int generator) {

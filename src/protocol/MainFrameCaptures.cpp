@@ -86,9 +86,9 @@ void MainFrame::SaveCapture(const wxString& path) {
         return;
     }
     SavedFrame capture;
-    capture.frame.header = m_waveformPanel->m_header;
-    capture.frame.channel1 = m_waveformPanel->m_samples[0];
-    capture.frame.channel2 = m_waveformPanel->m_samples[1];
+    capture.frame.header = m_waveformPanel->Model().Header();
+    capture.frame.channel1 = m_waveformPanel->Model().Samples(0);
+    capture.frame.channel2 = m_waveformPanel->Model().Samples(1);
     capture.probeFactor1 = ProbeOf(m_probe1Combo);
     capture.probeFactor2 = ProbeOf(m_probe2Combo);
     SampleCsvSource about;
@@ -119,7 +119,7 @@ bool MainFrame::OpenCapture(const wxString& path) {
         return false;
     }
     // Hold first: a frame arriving from the board must not replace this one.
-    m_hold = true;
+    m_panel.hold = true;
     if (m_holdCheck) m_holdCheck->SetValue(true);
     const DecodedFrame& f = read.capture->frame;
     m_waveformPanel->SetFrameData(f.channel1, f.channel2, f.header);
@@ -133,14 +133,6 @@ void MainFrame::ForgetOpenedCapture() {
     if (m_openedCapture.empty()) return;
     m_openedCapture.clear();
     SetTitle(Branding::kProduct);
-}
-
-void MainFrame::RefreshOpenedSpectra() {
-    // No new frame will come under Hold to compute it; the panel takes its
-    // own samples again.
-    if (m_openedCapture.empty()) return;
-    m_waveformPanel->SetFrameData(m_waveformPanel->m_samples[0], m_waveformPanel->m_samples[1],
-                                  m_waveformPanel->m_header);
 }
 
 void MainFrame::OnRecord(wxCommandEvent&) {
@@ -220,7 +212,7 @@ void MainFrame::ShowRecordingIndicator() {
     }
     const std::string text = RecordingIndicator(m_recorder.Elapsed(Recorder::Clock::now()),
                                                 m_recorder.Frames(), m_recorder.Bytes());
-    m_recordIndicator->SetLabel(wxString::FromUTF8(text) + (m_hold ? "  (held)" : ""));
+    m_recordIndicator->SetLabel(wxString::FromUTF8(text) + (m_panel.hold ? "  (held)" : ""));
     const wxSize best = m_recordIndicator->GetBestSize();
     const wxSize panel = m_waveformPanel->GetClientSize();
     // Top right, under the row of the top scale labels.

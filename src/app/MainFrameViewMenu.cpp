@@ -6,6 +6,7 @@
 #include <wx/wx.h>
 
 #include "app/ControlIds.h"
+#include "app/FrameHelpers.h"
 #include "app/MainFrame.h"
 #include "display/WaveformPanel.h"
 #include "settings/AtomicFile.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr int kSpans[] = {1, 2, 5, 10, 20, 50, 100};
 static_assert(ID_ViewSpanFirst + int(sizeof kSpans / sizeof kSpans[0]) - 1 == ID_ViewSpanLast,
               "one span item per zoom step");
+static_assert(ID_ViewTraceWidthLast - ID_ViewTraceWidthFirst + 1 == kMaxTraceWidth,
+              "one width item per trace width");
 
 wxString SpanLabel(int zoom) {
     return zoom == 1 ? wxString("Full Spectrum Span")
@@ -41,6 +44,22 @@ void MainFrame::AppendViewItems(wxMenu& menu) const {
         menu.AppendRadioItem(ID_ViewSpanFirst + i, SpanLabel(kSpans[i]),
                              "Spread the lower part of the spectrum over the width");
     }
+    // For a projector: thicker traces and larger labels read from the back of a room.
+    menu.AppendSeparator();
+    for (int width = 1; width <= kMaxTraceWidth; ++width) {
+        menu.AppendRadioItem(
+            ID_ViewTraceWidthFirst + width - 1,
+            wxString::Format(width == 1 ? "Trace Width %d Pixel" : "Trace Width %d Pixels", width),
+            "Draw the traces and spectra this many pixels wide");
+    }
+    menu.AppendCheckItem(ID_ViewLargeLabels, "Large Labels",
+                         "Draw the plot's labels and readouts larger");
+    CheckViewItems(menu);
+}
+
+// The check marks of the View items in a menu (the menu bar's or the plot's).
+template <class Menu>
+void MainFrame::CheckViewItems(Menu& menu) const {
     menu.Check(ID_ViewMeasurements, m_viewOptions.measurements);
     menu.Check(ID_ViewCursors, m_viewOptions.cursors);
     menu.Check(ID_ViewCursorsOnChannel2, m_cursorsOnChannel2);
@@ -48,11 +67,14 @@ void MainFrame::AppendViewItems(wxMenu& menu) const {
     for (int i = 0; ID_ViewSpanFirst + i <= ID_ViewSpanLast; ++i) {
         if (kSpans[i] == m_viewOptions.spectrumZoom) menu.Check(ID_ViewSpanFirst + i, true);
     }
+    menu.Check(ID_ViewTraceWidthFirst + m_viewOptions.traceWidth - 1, true);
+    menu.Check(ID_ViewLargeLabels, m_viewOptions.largeLabels);
 }
 
 wxMenu* MainFrame::CreateViewMenu() {
     auto* menu = new wxMenu;
     AppendViewItems(*menu);
+    Bind(wxEVT_MENU, &MainFrame::OnViewItem, this, ID_ViewTraceWidthFirst, ID_ViewLargeLabels);
     return menu;
 }
 
@@ -71,9 +93,15 @@ void MainFrame::OnViewItem(wxCommandEvent& event) {
         case ID_ViewCursorsOnChannel2:
             m_cursorsOnChannel2 = !m_cursorsOnChannel2;
             break;
+        case ID_ViewLargeLabels:
+            m_viewOptions.largeLabels = !m_viewOptions.largeLabels;
+            break;
         default:
             if (id >= ID_ViewSpanFirst && id <= ID_ViewSpanLast) {
                 m_viewOptions.spectrumZoom = kSpans[id - ID_ViewSpanFirst];
+            }
+            if (id >= ID_ViewTraceWidthFirst && id <= ID_ViewTraceWidthLast) {
+                m_viewOptions.traceWidth = id - ID_ViewTraceWidthFirst + 1;
             }
             break;
     }
@@ -84,21 +112,16 @@ void MainFrame::OnViewItem(wxCommandEvent& event) {
 // Brings the menu bar's items and the plot in line with the options; the
 // context menu reads them each time it opens.
 void MainFrame::ApplyViewOptions() {
-    if (wxMenuBar* bar = GetMenuBar()) {
-        bar->Check(ID_ViewMeasurements, m_viewOptions.measurements);
-        bar->Check(ID_ViewCursors, m_viewOptions.cursors);
-        bar->Check(ID_ViewCursorsOnChannel2, m_cursorsOnChannel2);
-        bar->Check(ID_ViewSpectrumDb, m_viewOptions.spectrumDb);
-        for (int i = 0; ID_ViewSpanFirst + i <= ID_ViewSpanLast; ++i) {
-            if (kSpans[i] == m_viewOptions.spectrumZoom) bar->Check(ID_ViewSpanFirst + i, true);
-        }
-    }
-    if (m_waveformPanel)
-        m_waveformPanel->SetViewOptions(m_viewOptions, m_cursorsOnChannel2 ? 1 : 0);
+    if (wxMenuBar* bar = GetMenuBar()) CheckViewItems(*bar);
+    if (!m_waveformPanel) return;
+    PlotView view = m_waveformPanel->View();
+    view.options = m_viewOptions;
+    view.cursorChannel = m_cursorsOnChannel2 ? 1 : 0;
+    m_waveformPanel->SetView(view);
 }
 
 wxString MainFrame::ViewOptionsPath() const {
-    return GetSettingsFolder() + wxFileName::GetPathSeparators()[0] + kViewOptionsFileName;
+    return GetSettingsFolder() + PathSeparator() + kViewOptionsFileName;
 }
 
 // A missing or unreadable file leaves every aid off, as a first start does.

@@ -13,16 +13,13 @@
 #include <wx/msgdlg.h>
 
 #include "app/ControlIds.h"
+#include "app/FrameHelpers.h"
 #include "app/MainFrame.h"
 #include "settings/FsPath.h"
 
 namespace Varnel {
 
 namespace {
-
-wxString PathSeparator() {
-    return wxString(wxFileName::GetPathSeparators()[0]);
-}
 
 constexpr const char* kPresetWildcard = "Config files (*.cfg)|*.cfg";
 

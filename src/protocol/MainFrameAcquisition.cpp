@@ -49,7 +49,7 @@ void MainFrame::OnTimer(wxTimerEvent&) {
     }
     // A generator command's pause and drain go on under Hold too: the
     // commands held back behind it must reach the board.
-    if (m_hold && !m_acquisition.Settling()) return;
+    if (m_panel.hold && !m_acquisition.Settling()) return;
     if (!m_serialPort || !m_serialPort->IsOpen()) return;
     ProcessIncomingData();
     ReportLineErrors();
@@ -70,7 +70,8 @@ void MainFrame::ScheduleAcquisitionStep() {
     // Only while the timer runs: a stopped timer (closing, a port being
     // opened, tests that tick by hand) stops the extra steps with it.
     if (!m_timer.IsRunning()) return;
-    const std::optional<AcquisitionCycle::Clock::duration> in = m_acquisition.NextStepIn(m_hold);
+    const std::optional<AcquisitionCycle::Clock::duration> in =
+        m_acquisition.NextStepIn(m_panel.hold);
     if (!in) return;
     if (!m_stepTimer) m_stepTimer = std::make_unique<StepTimer>([this] { OnAcquisitionStep(); });
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*in).count();
@@ -99,7 +100,8 @@ void MainFrame::ProcessIncomingData() {
 
 void MainFrame::StepAcquisition(bool tick) {
     try {
-        const TickOutcome outcome = tick ? m_acquisition.Tick(m_hold) : m_acquisition.Poll(m_hold);
+        const TickOutcome outcome =
+            tick ? m_acquisition.Tick(m_panel.hold) : m_acquisition.Poll(m_panel.hold);
         if (m_logTx && outcome.drained && *outcome.drained > 0) {
             Log(wxString::Format("Drained %d bytes\n", int(*outcome.drained)));
         }

@@ -10,6 +10,7 @@
 #include <wx/wx.h>
 
 #include "app/ControlIds.h"
+#include "app/FrameHelpers.h"
 #include "app/MainFrame.h"
 #include "display/WaveformPanel.h"
 #include "protocol/BoardSetup.h"
@@ -19,22 +20,6 @@
 
 namespace Varnel {
 
-namespace {
-
-int SelectionOf(const wxComboBox* combo) {
-    return combo ? combo->GetSelection() : wxNOT_FOUND;
-}
-
-// The scale entry that "Defaults" selects on both channels; the plot gets the
-// same entry's millivolts, so selector and plot agree.
-constexpr int kDefaultScaleIndex = 0;
-constexpr int kDefaultSweepIndex = 1;  // "62.5 uSec/div"
-constexpr int kDefaultSyncSliderValue = 50;
-constexpr int kDefaultAmplitudeSlider = 50;
-const char* const kDefaultFrequency = "1000";
-
-}  // namespace
-
 void MainFrame::InitializeHardware() {
     if (!m_serialPort || !m_serialPort->IsOpen()) return;
     Log("Initializing hardware...\n");
@@ -42,17 +27,74 @@ void MainFrame::InitializeHardware() {
     Log("Hardware initialized\n");
 }
 
+PanelState MainFrame::ControlsState() const {
+    PanelState panel = m_panel;
+    const wxComboBox* scales[2] = {m_scale1Combo, m_scale2Combo};
+    const wxComboBox* probes[2] = {m_probe1Combo, m_probe2Combo};
+    const wxCheckBox* ffts[2] = {m_fft1Check, m_fft2Check};
+    const wxCheckBox* scopes[2] = {m_scope1Check, m_scope2Check};
+    const wxComboBox* waves[2] = {m_sigGen1WaveCombo, m_sigGen2WaveCombo};
+    const wxTextCtrl* freqs[2] = {m_sigGen1FreqText, m_sigGen2FreqText};
+    const wxSlider* ampls[2] = {m_sigGen1AmplSlider, m_sigGen2AmplSlider};
+    for (int i = 0; i < 2; ++i) {
+        panel.scale[i] = SelectionOf(scales[i]);
+        panel.probe[i] = SelectionOf(probes[i]);
+        panel.fft[i] = ffts[i]->GetValue();
+        panel.scope[i] = scopes[i]->GetValue();
+        panel.genWave[i] = SelectionOf(waves[i]);
+        panel.genFreq[i] = ToNarrow(freqs[i]->GetValue());
+        panel.genAmpl[i] = ampls[i]->GetValue();
+    }
+    panel.sweep = SelectionOf(m_sweepCombo);
+    panel.syncSource = SelectionOf(m_syncSourceCombo);
+    panel.syncPolarity = SelectionOf(m_syncPolarityCombo);
+    panel.syncPosition = m_syncPosSlider->GetValue();
+    panel.syncLevel = m_syncLevelSlider->GetValue();
+    return panel;
+}
+
+// Every setter used here raises no event, so no handler runs: the caller
+// decides what the board gets.
+void MainFrame::ShowPanel(const PanelState& panel) {
+    m_panel = panel;
+    wxComboBox* scales[2] = {m_scale1Combo, m_scale2Combo};
+    wxComboBox* probes[2] = {m_probe1Combo, m_probe2Combo};
+    wxCheckBox* ffts[2] = {m_fft1Check, m_fft2Check};
+    wxCheckBox* scopes[2] = {m_scope1Check, m_scope2Check};
+    wxComboBox* waves[2] = {m_sigGen1WaveCombo, m_sigGen2WaveCombo};
+    wxTextCtrl* freqs[2] = {m_sigGen1FreqText, m_sigGen2FreqText};
+    wxSlider* ampls[2] = {m_sigGen1AmplSlider, m_sigGen2AmplSlider};
+    wxStaticText* amplLabels[2] = {m_sigGen1AmplLabel, m_sigGen2AmplLabel};
+    for (int i = 0; i < 2; ++i) {
+        scales[i]->SetSelection(panel.scale[i]);
+        probes[i]->SetSelection(panel.probe[i]);
+        ffts[i]->SetValue(panel.fft[i]);
+        scopes[i]->SetValue(panel.scope[i]);
+        waves[i]->SetSelection(panel.genWave[i]);
+        freqs[i]->ChangeValue(FromNarrow(panel.genFreq[i]));
+        ampls[i]->SetValue(panel.genAmpl[i]);
+        amplLabels[i]->SetLabel(FormatAmplitudeLabel(panel.genVolts[i]));
+    }
+    m_sweepCombo->SetSelection(panel.sweep);
+    m_syncSourceCombo->SetSelection(panel.syncSource);
+    m_syncPolarityCombo->SetSelection(panel.syncPolarity);
+    m_syncPosSlider->SetValue(panel.syncPosition);
+    m_syncLevelSlider->SetValue(panel.syncLevel);
+    m_holdCheck->SetValue(panel.hold);
+    ShowPlotView();
+}
+
+void MainFrame::ShowPlotView() {
+    m_waveformPanel->SetView(PlotViewOf(ControlsState(), m_waveformPanel->View()));
+}
+
+// The board is told the sync values the handlers took (a selector without a
+// selection keeps its value), and scales and sweep as the selectors show them.
 BoardSetup MainFrame::PanelBoardSetup() const {
-    BoardSetup setup;
-    setup.scale1 = SelectionOf(m_scale1Combo);
-    setup.scale2 = SelectionOf(m_scale2Combo);
-    setup.syncSource = m_syncSource;
-    setup.syncPolarity = m_syncPolarity;
-    setup.syncPosition = m_syncPosition;
-    setup.syncLevel = m_syncLevel;
-    setup.sweep = SelectionOf(m_sweepCombo);
-    setup.xyMode = setup.sweep == 0;
-    return setup;
+    PanelState panel = m_panel;
+    panel.scale = {SelectionOf(m_scale1Combo), SelectionOf(m_scale2Combo)};
+    panel.sweep = SelectionOf(m_sweepCombo);
+    return BoardSetupOf(panel);
 }
 
 // Scales, sweep and sync as the controls show them, then a fresh request: a
@@ -84,8 +126,8 @@ void MainFrame::OnScale2(wxCommandEvent&) {
 
 void MainFrame::OnScaleChanged(int channel, wxComboBox* combo) {
     const int n = SelectionOf(combo);
-    if (const std::optional<float> mv = ScaleMillivolts(n)) {
-        m_waveformPanel->SetChannelScale(channel, *mv);
+    if (ScaleMillivolts(n)) {
+        ShowPlotView();
         if (m_serialPort && m_serialPort->IsOpen()) SendCommand(FormatScaleCommand(channel, n));
     }
     // Whatever was received so far was measured on the old range.
@@ -95,8 +137,7 @@ void MainFrame::OnScaleChanged(int channel, wxComboBox* combo) {
 void MainFrame::OnSweep(wxCommandEvent&) {
     const int n = SelectionOf(m_sweepCombo);
     if (n < 0) return;
-    m_waveformPanel->m_xyMode = n == 0;
-    m_waveformPanel->Refresh();
+    ShowPlotView();
     // Written even on a closed port (where it goes nowhere), so that Log TX
     // shows it; the sync command follows because its level depends on X-Y.
     SendCommand(FormatSweepCommand(n));
@@ -110,14 +151,14 @@ void MainFrame::OnProbe(wxCommandEvent&) {
 void MainFrame::OnSyncSource(wxCommandEvent&) {
     const int n = SelectionOf(m_syncSourceCombo);
     if (n < 0) return;
-    m_syncSource = n;
+    m_panel.syncSource = n;
     SendSyncCommand();
 }
 
 void MainFrame::OnSyncPolarity(wxCommandEvent&) {
     const int n = SelectionOf(m_syncPolarityCombo);
     if (n < 0) return;
-    m_syncPolarity = n;
+    m_panel.syncPolarity = n;
     SendSyncCommand();
 }
 
@@ -128,27 +169,25 @@ void MainFrame::OnSyncPolarity(wxCommandEvent&) {
 void MainFrame::OnSliderScroll(wxScrollEvent& event) {
     switch (event.GetId()) {
         case ID_SyncPos:
-            if (m_syncPosSlider->GetValue() == m_syncPosition) break;
-            m_syncPosition = m_syncPosSlider->GetValue();
-            m_waveformPanel->m_syncPosition = m_syncPosition;
-            m_waveformPanel->Refresh();
+            if (m_syncPosSlider->GetValue() == m_panel.syncPosition) break;
+            m_panel.syncPosition = m_syncPosSlider->GetValue();
+            ShowPlotView();
             SendSyncCommand();
             break;
         case ID_SyncLevel:
-            if (m_syncLevelSlider->GetValue() == m_syncLevel) break;
-            m_syncLevel = m_syncLevelSlider->GetValue();
-            m_waveformPanel->m_syncLevel = m_syncLevel;
-            m_waveformPanel->Refresh();
+            if (m_syncLevelSlider->GetValue() == m_panel.syncLevel) break;
+            m_panel.syncLevel = m_syncLevelSlider->GetValue();
+            ShowPlotView();
             SendSyncCommand();
             break;
         case ID_SigGen1Ampl:
             // The board's generator changes only when "Set" is pressed.
-            m_sigGen1AmplLabel->SetLabel(
-                FormatAmplitudeLabel(m_sigGen1AmplSlider->GetValue() / 100.0));
+            m_panel.genVolts[0] = m_sigGen1AmplSlider->GetValue() / 100.0;
+            m_sigGen1AmplLabel->SetLabel(FormatAmplitudeLabel(m_panel.genVolts[0]));
             break;
         case ID_SigGen2Ampl:
-            m_sigGen2AmplLabel->SetLabel(
-                FormatAmplitudeLabel(m_sigGen2AmplSlider->GetValue() / 100.0));
+            m_panel.genVolts[1] = m_sigGen2AmplSlider->GetValue() / 100.0;
+            m_sigGen2AmplLabel->SetLabel(FormatAmplitudeLabel(m_panel.genVolts[1]));
             break;
         default:
             break;
@@ -179,30 +218,24 @@ void MainFrame::OnSliderKey(wxKeyEvent& event) {
 }
 
 void MainFrame::OnHold(wxCommandEvent&) {
-    m_hold = m_holdCheck->GetValue();
-    if (!m_hold) ForgetOpenedCapture();
+    m_panel.hold = m_holdCheck->GetValue();
+    if (!m_panel.hold) ForgetOpenedCapture();
 }
 
 void MainFrame::OnFFT1(wxCommandEvent&) {
-    m_waveformPanel->m_showSpectrum[0] = m_fft1Check->GetValue();
-    m_waveformPanel->Refresh();
-    RefreshOpenedSpectra();
+    ShowPlotView();
 }
 
 void MainFrame::OnFFT2(wxCommandEvent&) {
-    m_waveformPanel->m_showSpectrum[1] = m_fft2Check->GetValue();
-    m_waveformPanel->Refresh();
-    RefreshOpenedSpectra();
+    ShowPlotView();
 }
 
 void MainFrame::OnScope1(wxCommandEvent&) {
-    m_waveformPanel->m_showTrace[0] = m_scope1Check->GetValue();
-    m_waveformPanel->Refresh();
+    ShowPlotView();
 }
 
 void MainFrame::OnScope2(wxCommandEvent&) {
-    m_waveformPanel->m_showTrace[1] = m_scope2Check->GetValue();
-    m_waveformPanel->Refresh();
+    ShowPlotView();
 }
 
 void MainFrame::OnLogTX(wxCommandEvent&) {
@@ -218,64 +251,12 @@ void MainFrame::OnSigGen2Set(wxCommandEvent&) {
 }
 
 // Puts controls and view back to a fixed state, then the board in line with
-// them. Every setter used here raises no event, so no handler runs and the
-// board gets the whole panel once. Log TX is left alone; the generators keep
-// their output until their "Set" is pressed.
+// them: it gets the whole panel once. Log TX is left alone; the generators
+// keep their output until their "Set" is pressed.
 void MainFrame::OnDefaults(wxCommandEvent&) {
     const BoardSetup before = PanelBoardSetup();
-    const float scaleMv = *ScaleMillivolts(kDefaultScaleIndex);
-    m_scale1Combo->SetSelection(kDefaultScaleIndex);
-    m_scale2Combo->SetSelection(kDefaultScaleIndex);
-    m_waveformPanel->SetChannelScale(0, scaleMv);
-    m_waveformPanel->SetChannelScale(1, scaleMv);
-
-    m_sweepCombo->SetSelection(kDefaultSweepIndex);
-
-    m_probe1Combo->SetSelection(0);
-    m_probe2Combo->SetSelection(0);
-    m_syncSourceCombo->SetSelection(0);
-    m_syncPolarityCombo->SetSelection(0);
-
-    m_syncPosSlider->SetValue(kDefaultSyncSliderValue);
-    m_syncLevelSlider->SetValue(kDefaultSyncSliderValue);
-    m_syncSource = 0;
-    m_syncPolarity = 0;
-    m_syncPosition = kDefaultSyncSliderValue;
-    m_syncLevel = kDefaultSyncSliderValue;
-    m_waveformPanel->m_syncPosition = kDefaultSyncSliderValue;
-    m_waveformPanel->Refresh();
-    m_waveformPanel->m_syncLevel = kDefaultSyncSliderValue;
-    m_waveformPanel->Refresh();
-
-    m_holdCheck->SetValue(false);
-    m_fft1Check->SetValue(false);
-    m_fft2Check->SetValue(false);
-    m_scope1Check->SetValue(true);
-    m_scope2Check->SetValue(true);
-
-    const wxString amplitudeLabel = FormatAmplitudeLabel(kDefaultAmplitudeSlider / 100.0);
-    for (wxComboBox* wave : {m_sigGen1WaveCombo, m_sigGen2WaveCombo}) wave->SetSelection(0);
-    for (wxTextCtrl* freq : {m_sigGen1FreqText, m_sigGen2FreqText}) {
-        freq->ChangeValue(kDefaultFrequency);
-    }
-    for (wxSlider* ampl : {m_sigGen1AmplSlider, m_sigGen2AmplSlider}) {
-        ampl->SetValue(kDefaultAmplitudeSlider);
-    }
-    for (wxStaticText* label : {m_sigGen1AmplLabel, m_sigGen2AmplLabel}) {
-        label->SetLabel(amplitudeLabel);
-    }
-
-    m_hold = false;
+    ShowPanel(PanelState::Defaults());
     ForgetOpenedCapture();
-
-    for (int channel = 0; channel < 2; ++channel) {
-        m_waveformPanel->m_showTrace[channel] = true;
-        m_waveformPanel->Refresh();
-        m_waveformPanel->m_showSpectrum[channel] = false;
-        m_waveformPanel->Refresh();
-    }
-    m_waveformPanel->m_xyMode = false;
-    m_waveformPanel->Refresh();
     PanelSetAsWhole(before);
 }
 

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analysis/Fft.h"
+#include "analysis/Measurements.h"
+#include "display/Colours.h"
+#include "display/LineRaster.h"
+#include "display/MeasureOverlay.h"
+#include "display/NoticeGeometry.h"
+#include "display/PlotGeometry.h"
+#include "protocol/FrameHeader.h"
+#include "settings/ViewOptions.h"
+
+namespace Varnel {
+
+// What the plot draws, set as a whole: the front panel's part (traces,
+// spectra, X-Y, sync markers, scales) and the View menu's.
+struct PlotView {
+    std::array<bool, 2> showTrace{true, true};
+    std::array<bool, 2> showSpectrum{false, false};
+    bool xyMode = false;
+    int syncPosition = 50;
+    int syncLevel = 50;
+    std::array<float, 2> scaleMv{1000.0f, 1000.0f};
+    ViewOptions options;
+    int cursorChannel = 0;  // the channel the voltage cursors read
+
+    bool operator==(const PlotView& o) const;
+    bool operator!=(const PlotView& o) const { return !(*this == o); }
+};
+
+// The fonts the plot's texts use; the widget maps them to real fonts.
+enum class PlotFont { Labels, ScaleLabels };
+
+// Measures a text in one of the plot's fonts, for whoever draws it.
+class TextMeasure {
+public:
+    virtual ~TextMeasure() = default;
+    virtual TextSize Measure(const std::string& text, PlotFont font) const = 0;
+};
+
+// One step of a vector layer, replayed in order by the widget.
+struct PlotStroke {
+    enum class Kind { DottedLine, Line, Text };
+    Kind kind = Kind::Line;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // a line's ends, or a text's top-left corner
+    Rgb colour{0, 0, 0};
+    PlotFont font = PlotFont::Labels;
+    std::string text;
+};
+using PlotScene = std::vector<PlotStroke>;
+
+// The scope screen without a toolkit: holds the frame on screen, its spectra
+// and measurements (always of that frame: a spectrum that is not shown is not
+// kept), and composes the picture's layers. The widget only replays the grid
+// scene, blits the raster layer and adds what is drawn over it.
+class PlotModel {
+public:
+    // Spectra ticked on are derived from the frame on screen at once, so a
+    // frame held on screen gets its own spectrum, never one of an older frame.
+    void SetView(const PlotView& view);
+    const PlotView& View() const { return m_view; }
+
+    void SetFrame(const std::vector<std::int16_t>& channel1,
+                  const std::vector<std::int16_t>& channel2, const FrameHeader& header);
+    void ClearFrame();
+    bool HasFrame() const { return !m_samples[0].empty(); }
+    const std::vector<std::int16_t>& Samples(int channel) const { return m_samples[channel]; }
+    const std::array<std::vector<std::int16_t>, 2>& Samples() const { return m_samples; }
+    const FrameHeader& Header() const { return m_header; }
+    const std::vector<ComplexF>& Spectrum(int channel) const { return m_spectrum[channel]; }
+    const FrameMeasurements& Measurements() const { return m_measurements; }
+
+    // The grid layer: graticule, time, frequency and dB labels, scale labels.
+    // Also fixes the rows the styled spectrum leaves to the frequency labels.
+    void ComposeGrid(int width, int height, const TextMeasure& measure, PlotScene& out);
+    // The raster layer over the grid: sync markers, traces or the X-Y figure,
+    // spectra, each line as wide as the view says.
+    void RasterPlot(const PixelLayer& layer);
+    // The same lines in raster order, handed to `draw(colour, points, trace)`;
+    // `trace` is false for the sync markers, which keep one pixel at any width.
+    template <class Draw>
+    void ForEachLine(int width, int height, Draw&& draw);
+
+    GridGeometry Grid(int width, int height) const;
+    SpectrumStyle StyleOfSpectrum(int channel) const;
+
+private:
+    void UpdateSpectrum(int channel);
+    void SpectrumLine(int channel, int width, int height, std::vector<PlotPoint>& out) const;
+
+    PlotView m_view;
+    std::array<std::vector<std::int16_t>, 2> m_samples;
+    FrameHeader m_header;
+    std::array<std::vector<ComplexF>, 2> m_spectrum;
+    FrameMeasurements m_measurements;
+    int m_spectrumMargin = 0;
+    std::vector<PlotPoint> m_points;  // reused by every line
+};
+
+template <class Draw>
+void PlotModel::ForEachLine(int width, int height, Draw&& draw) {
+    const int w = width;
+    const int h = height;
+    if (m_view.xyMode) {
+        XYPoints(m_samples[0].data(), m_samples[0].size(), m_samples[1].data(), m_samples[1].size(),
+                 w, h, m_points);
+        draw(MarkerColour, m_points, true);
+        return;
+    }
+    const int markerX = SyncMarkerX(w, m_view.syncPosition);
+    const int markerY = SyncMarkerY(h, m_view.syncLevel);
+    m_points.assign({{markerX, 0}, {markerX, h}});
+    draw(MarkerColour, m_points, false);
+    m_points.assign({{0, markerY}, {w, markerY}});
+    draw(MarkerColour, m_points, false);
+    const Rgb colours[2] = {Channel1Colour, Channel2Colour};
+    for (int c = 0; c < 2; ++c) {
+        const std::vector<std::int16_t>& samples = m_samples[c];
+        if (!m_view.showTrace[c] || samples.empty()) continue;
+        TracePoints(samples.data(), samples.size(), m_header.Points(), !m_samples[0].empty(), w, h,
+                    m_points);
+        draw(colours[c], m_points, true);
+    }
+    for (int c = 0; c < 2; ++c) {
+        if (!m_view.showSpectrum[c] || m_spectrum[c].empty()) continue;
+        SpectrumLine(c, w, h, m_points);
+        draw(colours[c], m_points, true);
+    }
+}
+
+}  // namespace Varnel

@@ -1,0 +1,162 @@
+#include "display/PlotModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "protocol/FrameEncoder.h"
+
+namespace Varnel {
+namespace {
+
+std::vector<std::int16_t> Sine(int cycles, int points = 1024) {
+    std::vector<std::int16_t> s(points);
+    for (int j = 0; j < points; ++j) {
+        s[j] = static_cast<std::int16_t>(
+            std::lround(1500.0 * std::sin(2 * M_PI * cycles * j / points)));
+    }
+    return s;
+}
+
+std::vector<ComplexF> SpectrumOf(const std::vector<std::int16_t>& samples) {
+    std::vector<ComplexF> s(samples.begin(), samples.end());
+    ApplyWindow(s.data(), static_cast<int>(s.size()));
+    ComputeFft(s.data(), static_cast<int>(s.size()));
+    return s;
+}
+
+PlotView WithSpectra(bool first, bool second) {
+    PlotView view;
+    view.showSpectrum = {first, second};
+    return view;
+}
+
+// FFT ticked off while frames come, then on again with the frame held: the
+// spectrum is the held frame's, however the ticks and frames interleave.
+TEST(PlotModel, SpectrumIsAlwaysOfTheFrameOnScreen) {
+    const FrameHeader header = MakeFrameHeader(1024, 4);
+    PlotModel model;
+    model.SetView(WithSpectra(true, true));
+    model.SetFrame(Sine(16), Sine(16), header);
+    EXPECT_EQ(model.Spectrum(0), SpectrumOf(Sine(16)));
+
+    model.SetView(WithSpectra(false, true));
+    EXPECT_TRUE(model.Spectrum(0).empty());
+    model.SetFrame(Sine(100), Sine(100), header);
+    EXPECT_TRUE(model.Spectrum(0).empty());
+    EXPECT_EQ(model.Spectrum(1), SpectrumOf(Sine(100)));
+
+    model.SetView(WithSpectra(true, true));  // ticked again under Hold
+    EXPECT_EQ(model.Spectrum(0), SpectrumOf(Sine(100)));
+
+    model.ClearFrame();
+    EXPECT_TRUE(model.Spectrum(0).empty());
+    model.SetView(WithSpectra(true, false));  // nothing on screen to transform
+    EXPECT_TRUE(model.Spectrum(0).empty());
+}
+
+TEST(PlotModel, MeasurementsFollowTheFrameOnlyWhileShown) {
+    const FrameHeader header = MakeFrameHeader(1024, 4);
+    PlotModel model;
+    model.SetFrame(Sine(16), Sine(16), header);
+    EXPECT_FALSE(model.Measurements().channel[0].frequencyHz);
+    PlotView view;
+    view.options.measurements = true;
+    model.SetView(view);  // turned on with a frame held: measured at once
+    ASSERT_TRUE(model.Measurements().channel[0].frequencyHz);
+    EXPECT_NEAR(*model.Measurements().channel[0].frequencyHz, 16 / (1024 * 4e-6), 5.0);
+}
+
+class CharMeasure : public TextMeasure {
+public:
+    TextSize Measure(const std::string& text, PlotFont font) const override {
+        return {static_cast<int>(text.size()) * (font == PlotFont::ScaleLabels ? 5 : 7), 12};
+    }
+};
+
+std::vector<std::string> Texts(const PlotScene& scene) {
+    std::vector<std::string> texts;
+    for (const PlotStroke& s : scene) {
+        if (s.kind == PlotStroke::Kind::Text) texts.push_back(s.text);
+    }
+    return texts;
+}
+
+TEST(PlotModel, GridSceneHoldsTheLabelsOfWhatIsShown) {
+    PlotModel model;
+    model.SetFrame(Sine(16), Sine(16), MakeFrameHeader(1024, 4));
+    PlotScene scene;
+    PlotView view;
+    view.showTrace = {true, false};
+    view.scaleMv = {200.0f, 1000.0f};
+    model.SetView(view);
+    model.ComposeGrid(800, 500, CharMeasure(), scene);
+    // 11 rows, 21 columns and the centre line; channel 1's eleven scale labels.
+    int dotted = 0, solid = 0;
+    for (const PlotStroke& s : scene) {
+        dotted += s.kind == PlotStroke::Kind::DottedLine;
+        solid += s.kind == PlotStroke::Kind::Line;
+    }
+    EXPECT_EQ(dotted, 11 + 21);
+    EXPECT_EQ(solid, 1);
+    const std::vector<std::string> texts = Texts(scene);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "1.0V"), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "5.0V"), 0);  // channel 2 is hidden
+    const PlotStroke& top = *std::find_if(scene.begin(), scene.end(),
+                                          [](const PlotStroke& s) { return s.text == "1.0V"; });
+    EXPECT_EQ(top.colour.g, Channel1Colour.g);
+    EXPECT_EQ(top.font, PlotFont::ScaleLabels);
+
+    view.showSpectrum = {false, true};  // frequency labels, channel 2's scale
+    model.SetView(view);
+    model.ComposeGrid(800, 500, CharMeasure(), scene);
+    const std::vector<std::string> withSpectrum = Texts(scene);
+    EXPECT_EQ(std::count(withSpectrum.begin(), withSpectrum.end(), "5.0V"), 1);
+    EXPECT_EQ(std::count(withSpectrum.begin(), withSpectrum.end(), "0Hz"), 1);
+}
+
+// A wide pen thickens traces across their run and leaves the markers alone.
+TEST(PlotModel, TraceWidthThickensTracesNotMarkers) {
+    constexpr int w = 200, h = 100;
+    auto render = [&](int traceWidth) {
+        PlotModel model;
+        PlotView view;
+        view.showTrace = {true, false};
+        view.options.traceWidth = traceWidth;
+        model.SetView(view);
+        model.SetFrame(std::vector<std::int16_t>(400, 1024), std::vector<std::int16_t>(400, 0),
+                       MakeFrameHeader(400, 10));
+        std::vector<std::uint8_t> pixels(w * h * 3, 0);
+        PixelLayer layer;
+        layer.pixels = pixels.data();
+        layer.width = w;
+        layer.height = h;
+        layer.stride = w * 3;
+        model.RasterPlot(layer);
+        return pixels;
+    };
+    auto lit = [](const std::vector<std::uint8_t>& p, int x, int y, Rgb c) {
+        const std::uint8_t* px = &p[(y * w + x) * 3];
+        return px[0] == c.r && px[1] == c.g && px[2] == c.b;
+    };
+    const int row = h / 2 - 1024 * h / 4096;
+    const int markerY = SyncMarkerY(h, 50);
+    const auto one = render(1);
+    const auto three = render(3);
+    for (int x = 20; x < 180; x += 40) {
+        EXPECT_TRUE(lit(one, x, row, Channel1Colour));
+        EXPECT_FALSE(lit(one, x, row - 1, Channel1Colour));
+        EXPECT_FALSE(lit(one, x, row + 1, Channel1Colour));
+        for (int dy = -1; dy <= 1; ++dy) EXPECT_TRUE(lit(three, x, row + dy, Channel1Colour));
+        EXPECT_FALSE(lit(three, x, row + 2, Channel1Colour));
+        EXPECT_FALSE(lit(three, x, markerY - 1, MarkerColour));
+        EXPECT_TRUE(lit(three, x, markerY, MarkerColour));
+    }
+}
+
+}  // namespace
+}  // namespace Varnel
