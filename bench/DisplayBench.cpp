@@ -108,9 +108,11 @@ void Decode(const std::vector<std::uint8_t>& bytes, FrameAssembler& assembler,
 }
 
 // A hidden panel with both traces and both spectra on, and a memory DC of the
-// main window's plot size to paint into.
+// main window's plot size to paint into, at `scale` device pixels per plot
+// pixel (2: a high-density screen).
 struct Screen {
-    Screen() : frame(new wxFrame(nullptr, wxID_ANY, "bench")), bitmap(kWidth, kHeight, 24) {
+    explicit Screen(int scale = 1) : frame(new wxFrame(nullptr, wxID_ANY, "bench")) {
+        bitmap.CreateScaled(kWidth, kHeight, 24, scale);
         panel = new WaveformPanel(frame, wxID_ANY);
         PlotView view = panel->View();
         view.showSpectrum = {true, true};
@@ -131,7 +133,7 @@ struct Screen {
 // calls (antialiasing off), which is what the fast path is measured against.
 template <void (WaveformPanel::*Paint)(wxDC&, const wxSize&)>
 void BM_PaintWith(benchmark::State& state) {
-    Screen screen;
+    Screen screen(static_cast<int>(state.range(1)));
     FrameAssembler assembler;
     DecodedFrame frame;
     Decode(BenchFrameBytes(static_cast<std::uint32_t>(state.range(0))), assembler, frame);
@@ -145,13 +147,17 @@ void BM_PaintReference(benchmark::State& state) {
     BM_PaintWith<&WaveformPanel::DrawReference>(state);
 }
 BENCHMARK(BM_Paint)
-    ->Arg(4096)
-    ->Arg(32768)
+    ->ArgNames({"points", "scale"})
+    ->Args({4096, 1})
+    ->Args({32768, 1})
+    ->Args({4096, 2})
+    ->Args({32768, 2})
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_PaintReference)
-    ->Arg(4096)
-    ->Arg(32768)
+    ->ArgNames({"points", "scale"})
+    ->Args({4096, 1})
+    ->Args({32768, 1})
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
 

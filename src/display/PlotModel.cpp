@@ -149,16 +149,20 @@ void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, P
     }
 }
 
-void PlotModel::RasterPlot(const PixelLayer& layer) {
-    const int width = m_view.options.traceWidth;
-    ForEachLine(layer.width, layer.height,
-                [&layer, width](Rgb colour, const std::vector<PlotPoint>& points, bool trace) {
-                    if (trace && width > 1) {
-                        RasterWidePolyline(layer, points.data(), points.size(), colour, width);
-                    } else {
-                        RasterPolyline(layer, points.data(), points.size(), colour);
-                    }
-                });
+void PlotModel::RasterPlot(const PixelLayer& layer, int scale) {
+    const int s = scale < 1 ? 1 : scale;
+    const int traceWidth = m_view.options.traceWidth * s;
+    ForEachLine(
+        layer.width, layer.height,
+        [&layer, traceWidth, s](Rgb colour, const std::vector<PlotPoint>& points, bool trace) {
+            const int width = trace ? traceWidth : s;
+            if (width > 1) {
+                RasterWidePolyline(layer, points.data(), points.size(), colour, width);
+            } else {
+                RasterPolyline(layer, points.data(), points.size(), colour);
+            }
+        },
+        s);
 }
 
 SpectrumStyle PlotModel::StyleOfSpectrum(int channel) const {
@@ -170,12 +174,13 @@ SpectrumStyle PlotModel::StyleOfSpectrum(int channel) const {
     return style;
 }
 
-void PlotModel::SpectrumLine(int channel, int width, int height,
+void PlotModel::SpectrumLine(int channel, int width, int height, int scale,
                              std::vector<PlotPoint>& out) const {
     const std::vector<ComplexF>& spectrum = m_spectrum[channel];
     if (m_view.options.spectrumDb || m_view.options.spectrumZoom != 1) {
-        StyledSpectrumPoints(spectrum.data(), spectrum.size(), width, height,
-                             StyleOfSpectrum(channel), out);
+        SpectrumStyle style = StyleOfSpectrum(channel);
+        style.bottomMargin *= scale;  // the labels' rows, in the layer's pixels
+        StyledSpectrumPoints(spectrum.data(), spectrum.size(), width, height, style, out);
     } else {
         SpectrumPoints(spectrum.data(), spectrum.size(), width, height, out);
     }

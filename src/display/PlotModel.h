@@ -80,19 +80,24 @@ public:
     // Also fixes the rows the styled spectrum leaves to the frequency labels.
     void ComposeGrid(int width, int height, const TextMeasure& measure, PlotScene& out);
     // The raster layer over the grid: sync markers, traces or the X-Y figure,
-    // spectra, each line as wide as the view says.
-    void RasterPlot(const PixelLayer& layer);
-    // The same lines in raster order, handed to `draw(colour, points, trace)`;
-    // `trace` is false for the sync markers, which keep one pixel at any width.
+    // spectra, each line as wide as the view says. A layer of `scale` device
+    // pixels per plot pixel (a high-density screen) holds the same picture:
+    // markers on the doubled positions of the grid's pixels, traces and
+    // spectra traced at the layer's own resolution, every width times `scale`.
+    void RasterPlot(const PixelLayer& layer, int scale = 1);
+    // The same lines in raster order, on a `width` x `height` layer of `scale`
+    // device pixels per plot pixel, handed to `draw(colour, points, trace)`;
+    // `trace` is false for the sync markers, which keep one plot pixel at any width.
     template <class Draw>
-    void ForEachLine(int width, int height, Draw&& draw);
+    void ForEachLine(int width, int height, Draw&& draw, int scale = 1);
 
     GridGeometry Grid(int width, int height) const;
     SpectrumStyle StyleOfSpectrum(int channel) const;
 
 private:
     void UpdateSpectrum(int channel);
-    void SpectrumLine(int channel, int width, int height, std::vector<PlotPoint>& out) const;
+    void SpectrumLine(int channel, int width, int height, int scale,
+                      std::vector<PlotPoint>& out) const;
 
     PlotView m_view;
     std::array<std::vector<std::int16_t>, 2> m_samples;
@@ -104,17 +109,19 @@ private:
 };
 
 template <class Draw>
-void PlotModel::ForEachLine(int width, int height, Draw&& draw) {
+void PlotModel::ForEachLine(int width, int height, Draw&& draw, int scale) {
     const int w = width;
     const int h = height;
+    const int s = scale < 1 ? 1 : scale;
     if (m_view.xyMode) {
         XYPoints(m_samples[0].data(), m_samples[0].size(), m_samples[1].data(), m_samples[1].size(),
                  w, h, m_points);
         draw(MarkerColour, m_points, true);
         return;
     }
-    const int markerX = SyncMarkerX(w, m_view.syncPosition);
-    const int markerY = SyncMarkerY(h, m_view.syncLevel);
+    // The markers belong to the grid: on the scaled positions of its pixels.
+    const int markerX = SyncMarkerX(w / s, m_view.syncPosition) * s;
+    const int markerY = SyncMarkerY(h / s, m_view.syncLevel) * s;
     m_points.assign({{markerX, 0}, {markerX, h}});
     draw(MarkerColour, m_points, false);
     m_points.assign({{0, markerY}, {w, markerY}});
@@ -129,7 +136,7 @@ void PlotModel::ForEachLine(int width, int height, Draw&& draw) {
     }
     for (int c = 0; c < 2; ++c) {
         if (!m_view.showSpectrum[c] || m_spectrum[c].empty()) continue;
-        SpectrumLine(c, w, h, m_points);
+        SpectrumLine(c, w, h, s, m_points);
         draw(colours[c], m_points, true);
     }
 }

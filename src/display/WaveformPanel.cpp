@@ -1,5 +1,7 @@
 #include "display/WaveformPanel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <wx/dcbuffer.h>
@@ -228,10 +230,11 @@ bool WaveformPanel::GridKey::operator==(const GridKey& o) const {
            scaleMv == o.scaleMv && showTrace == o.showTrace && showSpectrum == o.showSpectrum &&
            xyMode == o.xyMode && points == o.points && sampleInterval == o.sampleInterval &&
            haveChannel1Samples == o.haveChannel1Samples && spectrumDb == o.spectrumDb &&
-           spectrumZoom == o.spectrumZoom && largeLabels == o.largeLabels && format == o.format;
+           spectrumZoom == o.spectrumZoom && largeLabels == o.largeLabels && scale == o.scale &&
+           format == o.format;
 }
 
-WaveformPanel::GridKey WaveformPanel::CurrentGridKey(const wxSize& size,
+WaveformPanel::GridKey WaveformPanel::CurrentGridKey(const wxSize& size, int scale,
                                                      const LayerFormat& format) const {
     const PlotView& view = View();
     const PlotModel& model = m_model;
@@ -249,32 +252,40 @@ WaveformPanel::GridKey WaveformPanel::CurrentGridKey(const wxSize& size,
     key.spectrumDb = view.options.spectrumDb;
     key.spectrumZoom = view.options.spectrumZoom;
     key.largeLabels = view.options.largeLabels;
+    key.scale = scale;
     key.format = format;
     return key;
 }
 
-bool WaveformPanel::UpdateGridLayer(const wxSize& size, const LayerFormat& format) {
-    const GridKey key = CurrentGridKey(size, format);
+bool WaveformPanel::UpdateGridLayer(const wxSize& size, int scale, const LayerFormat& format) {
+    const GridKey key = CurrentGridKey(size, scale, format);
     if (m_gridValid && key == m_gridKey) return true;
     m_gridValid = false;
 
     // Background, grid and labels are drawn by the same steps as the reference
-    // paint, once, and kept as pixels in the layer's own form.
-    wxBitmap bitmap(size.x, size.y, 24);
+    // paint, once, and kept as pixels in the layer's own form. On a dense
+    // screen they are drawn scaled up, so the text is set at the screen's
+    // resolution and each grid pixel covers scale x scale device pixels.
+    const wxSize device = size * scale;
+    wxBitmap bitmap(device.x, device.y, 24);
     {
         wxMemoryDC dc(bitmap);
+        dc.SetUserScale(scale, scale);
+        // The DC centres a scaled one-pixel pen on the pixel's top-left
+        // corner; shifted, each grid line covers its own plot pixel's block.
+        dc.SetDeviceOrigin(scale / 2, scale / 2);
         DrawGridLayer(dc, size);
     }
     wxNativePixelData data(bitmap);
     if (!data) return false;
-    const std::size_t rowBytes = static_cast<std::size_t>(size.x) * format.bytesPerPixel;
-    m_gridPixels.assign(rowBytes * size.y, 0);
+    const std::size_t rowBytes = static_cast<std::size_t>(device.x) * format.bytesPerPixel;
+    m_gridPixels.assign(rowBytes * device.y, 0);
     const std::uint8_t* row =
         reinterpret_cast<const std::uint8_t*>(wxNativePixelData::Iterator(data).m_ptr);
-    for (int y = 0; y < size.y; ++y, row += data.GetRowStride()) {
+    for (int y = 0; y < device.y; ++y, row += data.GetRowStride()) {
         const std::uint8_t* from = row;
         std::uint8_t* to = m_gridPixels.data() + rowBytes * y;
-        for (int x = 0; x < size.x; ++x) {
+        for (int x = 0; x < device.x; ++x) {
             to[format.red] = from[wxNativePixelFormat::RED];
             to[format.green] = from[wxNativePixelFormat::GREEN];
             to[format.blue] = from[wxNativePixelFormat::BLUE];
@@ -289,7 +300,10 @@ bool WaveformPanel::UpdateGridLayer(const wxSize& size, const LayerFormat& forma
 
 void WaveformPanel::Draw(wxDC& dc, const wxSize& size) {
     if (size.x <= 0 || size.y <= 0) return;
-    if (DrawThroughCairo(dc, size) || DrawThroughBitmap(dc, size)) {
+    // The DC's device pixels per plot pixel: GTK's scale on a dense screen,
+    // a scaled bitmap's own factor, 1 for a plain bitmap (the export).
+    const int scale = std::max(1, static_cast<int>(std::lround(dc.GetContentScaleFactor())));
+    if (DrawThroughCairo(dc, size, scale) || DrawThroughBitmap(dc, size, scale)) {
         DrawOverlay(dc, size);
         DrawNotice(dc, size);
         return;
@@ -297,12 +311,12 @@ void WaveformPanel::Draw(wxDC& dc, const wxSize& size) {
     DrawReference(dc, size);
 }
 
-void WaveformPanel::ComposeLayer(const PixelLayer& layer) {
+void WaveformPanel::ComposeLayer(const PixelLayer& layer, int scale) {
     const std::size_t rowBytes = static_cast<std::size_t>(layer.width) * layer.bytesPerPixel;
     for (int y = 0; y < layer.height; ++y) {
         std::memcpy(layer.pixels + y * layer.stride, m_gridPixels.data() + rowBytes * y, rowBytes);
     }
-    m_model.RasterPlot(layer);
+    m_model.RasterPlot(layer, scale);
 }
 
 #ifdef VARNEL_HAVE_CAIRO
@@ -316,7 +330,7 @@ struct WaveformPanel::CairoLayer {
     cairo_surface_t* surface = nullptr;
 };
 
-bool WaveformPanel::DrawThroughCairo(wxDC& dc, const wxSize& size) {
+bool WaveformPanel::DrawThroughCairo(wxDC& dc, const wxSize& size, int scale) {
     wxGraphicsContext* gc = dc.GetGraphicsContext();
     if (!gc || gc->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer()) return false;
     cairo_t* cr = static_cast<cairo_t*>(gc->GetNativeContext());
@@ -324,18 +338,21 @@ bool WaveformPanel::DrawThroughCairo(wxDC& dc, const wxSize& size) {
 
     if (!m_cairoLayer) m_cairoLayer = std::make_unique<CairoLayer>();
     cairo_surface_t*& surface = m_cairoLayer->surface;
-    if (surface && (cairo_image_surface_get_width(surface) != size.x ||
-                    cairo_image_surface_get_height(surface) != size.y)) {
+    const wxSize device = size * scale;
+    if (surface && (cairo_image_surface_get_width(surface) != device.x ||
+                    cairo_image_surface_get_height(surface) != device.y)) {
         cairo_surface_destroy(surface);
         surface = nullptr;
     }
     if (!surface) {
-        surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.x, size.y);
+        surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, device.x, device.y);
         if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(surface);
             surface = nullptr;
             return false;
         }
+        // Painted one to one onto the window's device pixels, in its plot units.
+        cairo_surface_set_device_scale(surface, scale, scale);
     }
     // RGB24 keeps each pixel as a native-endian 32-bit 0x00RRGGBB.
     const std::uint32_t probe = 0x00010203u;
@@ -346,19 +363,19 @@ bool WaveformPanel::DrawThroughCairo(wxDC& dc, const wxSize& size) {
     format.red = first == 0x03 ? 2 : 1;
     format.green = first == 0x03 ? 1 : 2;
     format.blue = first == 0x03 ? 0 : 3;
-    if (!UpdateGridLayer(size, format)) return false;
+    if (!UpdateGridLayer(size, scale, format)) return false;
 
     cairo_surface_flush(surface);
     PixelLayer layer;
     layer.pixels = cairo_image_surface_get_data(surface);
-    layer.width = size.x;
-    layer.height = size.y;
+    layer.width = device.x;
+    layer.height = device.y;
     layer.stride = cairo_image_surface_get_stride(surface);
     layer.bytesPerPixel = format.bytesPerPixel;
     layer.redOffset = format.red;
     layer.greenOffset = format.green;
     layer.blueOffset = format.blue;
-    ComposeLayer(layer);
+    ComposeLayer(layer, scale);
     cairo_surface_mark_dirty(surface);
 
     cairo_save(cr);
@@ -372,36 +389,42 @@ bool WaveformPanel::DrawThroughCairo(wxDC& dc, const wxSize& size) {
 #else
 struct WaveformPanel::CairoLayer {};
 
-bool WaveformPanel::DrawThroughCairo(wxDC&, const wxSize&) {
+bool WaveformPanel::DrawThroughCairo(wxDC&, const wxSize&, int) {
     return false;
 }
 #endif
 
-// Elsewhere (Windows DIBs) the bitmap's pixels are reached directly.
-bool WaveformPanel::DrawThroughBitmap(wxDC& dc, const wxSize& size) {
-    if (!m_plotBitmap.IsOk() || m_plotBitmap.GetWidth() != size.x ||
-        m_plotBitmap.GetHeight() != size.y) {
-        if (!m_plotBitmap.Create(size.x, size.y, 24)) return false;
+// Elsewhere (Windows DIBs) the bitmap's pixels are reached directly; a
+// bitmap with a scale factor holds the dense screen's device pixels.
+bool WaveformPanel::DrawThroughBitmap(wxDC& dc, const wxSize& size, int scale) {
+    const wxSize device = size * scale;
+    if (!m_plotBitmap.IsOk() || m_plotBitmap.GetWidth() != device.x ||
+        m_plotBitmap.GetHeight() != device.y ||
+        m_plotBitmap.GetScaleFactor() != static_cast<double>(scale)) {
+        if (!m_plotBitmap.CreateScaled(size.x, size.y, 24, scale)) return false;
+        if (m_plotBitmap.GetWidth() != device.x || m_plotBitmap.GetHeight() != device.y) {
+            return false;
+        }
     }
     LayerFormat format;
     format.bytesPerPixel = wxNativePixelFormat::SizePixel;
     format.red = wxNativePixelFormat::RED;
     format.green = wxNativePixelFormat::GREEN;
     format.blue = wxNativePixelFormat::BLUE;
-    if (!UpdateGridLayer(size, format)) return false;
+    if (!UpdateGridLayer(size, scale, format)) return false;
     {
         wxNativePixelData data(m_plotBitmap);
         if (!data) return false;
         PixelLayer layer;
         layer.pixels = reinterpret_cast<std::uint8_t*>(wxNativePixelData::Iterator(data).m_ptr);
-        layer.width = size.x;
-        layer.height = size.y;
+        layer.width = device.x;
+        layer.height = device.y;
         layer.stride = data.GetRowStride();
         layer.bytesPerPixel = format.bytesPerPixel;
         layer.redOffset = format.red;
         layer.greenOffset = format.green;
         layer.blueOffset = format.blue;
-        ComposeLayer(layer);
+        ComposeLayer(layer, scale);
     }
     dc.DrawBitmap(m_plotBitmap, 0, 0, false);
     return true;

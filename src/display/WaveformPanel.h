@@ -117,16 +117,19 @@ private:
         bool spectrumDb = false;
         int spectrumZoom = 1;
         bool largeLabels = false;
+        int scale = 1;
         LayerFormat format;
         bool operator==(const GridKey& o) const;
     };
     struct CairoLayer;
 
-    GridKey CurrentGridKey(const wxSize& size, const LayerFormat& format) const;
-    bool UpdateGridLayer(const wxSize& size, const LayerFormat& format);
-    void ComposeLayer(const PixelLayer& layer);
-    bool DrawThroughCairo(wxDC& dc, const wxSize& size);
-    bool DrawThroughBitmap(wxDC& dc, const wxSize& size);
+    // `size` is in the plot's pixels; the layers hold `scale` device pixels
+    // for each of them, so a high-density screen gets its own resolution.
+    GridKey CurrentGridKey(const wxSize& size, int scale, const LayerFormat& format) const;
+    bool UpdateGridLayer(const wxSize& size, int scale, const LayerFormat& format);
+    void ComposeLayer(const PixelLayer& layer, int scale);
+    bool DrawThroughCairo(wxDC& dc, const wxSize& size, int scale);
+    bool DrawThroughBitmap(wxDC& dc, const wxSize& size, int scale);
 
     bool m_gridValid = false;
     GridKey m_gridKey;
