@@ -13,11 +13,14 @@
 namespace Varnel {
 namespace {
 
+// M_PI is not standard: the Windows build of these tests does not have it.
+constexpr double kPi = 3.14159265358979323846;
+
 std::vector<std::int16_t> Sine(int cycles, int points = 1024) {
     std::vector<std::int16_t> s(points);
     for (int j = 0; j < points; ++j) {
         s[j] = static_cast<std::int16_t>(
-            std::lround(1500.0 * std::sin(2 * M_PI * cycles * j / points)));
+            std::lround(1500.0 * std::sin(2 * kPi * cycles * j / points)));
     }
     return s;
 }
