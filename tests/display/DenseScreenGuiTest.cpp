@@ -12,6 +12,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
+#include "display/PanelFixture.h"
 #include "display/WaveformPanel.h"
 #include "protocol/FrameEncoder.h"
 
@@ -21,18 +22,10 @@ namespace {
 constexpr int kW = 640;
 constexpr int kH = 400;
 
-bool Is(const wxImage& image, int x, int y, const Rgb& c) {
-    return image.GetRed(x, y) == c.r && image.GetGreen(x, y) == c.g && image.GetBlue(x, y) == c.b;
-}
+using Testing::Is;
 
-class DenseScreenTest : public ::testing::Test {
+class DenseScreenTest : public Testing::PanelFixture {
 protected:
-    void SetUp() override {
-        m_frame = new wxFrame(nullptr, wxID_ANY, "plot");
-        m_panel = new WaveformPanel(m_frame, wxID_ANY);
-    }
-    void TearDown() override { m_frame->Destroy(); }
-
     // The plot at kW x kH plot pixels on a DC of `scale` device pixels per plot pixel.
     wxImage Render(int scale) {
         wxBitmap bitmap;
@@ -58,9 +51,6 @@ protected:
         }
         return n;
     }
-
-    wxFrame* m_frame = nullptr;
-    WaveformPanel* m_panel = nullptr;
 };
 
 TEST_F(DenseScreenTest, ScaleTwoIsDrawnAtDevicePixelsNotStretched) {

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <wx/dcmemory.h>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/utils.h>
 
+#include "display/PanelFixture.h"
 #include "display/PlotGeometry.h"
 #include "protocol/FrameEncoder.h"
 
@@ -22,18 +23,10 @@ namespace {
 constexpr int kWidth = 1320;
 constexpr int kHeight = 800;
 
-bool Is(const wxImage& image, int x, int y, const Rgb& c) {
-    return image.GetRed(x, y) == c.r && image.GetGreen(x, y) == c.g && image.GetBlue(x, y) == c.b;
-}
+using Testing::Is;
 
-class WaveformPanelTest : public ::testing::Test {
+class WaveformPanelTest : public Testing::PanelFixture {
 protected:
-    void SetUp() override {
-        m_frame = new wxFrame(nullptr, wxID_ANY, "plot");
-        m_panel = new WaveformPanel(m_frame, wxID_ANY);
-    }
-    void TearDown() override { m_frame->Destroy(); }
-
     // Changes the view as the main window does: as a whole, through the setter.
     template <class Change>
     void ChangeView(Change&& change) {
@@ -57,9 +50,6 @@ protected:
                               std::vector<std::int16_t>(points, -1024),
                               MakeFrameHeader(points, 10));
     }
-
-    wxFrame* m_frame = nullptr;
-    WaveformPanel* m_panel = nullptr;
 };
 
 TEST_F(WaveformPanelTest, ConstructionStyleAndDefaults) {
