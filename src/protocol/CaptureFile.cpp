@@ -693,7 +693,8 @@ std::optional<SavedFrame> SampleCsvReader::Next() {
             if (!m_probeInVoltsKnown[ch]) {
                 m_probeInVoltsKnown[ch] = true;
                 m_probeInVolts[ch] =
-                    probe[ch] > 1 && commentUv[ch] > 0 && uv[ch] == commentUv[ch] * probe[ch];
+                    probe[ch] > 1 && commentUv[ch] > 0 && uv[ch] % probe[ch] == 0 &&
+                    uv[ch] / probe[ch] == commentUv[ch];  // no product: it could overflow
             }
             if (m_probeInVolts[ch]) uv[ch] /= probe[ch];
         }

@@ -46,14 +46,16 @@ void BackgroundWriter::Run() {
         }
 
         lock.lock();
-        --m_running;
         m_outcomes.push_back(Outcome{std::move(job.done), written});
-        m_changed.notify_all();
         if (m_wake && !m_stopping) {
             lock.unlock();
             m_wake();
             lock.lock();
         }
+        // Only now is the job over: Finish must not return before the owner
+        // has been asked to deliver its outcome.
+        --m_running;
+        m_changed.notify_all();
     }
 }
 
