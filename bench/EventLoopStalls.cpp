@@ -9,6 +9,7 @@
 // set going (a generator's pause and drain, a reconnection) is measured too.
 //
 //   tests/support/with-xvfb build/varnel_stalls [--points N] [--pace-baud B] [--runs N]
+//                                               [--only TEXT]
 //
 // Prints one line per action: the longest gap in ms over all runs, the median
 // of the per-run longest gaps, and the longest time the action's own handler
@@ -97,6 +98,7 @@ struct Options {
     int points = 32768;
     long paceBaud = 0;
     int runs = 3;
+    std::string only;  // runs only the actions whose name holds this text
 };
 
 // Ticks every 5 ms and keeps the longest gap between two ticks since Mark.
@@ -172,6 +174,19 @@ public:
             {"save picture as PNG", [this, out] { m_peer->SavePicture(out + "/p.png"); }, 500},
             {"save capture (.sr)", [this, out] { m_peer->SaveCapture(out + "/c.sr"); }, 500},
         };
+        if (!m_options.only.empty()) {
+            m_actions.erase(std::remove_if(m_actions.begin(), m_actions.end(),
+                                           [this](const Action& a) {
+                                               return std::string(a.name).find(m_options.only) ==
+                                                      std::string::npos;
+                                           }),
+                            m_actions.end());
+            if (m_actions.empty()) {
+                std::fprintf(stderr, "varnel_stalls: no action matches %s\n",
+                             m_options.only.c_str());
+                return false;
+            }
+        }
         m_longest.assign(m_actions.size(), {});
         m_handlerWall.assign(m_actions.size(), 0);
         m_handlerCpu.assign(m_actions.size(), 0);
@@ -265,6 +280,8 @@ int main(int argc, char** argv) {
             options.paceBaud = value;
         else if (arg == "--runs")
             options.runs = static_cast<int>(std::max(1L, value));
+        else if (arg == "--only")
+            options.only = argv[i + 1];
     }
     char pattern[] = "/tmp/varnel-stalls-XXXXXX";
     if (!mkdtemp(pattern)) return 1;

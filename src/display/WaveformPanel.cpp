@@ -261,6 +261,7 @@ bool WaveformPanel::UpdateGridLayer(const wxSize& size, int scale, const LayerFo
     const GridKey key = CurrentGridKey(size, scale, format);
     if (m_gridValid && key == m_gridKey) return true;
     m_gridValid = false;
+    m_layerHoldsGrid = false;
 
     // Background, grid and labels are drawn by the same steps as the reference
     // paint, once, and kept as pixels in the layer's own form. On a dense
@@ -313,10 +314,27 @@ void WaveformPanel::Draw(wxDC& dc, const wxSize& size) {
 
 void WaveformPanel::ComposeLayer(const PixelLayer& layer, int scale) {
     const std::size_t rowBytes = static_cast<std::size_t>(layer.width) * layer.bytesPerPixel;
+    // The layer still holds the last picture over this grid: only what its
+    // lines covered needs the grid back, a fraction of the layer.
+    const bool restore = m_layerHoldsGrid && layer.pixels == m_composedPixels &&
+                         m_dirtyRows.Width() == layer.width && m_dirtyRows.Height() == layer.height;
     for (int y = 0; y < layer.height; ++y) {
-        std::memcpy(layer.pixels + y * layer.stride, m_gridPixels.data() + rowBytes * y, rowBytes);
+        std::uint8_t* to = layer.pixels + y * layer.stride;
+        const std::uint8_t* from = m_gridPixels.data() + rowBytes * y;
+        if (!restore) {
+            std::memcpy(to, from, rowBytes);
+        } else if (m_dirtyRows.First(y) <= m_dirtyRows.Last(y)) {
+            const std::size_t offset =
+                static_cast<std::size_t>(m_dirtyRows.First(y)) * layer.bytesPerPixel;
+            const std::size_t length =
+                static_cast<std::size_t>(m_dirtyRows.Last(y) - m_dirtyRows.First(y) + 1) *
+                layer.bytesPerPixel;
+            std::memcpy(to + offset, from + offset, length);
+        }
     }
-    m_model.RasterPlot(layer, scale);
+    m_model.RasterPlot(layer, scale, &m_dirtyRows);
+    m_composedPixels = layer.pixels;
+    m_layerHoldsGrid = true;
 }
 
 #ifdef VARNEL_HAVE_CAIRO
@@ -345,6 +363,7 @@ bool WaveformPanel::DrawThroughCairo(wxDC& dc, const wxSize& size, int scale) {
         surface = nullptr;
     }
     if (!surface) {
+        m_layerHoldsGrid = false;
         surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, device.x, device.y);
         if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(surface);
@@ -401,6 +420,7 @@ bool WaveformPanel::DrawThroughBitmap(wxDC& dc, const wxSize& size, int scale) {
     if (!m_plotBitmap.IsOk() || m_plotBitmap.GetWidth() != device.x ||
         m_plotBitmap.GetHeight() != device.y ||
         m_plotBitmap.GetScaleFactor() != static_cast<double>(scale)) {
+        m_layerHoldsGrid = false;
         if (!m_plotBitmap.CreateScaled(size.x, size.y, 24, scale)) return false;
         if (m_plotBitmap.GetWidth() != device.x || m_plotBitmap.GetHeight() != device.y) {
             return false;

@@ -175,9 +175,8 @@ TEST_F(PaintEquivalenceTest, FastPaintMatchesReferencePaintForEveryShape) {
             view.syncLevel = -700;
             view.syncPosition = 1000;
             m_panel->SetView(view);
-            m_panel->SetFrameData(
-                shape.ch1, shape.ch2,
-                MakeFrameHeader(static_cast<std::uint32_t>(shape.ch1.size())));
+            m_panel->SetFrameData(shape.ch1, shape.ch2,
+                                  MakeFrameHeader(static_cast<std::uint32_t>(shape.ch1.size())));
 
             const wxImage fastImage = Render(false, shape.width, shape.height);
             const wxImage referenceImage = Render(true, shape.width, shape.height);
@@ -250,6 +249,54 @@ TEST_F(PaintEquivalenceTest, GridLayerFollowsWhatItShows) {
     view.options.measurements = true;
     m_panel->SetView(view);
     same("readouts over the picture");
+}
+
+TEST_F(PaintEquivalenceTest, NextPictureLeavesNothingOfTheLastOne) {
+    // A paint over the same grid restores only what the last picture's lines
+    // covered: whatever else changes (the frame, the sync level's marker, a
+    // narrower trace, X-Y), the picture must be the one a new panel draws.
+    const Shape noise = Shapes()[3];
+    const Shape sine = Shapes()[4];
+    PlotView wide;
+    wide.options.traceWidth = 3;
+    wide.showSpectrum = {true, true};
+    PlotView narrow = wide;
+    narrow.options.traceWidth = 1;
+    narrow.syncLevel = 1500;
+    PlotView xy = narrow;
+    xy.xyMode = true;
+    struct Step {
+        const char* what;
+        const Shape& shape;
+        PlotView view;
+    };
+    const std::vector<Step> steps = {{"noise, wide", noise, wide},
+                                     {"sine, narrow, marker moved", sine, narrow},
+                                     {"noise, narrow", noise, narrow},
+                                     {"x-y", sine, xy},
+                                     {"x-y, other frame", noise, xy}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const FrameHeader header =
+            MakeFrameHeader(static_cast<std::uint32_t>(step.shape.ch1.size()));
+        m_panel->SetView(step.view);
+        m_panel->SetFrameData(step.shape.ch1, step.shape.ch2, header);
+        const wxImage again = Render(false, step.shape.width, step.shape.height);
+
+        auto* fresh = new WaveformPanel(m_frame, wxID_ANY);
+        fresh->SetView(step.view);
+        fresh->SetFrameData(step.shape.ch1, step.shape.ch2, header);
+        wxBitmap bitmap(step.shape.width, step.shape.height, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            fresh->Draw(dc, wxSize(step.shape.width, step.shape.height));
+        }
+        fresh->Destroy();
+        const wxImage first = bitmap.ConvertToImage();
+        const std::size_t bytes =
+            static_cast<std::size_t>(step.shape.width) * step.shape.height * 3;
+        EXPECT_TRUE(std::equal(again.GetData(), again.GetData() + bytes, first.GetData()));
+    }
 }
 
 }  // namespace
