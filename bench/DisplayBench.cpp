@@ -178,5 +178,28 @@ BENCHMARK(BM_FrameToScreen)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
 
+// A paint after the grid changed (the scales or the sync position: Defaults,
+// a preset): the grid layer is drawn again before the picture.
+void BM_PaintNewGrid(benchmark::State& state) {
+    Screen screen(static_cast<int>(state.range(1)));
+    FrameAssembler assembler;
+    DecodedFrame frame;
+    Decode(BenchFrameBytes(static_cast<std::uint32_t>(state.range(0))), assembler, frame);
+    screen.panel->SetFrameData(frame.channel1, frame.channel2, frame.header);
+    PlotView view = screen.panel->View();
+    int k = 0;
+    for (auto _ : state) {
+        view.syncPosition = ++k % 2 ? 1000 : 2000;
+        screen.panel->SetView(view);
+        screen.panel->Draw(screen.dc, wxSize(kWidth, kHeight));
+    }
+}
+BENCHMARK(BM_PaintNewGrid)
+    ->ArgNames({"points", "scale"})
+    ->Args({4096, 1})
+    ->Args({4096, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
+
 }  // namespace
 }  // namespace Varnel

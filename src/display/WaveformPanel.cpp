@@ -280,7 +280,7 @@ bool WaveformPanel::UpdateGridLayer(const wxSize& size, int scale, const LayerFo
     wxNativePixelData data(bitmap);
     if (!data) return false;
     const std::size_t rowBytes = static_cast<std::size_t>(device.x) * format.bytesPerPixel;
-    m_gridPixels.assign(rowBytes * device.y, 0);
+    m_gridPixels.resize(rowBytes * device.y);  // every byte is written below
     const std::uint8_t* row =
         reinterpret_cast<const std::uint8_t*>(wxNativePixelData::Iterator(data).m_ptr);
     for (int y = 0; y < device.y; ++y, row += data.GetRowStride()) {
