@@ -276,6 +276,11 @@ bool WaveformPanel::UpdateGridLayer(const wxSize& size, int scale, const LayerFo
         // corner; shifted, each grid line covers its own plot pixel's block.
         dc.SetDeviceOrigin(scale / 2, scale / 2);
         DrawGridLayer(dc, size);
+        if (CopyDrawnPixels(dc, device, format)) {
+            m_gridKey = key;
+            m_gridValid = true;
+            return true;
+        }
     }
     wxNativePixelData data(bitmap);
     if (!data) return false;
@@ -348,6 +353,48 @@ struct WaveformPanel::CairoLayer {
     cairo_surface_t* surface = nullptr;
 };
 
+// RGB24 keeps each pixel as a native-endian 32-bit 0x00RRGGBB.
+WaveformPanel::LayerFormat WaveformPanel::CairoPixelFormat() {
+    const std::uint32_t probe = 0x00010203u;
+    std::uint8_t first = 0;
+    std::memcpy(&first, &probe, 1);
+    LayerFormat format;
+    format.bytesPerPixel = 4;
+    format.red = first == 0x03 ? 2 : 1;
+    format.green = first == 0x03 ? 1 : 2;
+    format.blue = first == 0x03 ? 0 : 3;
+    return format;
+}
+
+// Where the DC drew with Cairo into an image surface of the layer's own
+// pixel form, its rows are the grid layer as they are: going through
+// wxNativePixelData would convert the picture to a GdkPixbuf and then pixel
+// by pixel, a third of the cost of a new grid (Defaults, a preset).
+bool WaveformPanel::CopyDrawnPixels(wxDC& dc, const wxSize& device, const LayerFormat& format) {
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    if (!gc || gc->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer()) return false;
+    cairo_t* cr = static_cast<cairo_t*>(gc->GetNativeContext());
+    if (!cr) return false;
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    const cairo_format_t kind = cairo_image_surface_get_format(target);
+    if ((kind != CAIRO_FORMAT_RGB24 && kind != CAIRO_FORMAT_ARGB32) ||
+        cairo_image_surface_get_width(target) != device.x ||
+        cairo_image_surface_get_height(target) != device.y || !(format == CairoPixelFormat())) {
+        return false;
+    }
+    cairo_surface_flush(target);
+    const std::uint8_t* data = cairo_image_surface_get_data(target);
+    if (!data) return false;
+    const std::ptrdiff_t stride = cairo_image_surface_get_stride(target);
+    const std::size_t rowBytes = static_cast<std::size_t>(device.x) * 4;
+    m_gridPixels.resize(rowBytes * device.y);
+    for (int y = 0; y < device.y; ++y) {
+        std::memcpy(m_gridPixels.data() + rowBytes * y, data + stride * y, rowBytes);
+    }
+    return true;
+}
+
 bool WaveformPanel::DrawThroughCairo(wxDC& dc, const wxSize& size, int scale) {
     wxGraphicsContext* gc = dc.GetGraphicsContext();
     if (!gc || gc->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer()) return false;
@@ -373,15 +420,7 @@ bool WaveformPanel::DrawThroughCairo(wxDC& dc, const wxSize& size, int scale) {
         // Painted one to one onto the window's device pixels, in its plot units.
         cairo_surface_set_device_scale(surface, scale, scale);
     }
-    // RGB24 keeps each pixel as a native-endian 32-bit 0x00RRGGBB.
-    const std::uint32_t probe = 0x00010203u;
-    std::uint8_t first = 0;
-    std::memcpy(&first, &probe, 1);
-    LayerFormat format;
-    format.bytesPerPixel = 4;
-    format.red = first == 0x03 ? 2 : 1;
-    format.green = first == 0x03 ? 1 : 2;
-    format.blue = first == 0x03 ? 0 : 3;
+    const LayerFormat format = CairoPixelFormat();
     if (!UpdateGridLayer(size, scale, format)) return false;
 
     cairo_surface_flush(surface);
@@ -407,6 +446,10 @@ bool WaveformPanel::DrawThroughCairo(wxDC& dc, const wxSize& size, int scale) {
 }
 #else
 struct WaveformPanel::CairoLayer {};
+
+bool WaveformPanel::CopyDrawnPixels(wxDC&, const wxSize&, const LayerFormat&) {
+    return false;
+}
 
 bool WaveformPanel::DrawThroughCairo(wxDC&, const wxSize&, int) {
     return false;

@@ -127,6 +127,8 @@ private:
     // for each of them, so a high-density screen gets its own resolution.
     GridKey CurrentGridKey(const wxSize& size, int scale, const LayerFormat& format) const;
     bool UpdateGridLayer(const wxSize& size, int scale, const LayerFormat& format);
+    bool CopyDrawnPixels(wxDC& dc, const wxSize& device, const LayerFormat& format);
+    static LayerFormat CairoPixelFormat();
     void ComposeLayer(const PixelLayer& layer, int scale);
     bool DrawThroughCairo(wxDC& dc, const wxSize& size, int scale);
     bool DrawThroughBitmap(wxDC& dc, const wxSize& size, int scale);
