@@ -311,12 +311,43 @@ void WaveformPanel::Draw(wxDC& dc, const wxSize& size) {
     DrawReference(dc, size);
 }
 
-void WaveformPanel::ComposeLayer(const PixelLayer& layer, int scale) {
-    const std::size_t rowBytes = static_cast<std::size_t>(layer.width) * layer.bytesPerPixel;
-    for (int y = 0; y < layer.height; ++y) {
-        std::memcpy(layer.pixels + y * layer.stride, m_gridPixels.data() + rowBytes * y, rowBytes);
+void WaveformPanel::ComposeLayer(const PixelLayer& target, int scale) {
+    const std::size_t rowBytes = static_cast<std::size_t>(target.width) * target.bytesPerPixel;
+    const std::size_t pixelBytes = static_cast<std::size_t>(target.bytesPerPixel);
+    // The layer keeps its pixels between paints: where it is the same memory
+    // over the same grid, the grid only has to come back where the last
+    // paint's lines lay, a few percent of a dense screen's 17 MB.
+    const bool sameLayer =
+        m_drawnValid && m_drawnLayer.pixels == target.pixels &&
+        m_drawnLayer.width == target.width && m_drawnLayer.height == target.height &&
+        m_drawnLayer.stride == target.stride &&
+        m_drawnLayer.bytesPerPixel == target.bytesPerPixel &&
+        m_drawnLayer.redOffset == target.redOffset &&
+        m_drawnLayer.greenOffset == target.greenOffset &&
+        m_drawnLayer.blueOffset == target.blueOffset && m_gridValid && m_drawnGrid == m_gridKey;
+    if (sameLayer) {
+        for (const PixelRect& r : m_drawn) {
+            const std::size_t bytes = static_cast<std::size_t>(r.x1 - r.x0 + 1) * pixelBytes;
+            for (int y = r.y0; y <= r.y1; ++y) {
+                const std::size_t offset = static_cast<std::size_t>(r.x0) * pixelBytes;
+                std::memcpy(target.pixels + y * target.stride + offset,
+                            m_gridPixels.data() + rowBytes * y + offset, bytes);
+            }
+        }
+    } else {
+        for (int y = 0; y < target.height; ++y) {
+            std::memcpy(target.pixels + y * target.stride, m_gridPixels.data() + rowBytes * y,
+                        rowBytes);
+        }
     }
+    m_drawn.clear();
+    m_drawnValid = false;
+    PixelLayer layer = target;
+    layer.touched = &m_drawn;
     m_model.RasterPlot(layer, scale);
+    m_drawnLayer = target;
+    m_drawnGrid = m_gridKey;
+    m_drawnValid = m_gridValid;
 }
 
 #ifdef VARNEL_HAVE_CAIRO
