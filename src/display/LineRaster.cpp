@@ -356,8 +356,17 @@ void RasterWidePolyline(const PixelLayer& layer, const PlotPoint* points, std::s
             continue;
         }
         if (a.x == b.x) {
-            const int low = std::max(std::min(a.y, b.y), reach.y0);
-            const int high = std::min(std::max(a.y, b.y), reach.y1);
+            // Consecutive points in one column (a trace of more samples than
+            // pixels) chain vertical segments whose union is one run.
+            int low = std::min(a.y, b.y);
+            int high = std::max(a.y, b.y);
+            while (k + 2 < count && points[k + 2].x == a.x && !Far(points[k + 2])) {
+                ++k;
+                low = std::min(low, points[k + 1].y);
+                high = std::max(high, points[k + 1].y);
+            }
+            low = std::max(low, reach.y0);
+            high = std::min(high, reach.y1);
             if (a.x >= reach.x0 && a.x <= reach.x1 && low <= high) pen.Run(a.x, low, high);
         } else if (a.y == b.y) {
             if (a.y < reach.y0 || a.y > reach.y1) continue;
