@@ -109,13 +109,15 @@ void Decode(const std::vector<std::uint8_t>& bytes, FrameAssembler& assembler,
 
 // A hidden panel with both traces and both spectra on, and a memory DC of the
 // main window's plot size to paint into, at `scale` device pixels per plot
-// pixel (2: a high-density screen).
+// pixel (2: a high-density screen), traces `traceWidth` plot pixels wide.
 struct Screen {
-    explicit Screen(int scale = 1) : frame(new wxFrame(nullptr, wxID_ANY, "bench")) {
+    explicit Screen(int scale = 1, int traceWidth = 1)
+        : frame(new wxFrame(nullptr, wxID_ANY, "bench")) {
         bitmap.CreateScaled(kWidth, kHeight, 24, scale);
         panel = new WaveformPanel(frame, wxID_ANY);
         PlotView view = panel->View();
         view.showSpectrum = {true, true};
+        view.options.traceWidth = traceWidth;
         panel->SetView(view);
         dc.SelectObject(bitmap);
     }
@@ -133,7 +135,7 @@ struct Screen {
 // calls (antialiasing off), which is what the fast path is measured against.
 template <void (WaveformPanel::*Paint)(wxDC&, const wxSize&)>
 void BM_PaintWith(benchmark::State& state) {
-    Screen screen(static_cast<int>(state.range(1)));
+    Screen screen(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
     FrameAssembler assembler;
     DecodedFrame frame;
     Decode(BenchFrameBytes(static_cast<std::uint32_t>(state.range(0))), assembler, frame);
@@ -147,17 +149,19 @@ void BM_PaintReference(benchmark::State& state) {
     BM_PaintWith<&WaveformPanel::DrawReference>(state);
 }
 BENCHMARK(BM_Paint)
-    ->ArgNames({"points", "scale"})
-    ->Args({4096, 1})
-    ->Args({32768, 1})
-    ->Args({4096, 2})
-    ->Args({32768, 2})
+    ->ArgNames({"points", "scale", "width"})
+    ->Args({4096, 1, 1})
+    ->Args({32768, 1, 1})
+    ->Args({4096, 2, 1})
+    ->Args({32768, 2, 1})
+    ->Args({4096, 1, 3})
+    ->Args({4096, 2, 3})
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_PaintReference)
-    ->ArgNames({"points", "scale"})
-    ->Args({4096, 1})
-    ->Args({32768, 1})
+    ->ArgNames({"points", "scale", "width"})
+    ->Args({4096, 1, 1})
+    ->Args({32768, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
 

@@ -149,16 +149,13 @@ void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, P
     }
 }
 
-void PlotModel::RasterPlot(const PixelLayer& layer, int scale, DirtyRows* dirty) {
+void PlotModel::RasterPlot(const PixelLayer& layer, int scale) {
     const int s = scale < 1 ? 1 : scale;
     const int traceWidth = m_view.options.traceWidth * s;
-    if (dirty) dirty->Reset(layer.width, layer.height);
     ForEachLine(
         layer.width, layer.height,
-        [&layer, traceWidth, s, dirty](Rgb colour, const std::vector<PlotPoint>& points,
-                                       bool trace) {
+        [&layer, traceWidth, s](Rgb colour, const std::vector<PlotPoint>& points, bool trace) {
             const int width = trace ? traceWidth : s;
-            if (dirty) dirty->AddPolyline(points.data(), points.size(), width);
             if (width > 1) {
                 RasterWidePolyline(layer, points.data(), points.size(), colour, width);
             } else {

@@ -9,7 +9,6 @@
 #include "analysis/Fft.h"
 #include "analysis/Measurements.h"
 #include "display/Colours.h"
-#include "display/DirtyRows.h"
 #include "display/LineRaster.h"
 #include "display/MeasureOverlay.h"
 #include "display/NoticeGeometry.h"
@@ -85,8 +84,7 @@ public:
     // pixels per plot pixel (a high-density screen) holds the same picture:
     // markers on the doubled positions of the grid's pixels, traces and
     // spectra traced at the layer's own resolution, every width times `scale`.
-    // With `dirty`, also notes the columns of each row the lines may cover.
-    void RasterPlot(const PixelLayer& layer, int scale = 1, DirtyRows* dirty = nullptr);
+    void RasterPlot(const PixelLayer& layer, int scale = 1);
     // The same lines in raster order, on a `width` x `height` layer of `scale`
     // device pixels per plot pixel, handed to `draw(colour, points, trace)`;
     // `trace` is false for the sync markers, which keep one plot pixel at any width.

@@ -261,7 +261,7 @@ bool WaveformPanel::UpdateGridLayer(const wxSize& size, int scale, const LayerFo
     const GridKey key = CurrentGridKey(size, scale, format);
     if (m_gridValid && key == m_gridKey) return true;
     m_gridValid = false;
-    m_layerHoldsGrid = false;
+    m_drawnValid = false;
 
     // Background, grid and labels are drawn by the same steps as the reference
     // paint, once, and kept as pixels in the layer's own form. On a dense
@@ -317,29 +317,43 @@ void WaveformPanel::Draw(wxDC& dc, const wxSize& size) {
     DrawReference(dc, size);
 }
 
-void WaveformPanel::ComposeLayer(const PixelLayer& layer, int scale) {
-    const std::size_t rowBytes = static_cast<std::size_t>(layer.width) * layer.bytesPerPixel;
-    // The layer still holds the last picture over this grid: only what its
-    // lines covered needs the grid back, a fraction of the layer.
-    const bool restore = m_layerHoldsGrid && layer.pixels == m_composedPixels &&
-                         m_dirtyRows.Width() == layer.width && m_dirtyRows.Height() == layer.height;
-    for (int y = 0; y < layer.height; ++y) {
-        std::uint8_t* to = layer.pixels + y * layer.stride;
-        const std::uint8_t* from = m_gridPixels.data() + rowBytes * y;
-        if (!restore) {
-            std::memcpy(to, from, rowBytes);
-        } else if (m_dirtyRows.First(y) <= m_dirtyRows.Last(y)) {
-            const std::size_t offset =
-                static_cast<std::size_t>(m_dirtyRows.First(y)) * layer.bytesPerPixel;
-            const std::size_t length =
-                static_cast<std::size_t>(m_dirtyRows.Last(y) - m_dirtyRows.First(y) + 1) *
-                layer.bytesPerPixel;
-            std::memcpy(to + offset, from + offset, length);
+void WaveformPanel::ComposeLayer(const PixelLayer& target, int scale) {
+    const std::size_t rowBytes = static_cast<std::size_t>(target.width) * target.bytesPerPixel;
+    const std::size_t pixelBytes = static_cast<std::size_t>(target.bytesPerPixel);
+    // The layer keeps its pixels between paints: where it is the same memory
+    // over the same grid, the grid only has to come back where the last
+    // paint's lines lay, a few percent of a dense screen's 17 MB.
+    const bool sameLayer =
+        m_drawnValid && m_drawnLayer.pixels == target.pixels &&
+        m_drawnLayer.width == target.width && m_drawnLayer.height == target.height &&
+        m_drawnLayer.stride == target.stride &&
+        m_drawnLayer.bytesPerPixel == target.bytesPerPixel &&
+        m_drawnLayer.redOffset == target.redOffset &&
+        m_drawnLayer.greenOffset == target.greenOffset &&
+        m_drawnLayer.blueOffset == target.blueOffset && m_gridValid && m_drawnGrid == m_gridKey;
+    if (sameLayer) {
+        for (const PixelRect& r : m_drawn) {
+            const std::size_t bytes = static_cast<std::size_t>(r.x1 - r.x0 + 1) * pixelBytes;
+            for (int y = r.y0; y <= r.y1; ++y) {
+                const std::size_t offset = static_cast<std::size_t>(r.x0) * pixelBytes;
+                std::memcpy(target.pixels + y * target.stride + offset,
+                            m_gridPixels.data() + rowBytes * y + offset, bytes);
+            }
+        }
+    } else {
+        for (int y = 0; y < target.height; ++y) {
+            std::memcpy(target.pixels + y * target.stride, m_gridPixels.data() + rowBytes * y,
+                        rowBytes);
         }
     }
-    m_model.RasterPlot(layer, scale, &m_dirtyRows);
-    m_composedPixels = layer.pixels;
-    m_layerHoldsGrid = true;
+    m_drawn.clear();
+    m_drawnValid = false;
+    PixelLayer layer = target;
+    layer.touched = &m_drawn;
+    m_model.RasterPlot(layer, scale);
+    m_drawnLayer = target;
+    m_drawnGrid = m_gridKey;
+    m_drawnValid = m_gridValid;
 }
 
 #ifdef VARNEL_HAVE_CAIRO
@@ -410,7 +424,7 @@ bool WaveformPanel::DrawThroughCairo(wxDC& dc, const wxSize& size, int scale) {
         surface = nullptr;
     }
     if (!surface) {
-        m_layerHoldsGrid = false;
+        m_drawnValid = false;
         surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, device.x, device.y);
         if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(surface);
@@ -463,7 +477,7 @@ bool WaveformPanel::DrawThroughBitmap(wxDC& dc, const wxSize& size, int scale) {
     if (!m_plotBitmap.IsOk() || m_plotBitmap.GetWidth() != device.x ||
         m_plotBitmap.GetHeight() != device.y ||
         m_plotBitmap.GetScaleFactor() != static_cast<double>(scale)) {
-        m_layerHoldsGrid = false;
+        m_drawnValid = false;
         if (!m_plotBitmap.CreateScaled(size.x, size.y, 24, scale)) return false;
         if (m_plotBitmap.GetWidth() != device.x || m_plotBitmap.GetHeight() != device.y) {
             return false;

@@ -138,10 +138,12 @@ private:
     std::vector<std::uint8_t> m_gridPixels;    // the grid layer, rows of width pixels
     std::unique_ptr<CairoLayer> m_cairoLayer;  // pixel layer where the DC draws with Cairo
     wxBitmap m_plotBitmap;                     // pixel layer elsewhere
-    // What the last composed picture's lines covered, and in which layer.
-    DirtyRows m_dirtyRows;
-    const std::uint8_t* m_composedPixels = nullptr;
-    bool m_layerHoldsGrid = false;
+    // What the last paint drew over the grid, and on which layer and grid:
+    // while both are unchanged, only those pixels need the grid back.
+    std::vector<PixelRect> m_drawn;
+    PixelLayer m_drawnLayer;
+    GridKey m_drawnGrid;
+    bool m_drawnValid = false;
     PlotModel m_model;
     PlotScene m_scene;  // the grid layer's strokes, reused
     std::string m_notice;

@@ -122,6 +122,63 @@ TEST(LineRaster, PolylineLightsExactlyTheUnionOfItsSegments) {
     EXPECT_GT(polyline.Count(), 1000);
 }
 
+// The wide polyline as it used to be drawn: every segment's one-pixel line,
+// once for each pixel of the square pen.
+void StampedPolyline(const PixelLayer& layer, const std::vector<PlotPoint>& points, int width) {
+    const int first = -(width - 1) / 2;
+    for (std::size_t k = 1; k < points.size(); ++k) {
+        for (int dy = first; dy < first + width; ++dy) {
+            for (int dx = first; dx < first + width; ++dx) {
+                RasterLine(layer, points[k - 1].x + dx, points[k - 1].y + dy, points[k].x + dx,
+                           points[k].y + dy, kInk);
+            }
+        }
+    }
+}
+
+TEST(LineRaster, WidePolylineMatchesThePenStampedLinesAndNotesWhatItDrew) {
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> row(-10, 70);
+    std::vector<PlotPoint> dense;  // many samples per column, as a long frame
+    for (int k = 0; k < 600; ++k) dense.push_back({k * 90 / 600 - 3, row(rng)});
+    const std::vector<std::vector<PlotPoint>> shapes = {
+        {{3, 4}, {70, 20}},                        // shallow
+        {{10, 2}, {16, 55}},                       // steep
+        {{50, 50}, {8, 9}},                        // diagonal, drawn backwards
+        {{20, 30}, {20, 30}},                      // a single point
+        {{5, 10}, {5, 40}, {60, 40}, {60, 12}},    // flat runs and a column
+        {{-7, -5}, {30, 70}, {85, -3}, {-2, 33}},  // ends beyond every edge
+        {{-1, 10}, {-1, 50}},
+        {{0, -1}, {79, -1}},                            // just outside, reaching in
+        {{-40, 20}, {-4, 25}},                          // outside, out of reach of the widest pen
+        {{1, 5}, {2, 6}, {2, 40}, {3, 12}, {4, 58}},    // columns visited twice
+        {{0, 1000000000}, {40, 30}, {2000000000, 31}},  // far beyond the layer
+        dense,
+    };
+    for (int width = 1; width <= 6; ++width) {
+        for (std::size_t n = 0; n < shapes.size(); ++n) {
+            Canvas fast(80, 60, 4), stamped(80, 60, 4);
+            std::vector<PixelRect> drawn;
+            fast.layer.touched = &drawn;
+            RasterWidePolyline(fast.layer, shapes[n].data(), shapes[n].size(), kInk, width);
+            StampedPolyline(stamped.layer, shapes[n], width);
+            ASSERT_EQ(fast.bytes, stamped.bytes) << "shape " << n << " width " << width;
+            // What the layer's next paint restores must cover every pixel written.
+            for (int y = 0; y < 60; ++y) {
+                for (int x = 0; x < 80; ++x) {
+                    if (!fast.Lit(x, y)) continue;
+                    bool covered = false;
+                    for (const PixelRect& r : drawn) {
+                        covered = covered || (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1);
+                    }
+                    ASSERT_TRUE(covered)
+                        << "shape " << n << " width " << width << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(LineRaster, LayersWithoutRowsOrColumnsAreNeverAddressed) {
     // A plot squeezed to no height or width has no pixel memory; runs in one
     // column (a trace of more samples than pixels) used to form an address
