@@ -133,13 +133,22 @@ struct Screen {
 
 // A full paint of one held frame, through the fast path or the DC's own line
 // calls (antialiasing off), which is what the fast path is measured against.
+// With `overlay`, the readouts, the cursors and a stale frame's banner too.
 template <void (WaveformPanel::*Paint)(wxDC&, const wxSize&)>
 void BM_PaintWith(benchmark::State& state) {
     Screen screen(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
     FrameAssembler assembler;
     DecodedFrame frame;
     Decode(BenchFrameBytes(static_cast<std::uint32_t>(state.range(0))), assembler, frame);
+    if (state.range(3) != 0) {
+        PlotView view = screen.panel->View();
+        view.options.measurements = true;
+        view.options.cursors = true;
+        screen.panel->SetView(view);
+    }
     screen.panel->SetFrameData(frame.channel1, frame.channel2, frame.header);
+    if (state.range(3) != 0)
+        screen.panel->SetNotice("Lost /dev/ttyUSB0: waiting for it to come back", true);
     for (auto _ : state) (screen.panel->*Paint)(screen.dc, wxSize(kWidth, kHeight));
 }
 void BM_Paint(benchmark::State& state) {
@@ -149,19 +158,22 @@ void BM_PaintReference(benchmark::State& state) {
     BM_PaintWith<&WaveformPanel::DrawReference>(state);
 }
 BENCHMARK(BM_Paint)
-    ->ArgNames({"points", "scale", "width"})
-    ->Args({4096, 1, 1})
-    ->Args({32768, 1, 1})
-    ->Args({4096, 2, 1})
-    ->Args({32768, 2, 1})
-    ->Args({4096, 1, 3})
-    ->Args({4096, 2, 3})
+    ->ArgNames({"points", "scale", "width", "overlay"})
+    ->Args({4096, 1, 1, 0})
+    ->Args({32768, 1, 1, 0})
+    ->Args({4096, 2, 1, 0})
+    ->Args({32768, 2, 1, 0})
+    ->Args({4096, 1, 3, 0})
+    ->Args({4096, 2, 3, 0})
+    ->Args({4096, 1, 1, 1})
+    ->Args({4096, 2, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_PaintReference)
-    ->ArgNames({"points", "scale", "width"})
-    ->Args({4096, 1, 1})
-    ->Args({32768, 1, 1})
+    ->ArgNames({"points", "scale", "width", "overlay"})
+    ->Args({4096, 1, 1, 0})
+    ->Args({32768, 1, 1, 0})
+    ->Args({4096, 1, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
 

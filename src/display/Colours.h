@@ -13,5 +13,7 @@ inline constexpr Rgb GridColour{128, 128, 128};
 inline constexpr Rgb MarkerColour{0, 255, 0};
 // The trouble banner: unlike any trace, so it is not taken for a signal.
 inline constexpr Rgb NoticeColour{255, 112, 64};
+// Orange: none of the channels, the grid or the markers use it.
+inline constexpr Rgb CursorColour{255, 160, 0};
 
 }  // namespace Varnel

@@ -34,8 +34,9 @@ struct PlotView {
     bool operator!=(const PlotView& o) const { return !(*this == o); }
 };
 
-// The fonts the plot's texts use; the widget maps them to real fonts.
-enum class PlotFont { Labels, ScaleLabels };
+// The fonts the plot's texts use; the widget maps them to real fonts. The
+// banner's bold stays one size on a projector too: it is large enough.
+enum class PlotFont { Labels, ScaleLabels, Banner };
 
 // Measures a text in one of the plot's fonts, for whoever draws it.
 class TextMeasure {
@@ -44,16 +45,29 @@ public:
     virtual TextSize Measure(const std::string& text, PlotFont font) const = 0;
 };
 
-// One step of a vector layer, replayed in order by the widget.
+// One step of a vector layer, replayed in order by the widget. Lines are one
+// pixel wide; a box is `fill` inside a one-pixel frame of `colour`.
 struct PlotStroke {
-    enum class Kind { DottedLine, Line, Text };
+    enum class Kind { DottedLine, DashedLine, Line, Text, Box };
     Kind kind = Kind::Line;
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // a line's ends, or a text's top-left corner
+    // A line's ends, a text's top-left corner, or a box's top-left corner and
+    // the corner just past its bottom right (x1 - x0 is its width).
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     Rgb colour{0, 0, 0};
+    Rgb fill{0, 0, 0};
     PlotFont font = PlotFont::Labels;
     std::string text;
 };
 using PlotScene = std::vector<PlotStroke>;
+
+// What is drawn over the plot besides the frame and the view: the cursors
+// (the widget moves them with the mouse and keys) and the trouble banner.
+struct OverlayState {
+    CursorSet cursors;
+    std::string notice;       // the banner's text; none when empty
+    bool staleFrame = false;  // the banner also says the frame shown predates the trouble
+};
+inline constexpr char kStaleFrameLine[] = "The frame shown is from before this: stale";
 
 // The scope screen without a toolkit: holds the frame on screen, its spectra
 // and measurements (always of that frame: a spectrum that is not shown is not
@@ -85,6 +99,11 @@ public:
     // markers on the doubled positions of the grid's pixels, traces and
     // spectra traced at the layer's own resolution, every width times `scale`.
     void RasterPlot(const PixelLayer& layer, int scale = 1);
+    // The overlay layer, last over the picture: the cursors and their readout,
+    // the measurements' readouts and the spectra's peaks as the View menu asks,
+    // then the banner.
+    void ComposeOverlay(int width, int height, const TextMeasure& measure,
+                        const OverlayState& state, PlotScene& out) const;
     // The same lines in raster order, on a `width` x `height` layer of `scale`
     // device pixels per plot pixel, handed to `draw(colour, points, trace)`;
     // `trace` is false for the sync markers, which keep one plot pixel at any width.

@@ -15,7 +15,6 @@
 #endif
 
 #include "display/LineRaster.h"
-#include "display/NoticeGeometry.h"
 #include "display/PlotGeometry.h"
 
 namespace Varnel {
@@ -29,6 +28,17 @@ wxColour ToColour(const Rgb& c) {
 // would otherwise smear every diagonal segment over several pixels.
 void DisableAntialiasing(wxDC& dc) {
     if (wxGraphicsContext* gc = dc.GetGraphicsContext()) gc->SetAntialiasMode(wxANTIALIAS_NONE);
+}
+
+wxPenStyle PenStyle(PlotStroke::Kind kind) {
+    switch (kind) {
+        case PlotStroke::Kind::DottedLine:
+            return wxPENSTYLE_DOT;
+        case PlotStroke::Kind::DashedLine:
+            return wxPENSTYLE_SHORT_DASH;
+        default:
+            return wxPENSTYLE_SOLID;
+    }
 }
 
 }  // namespace
@@ -61,7 +71,7 @@ WaveformPanel::~WaveformPanel() = default;
 void WaveformPanel::SetView(const PlotView& view) {
     if (view == m_model.View()) return;
     m_model.SetView(view);
-    m_cursors.voltChannel = view.cursorChannel == 1 ? 1 : 0;
+    m_overlay.cursors.voltChannel = view.cursorChannel == 1 ? 1 : 0;
     if (!view.options.cursors && m_dragCursor >= 0) {
         m_dragCursor = -1;
         if (HasCapture()) ReleaseMouse();
@@ -73,17 +83,20 @@ void WaveformPanel::SetFrameData(const std::vector<std::int16_t>& channel1,
                                  const std::vector<std::int16_t>& channel2,
                                  const FrameHeader& header) {
     m_model.SetFrame(channel1, channel2, header);
-    m_staleFrame = false;
+    m_overlay.staleFrame = false;
     Refresh();
 }
 
 void WaveformPanel::ClearFrame() {
     m_model.ClearFrame();
-    m_staleFrame = false;
+    m_overlay.staleFrame = false;
     Refresh();
 }
 
 wxFont WaveformPanel::FontOf(PlotFont font) const {
+    if (font == PlotFont::Banner) {
+        return wxFont(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD);
+    }
     wxFont f = font == PlotFont::Labels
                    ? GetFont()
                    : wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
@@ -95,32 +108,10 @@ wxFont WaveformPanel::FontOf(PlotFont font) const {
 void WaveformPanel::SetNotice(const std::string& text, bool staleFrame) {
     // Only a frame that is there can be stale.
     const bool stale = staleFrame && m_model.HasFrame();
-    if (text == m_notice && stale == m_staleFrame) return;
-    m_notice = text;
-    m_staleFrame = stale;
+    if (text == m_overlay.notice && stale == m_overlay.staleFrame) return;
+    m_overlay.notice = text;
+    m_overlay.staleFrame = stale;
     Refresh();
-}
-
-void WaveformPanel::DrawNotice(wxDC& dc, const wxSize& size) {
-    std::vector<wxString> lines;
-    if (!m_notice.empty()) lines.push_back(wxString::FromUTF8(m_notice));
-    if (m_staleFrame) lines.push_back("The frame shown is from before this: stale");
-    if (lines.empty()) return;
-    dc.SetFont(wxFont(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
-    std::vector<TextSize> sizes;
-    for (const wxString& line : lines) {
-        wxCoord tw = 0, th = 0;
-        dc.GetTextExtent(line, &tw, &th);
-        sizes.push_back({tw, th});
-    }
-    const NoticeLayout box = LayOutNotice(size.x, size.y, sizes);
-    dc.SetPen(wxPen(ToColour(NoticeColour), 1, wxPENSTYLE_SOLID));
-    dc.SetBrush(wxBrush(ToColour(BackgroundColour), wxBRUSHSTYLE_SOLID));
-    dc.DrawRectangle(box.x, box.y, box.width, box.height);
-    dc.SetTextForeground(ToColour(NoticeColour));
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        dc.DrawText(lines[i], box.lineOrigins[i].x, box.lineOrigins[i].y);
-    }
 }
 
 void WaveformPanel::OnSize(wxSizeEvent& event) {
@@ -181,24 +172,44 @@ private:
 
 }  // namespace
 
+void WaveformPanel::Replay(wxDC& dc, const PlotScene& scene) {
+    if (scene.empty()) return;
+    DisableAntialiasing(dc);
+    int font = -1;
+    for (const PlotStroke& s : scene) {
+        switch (s.kind) {
+            case PlotStroke::Kind::Text:
+                DcTextMeasure::SelectFont(dc, *this, s.font, font);
+                dc.SetTextForeground(ToColour(s.colour));
+                dc.DrawText(wxString::FromUTF8(s.text), s.x0, s.y0);
+                break;
+            case PlotStroke::Kind::Box:
+                dc.SetPen(wxPen(ToColour(s.colour), 1, wxPENSTYLE_SOLID));
+                dc.SetBrush(wxBrush(ToColour(s.fill), wxBRUSHSTYLE_SOLID));
+                dc.DrawRectangle(s.x0, s.y0, s.x1 - s.x0, s.y1 - s.y0);
+                break;
+            case PlotStroke::Kind::DottedLine:
+            case PlotStroke::Kind::DashedLine:
+            case PlotStroke::Kind::Line: {
+                dc.SetPen(wxPen(ToColour(s.colour), 1, PenStyle(s.kind)));
+                dc.DrawLine(s.x0, s.y0, s.x1, s.y1);
+                break;
+            }
+        }
+    }
+}
+
 void WaveformPanel::DrawGridLayer(wxDC& dc, const wxSize& size) {
     DisableAntialiasing(dc);
     dc.SetBackground(wxBrush(ToColour(BackgroundColour), wxBRUSHSTYLE_SOLID));
     dc.Clear();
     m_model.ComposeGrid(size.x, size.y, DcTextMeasure(dc, *this), m_scene);
-    int font = -1;
-    for (const PlotStroke& s : m_scene) {
-        if (s.kind == PlotStroke::Kind::Text) {
-            DcTextMeasure::SelectFont(dc, *this, s.font, font);
-            dc.SetTextForeground(ToColour(s.colour));
-            dc.DrawText(wxString::FromUTF8(s.text), s.x0, s.y0);
-        } else {
-            dc.SetPen(
-                wxPen(ToColour(s.colour), 1,
-                      s.kind == PlotStroke::Kind::DottedLine ? wxPENSTYLE_DOT : wxPENSTYLE_SOLID));
-            dc.DrawLine(s.x0, s.y0, s.x1, s.y1);
-        }
-    }
+    Replay(dc, m_scene);
+}
+
+void WaveformPanel::DrawOverlayLayer(wxDC& dc, const wxSize& size) {
+    m_model.ComposeOverlay(size.x, size.y, DcTextMeasure(dc, *this), m_overlay, m_scene);
+    Replay(dc, m_scene);
 }
 
 void WaveformPanel::DrawReference(wxDC& dc, const wxSize& size) {
@@ -217,8 +228,7 @@ void WaveformPanel::DrawReference(wxDC& dc, const wxSize& size) {
                 dc.DrawLine(points[k - 1].x, points[k - 1].y, points[k].x, points[k].y);
             }
         });
-    DrawOverlay(dc, size);
-    DrawNotice(dc, size);
+    DrawOverlayLayer(dc, size);
 }
 
 bool WaveformPanel::LayerFormat::operator==(const LayerFormat& o) const {
@@ -310,8 +320,7 @@ void WaveformPanel::Draw(wxDC& dc, const wxSize& size) {
     // a scaled bitmap's own factor, 1 for a plain bitmap (the export).
     const int scale = std::max(1, static_cast<int>(std::lround(dc.GetContentScaleFactor())));
     if (DrawThroughCairo(dc, size, scale) || DrawThroughBitmap(dc, size, scale)) {
-        DrawOverlay(dc, size);
-        DrawNotice(dc, size);
+        DrawOverlayLayer(dc, size);
         return;
     }
     DrawReference(dc, size);

@@ -25,7 +25,8 @@ namespace Varnel {
 
 // The oscilloscope screen: the widget around a PlotModel. It takes the view
 // as a whole (SetView repaints once), replays the model's grid layer, blits
-// its raster layer and draws the readouts, cursors and banner over them.
+// its raster layer and replays the model's overlay layer over them; it owns
+// the cursors' mouse and keys.
 class WaveformPanel : public wxPanel {
 public:
     WaveformPanel(wxWindow* parent, wxWindowID id);
@@ -46,8 +47,8 @@ public:
     // `staleFrame` the banner also says that the frame shown is from before
     // the trouble; the next frame, or ClearFrame, takes that line away.
     void SetNotice(const std::string& text, bool staleFrame = false);
-    const std::string& Notice() const { return m_notice; }
-    bool FrameIsStale() const { return m_staleFrame; }
+    const std::string& Notice() const { return m_overlay.notice; }
+    bool FrameIsStale() const { return m_overlay.staleFrame; }
 
     // What OnPaint draws: Draw, and while the plot has the focus a frame
     // inside its edge that pictures and exports never carry.
@@ -68,7 +69,7 @@ public:
 
     // Measurements of the frame on screen; kept up to date while shown.
     const FrameMeasurements& Measurements() const { return m_model.Measurements(); }
-    const CursorSet& Cursors() const { return m_cursors; }
+    const CursorSet& Cursors() const { return m_overlay.cursors; }
 
 private:
     void OnPaint(wxPaintEvent& event);
@@ -80,19 +81,12 @@ private:
     void OnFocusChange(wxFocusEvent& event);
     void DrawFocusFrame(wxDC& dc, const wxSize& size) const;
 
-    // display/PanelOverlay.cpp: cursors and readouts, drawn with the DC's own
-    // calls over the finished picture.
-    struct ReadoutLine {
-        std::string text;
-        Rgb colour;
-    };
-    void DrawOverlay(wxDC& dc, const wxSize& size);
-    void DrawReadout(wxDC& dc, const wxSize& size, Corner corner,
-                     const std::vector<ReadoutLine>& lines);
+    // A layer's strokes on a DC, in order.
+    void Replay(wxDC& dc, const PlotScene& scene);
     // The model's grid layer on a DC: the background, then its strokes.
     void DrawGridLayer(wxDC& dc, const wxSize& size);
-    // Last step of every paint, over whatever the plot shows.
-    void DrawNotice(wxDC& dc, const wxSize& size);
+    // Last step of every paint: readouts, cursors and banner over the picture.
+    void DrawOverlayLayer(wxDC& dc, const wxSize& size);
 
     // How the pixel layer stores a pixel; the grid layer is kept in the same form.
     struct LayerFormat {
@@ -145,12 +139,9 @@ private:
     GridKey m_drawnGrid;
     bool m_drawnValid = false;
     PlotModel m_model;
-    PlotScene m_scene;  // the grid layer's strokes, reused
-    std::string m_notice;
-    bool m_staleFrame = false;
-
-    CursorSet m_cursors;
-    int m_dragCursor = -1;
+    PlotScene m_scene;  // the strokes of the layer being drawn, reused
+    OverlayState m_overlay;
+    int m_dragCursor = -1;  // display/PanelOverlay.cpp: the cursor the mouse holds
 
     wxDECLARE_EVENT_TABLE();
 };

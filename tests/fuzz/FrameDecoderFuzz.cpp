@@ -1,8 +1,8 @@
 // Bytes from the serial line, cut into reads, through the receive buffer; every
 // frame that comes out goes on the way a real one does: into the app's plot
-// model (spectra, measurements), whose grid scene is composed and whose lines
-// are rasterized into a pixel layer of exactly its own size, so a stray pixel
-// is a heap overflow.
+// model (spectra, measurements), whose grid and overlay scenes are composed
+// and whose lines are rasterized into a pixel layer of exactly its own size,
+// so a stray pixel is a heap overflow.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +23,7 @@ struct Screen {
     int height = 0;
     int bytesPerPixel = 3;
     PlotView view;
+    OverlayState overlay;
     std::size_t readSize = 1;
 };
 
@@ -43,6 +44,14 @@ Screen ReadScreen(const std::uint8_t* data) {
     v.options.spectrumZoom = (data[1] & 0x80) ? 10 : 1;
     v.options.traceWidth = 1 + ((data[1] >> 5) & 3) % kMaxTraceWidth;
     v.options.measurements = (data[7] & 0x40) != 0;
+    v.options.cursors = (data[7] & 0x80) != 0;
+    v.options.largeLabels = (data[1] & 0x40) != 0;
+    // Cursors anywhere, the edges and a little past them included.
+    s.overlay.cursors.timeX = {data[3] / 200.0 - 0.1, data[4] / 200.0 - 0.1};
+    s.overlay.cursors.voltY = {data[5] / 200.0 - 0.1, data[6] / 200.0 - 0.1};
+    s.overlay.cursors.voltChannel = data[8] & 1;
+    s.overlay.notice = (data[8] & 2) ? "Lost /dev/ttyUSB0: waiting for it to come back" : "";
+    s.overlay.staleFrame = (data[8] & 4) != 0;
     // 1..4065, small sizes one by one: the acquisition cycle reads at most
     // 4096 bytes at a time, and a step often far fewer.
     s.readSize = 1 + std::size_t{data[8]} * data[8] / 16;
@@ -74,6 +83,12 @@ void Draw(const DecodedFrame& frame, const Screen& s) {
     model.ComposeGrid(s.width, s.height, FixedMeasure(), scene);
     for (const PlotStroke& stroke : scene) {
         Check(stroke.kind != PlotStroke::Kind::Text || !stroke.text.empty());
+    }
+    model.ComposeOverlay(s.width, s.height, FixedMeasure(), s.overlay, scene);
+    for (const PlotStroke& stroke : scene) {
+        Check(stroke.kind != PlotStroke::Kind::Text || !stroke.text.empty());
+        Check(stroke.kind != PlotStroke::Kind::Box ||
+              (stroke.x1 > stroke.x0 && stroke.y1 > stroke.y0));
     }
 
     const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(s.width) * s.bytesPerPixel;

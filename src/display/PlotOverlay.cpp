@@ -1,0 +1,138 @@
+// The overlay layer of the plot: readouts, cursors and the trouble banner,
+// composed as strokes over the finished picture.
+#include <algorithm>
+
+#include "analysis/SpectrumPeak.h"
+#include "display/PlotModel.h"
+
+namespace Varnel {
+namespace {
+
+struct ReadoutLine {
+    std::string text;
+    Rgb colour;
+};
+
+void AddBox(PlotScene& out, int x, int y, int width, int height, Rgb frame) {
+    PlotStroke s;
+    s.kind = PlotStroke::Kind::Box;
+    s.x0 = x;
+    s.y0 = y;
+    s.x1 = x + width;
+    s.y1 = y + height;
+    s.colour = frame;
+    // An opaque box keeps the figures legible over traces and grid alike.
+    s.fill = BackgroundColour;
+    out.push_back(std::move(s));
+}
+
+void AddText(PlotScene& out, std::string text, PlotPoint at, Rgb colour, PlotFont font) {
+    PlotStroke s;
+    s.kind = PlotStroke::Kind::Text;
+    s.x0 = at.x;
+    s.y0 = at.y;
+    s.colour = colour;
+    s.font = font;
+    s.text = std::move(text);
+    out.push_back(std::move(s));
+}
+
+// Lines of one height, each as tall as the tallest, in a box framed in the
+// first line's colour.
+void AddReadout(PlotScene& out, const TextMeasure& measure, int width, int height, Corner corner,
+                bool largeLabels, std::vector<ReadoutLine> lines) {
+    if (lines.empty()) return;
+    constexpr int kPad = 3;
+    int textWidth = 0;
+    int lineHeight = 0;
+    for (const ReadoutLine& line : lines) {
+        const TextSize size = measure.Measure(line.text, PlotFont::ScaleLabels);
+        textWidth = std::max(textWidth, size.width);
+        lineHeight = std::max(lineHeight, size.height);
+    }
+    const int boxWidth = textWidth + 2 * kPad;
+    const int boxHeight = lineHeight * static_cast<int>(lines.size()) + 2 * kPad;
+    const PlotPoint at = ReadoutPos(corner, width, height, boxWidth, boxHeight, largeLabels);
+    AddBox(out, at.x, at.y, boxWidth, boxHeight, lines.front().colour);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        AddText(out, std::move(lines[i].text),
+                {at.x + kPad, at.y + kPad + lineHeight * static_cast<int>(i)}, lines[i].colour,
+                PlotFont::ScaleLabels);
+    }
+}
+
+}  // namespace
+
+void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure,
+                               const OverlayState& state, PlotScene& out) const {
+    out.clear();
+    const int w = width;
+    const int h = height;
+    const PlotView& view = m_view;
+    const bool large = view.options.largeLabels;
+    const Rgb colours[2] = {Channel1Colour, Channel2Colour};
+
+    // Time cursors mean nothing on the X-Y figure, which has no time axis.
+    if (view.options.cursors && !view.xyMode) {
+        const CursorSet& cursors = state.cursors;
+        for (int i = 0; i < kCursorCount; ++i) {
+            PlotStroke s;
+            const bool active = i == cursors.activeTime || i == cursors.activeVolt;
+            s.kind = active ? PlotStroke::Kind::Line : PlotStroke::Kind::DashedLine;
+            s.colour = CursorColour;
+            if (i < 2) {
+                s.x0 = s.x1 = CursorPixel(cursors.timeX[i], w);
+                s.y1 = h;
+            } else {
+                s.y0 = s.y1 = CursorPixel(cursors.voltY[i - 2], h);
+                s.x1 = w;
+            }
+            out.push_back(std::move(s));
+        }
+        std::vector<ReadoutLine> lines;
+        for (std::string& text :
+             CursorLines(cursors, m_header.Points(), m_header.SampleInterval(), view.syncPosition,
+                         VoltsPerCount(m_header, cursors.voltChannel))) {
+            lines.push_back({std::move(text), CursorColour});
+        }
+        AddReadout(out, measure, w, h, Corner::BottomLeft, large, std::move(lines));
+    }
+
+    if (view.options.measurements) {
+        for (int c = 0; c < 2; ++c) {
+            if (!(view.showTrace[c] || view.showSpectrum[c] || view.xyMode)) continue;
+            std::vector<ReadoutLine> lines;
+            for (std::string& text : MeasurementLines(m_measurements.channel[c], c)) {
+                lines.push_back({std::move(text), colours[c]});
+            }
+            AddReadout(out, measure, w, h, c == 0 ? Corner::TopLeft : Corner::TopRight, large,
+                       std::move(lines));
+        }
+        // Each spectrum on screen names its strongest component.
+        std::vector<ReadoutLine> peaks;
+        for (int c = 0; c < 2 && !view.xyMode; ++c) {
+            const std::vector<ComplexF>& s = m_spectrum[c];
+            if (!view.showSpectrum[c] || s.empty()) continue;
+            peaks.push_back(
+                {SpectrumPeakLine(c, FindSpectrumPeak(s.data(), s.size(), SampleSeconds(m_header),
+                                                      VoltsPerCount(m_header, c))),
+                 colours[c]});
+        }
+        AddReadout(out, measure, w, h, Corner::BottomRight, large, std::move(peaks));
+    }
+
+    // Last, over whatever the plot shows.
+    std::vector<std::string> notice;
+    if (!state.notice.empty()) notice.push_back(state.notice);
+    if (state.staleFrame) notice.emplace_back(kStaleFrameLine);
+    if (notice.empty()) return;
+    std::vector<TextSize> sizes;
+    for (const std::string& line : notice) sizes.push_back(measure.Measure(line, PlotFont::Banner));
+    const NoticeLayout box = LayOutNotice(w, h, sizes);
+    AddBox(out, box.x, box.y, box.width, box.height, NoticeColour);
+    for (std::size_t i = 0; i < notice.size(); ++i) {
+        AddText(out, std::move(notice[i]), box.lineOrigins[i], NoticeColour, PlotFont::Banner);
+    }
+}
+
+}  // namespace Varnel
