@@ -9,6 +9,7 @@
 #include <wx/wx.h>
 
 #include "analysis/SpectrumPeak.h"
+#include "display/DeviceScale.h"
 #include "display/WaveformPanel.h"
 
 namespace Varnel {
@@ -114,10 +115,11 @@ void WaveformPanel::DrawOverlay(wxDC& dc, const wxSize& size) {
 void WaveformPanel::OnMouse(wxMouseEvent& event) {
     event.Skip();
     if (!View().options.cursors || View().xyMode) return;
-    const wxSize size = GetClientSize();
+    const wxSize size = PlotSize();
+    const wxPoint at = event.GetPosition() / WindowUnitsPerPlotPixel(*this);
     if (event.LeftDown()) {
         SetFocus();
-        m_dragCursor = CursorAt(m_cursors, event.GetX(), event.GetY(), size.x, size.y, kCursorGrab);
+        m_dragCursor = CursorAt(m_cursors, at.x, at.y, size.x, size.y, kCursorGrab);
         if (m_dragCursor < 0) return;
         if (m_dragCursor < 2) {
             m_cursors.activeTime = m_dragCursor;
@@ -128,7 +130,7 @@ void WaveformPanel::OnMouse(wxMouseEvent& event) {
         if (!HasCapture() && IsShownOnScreen()) CaptureMouse();
         Refresh();
     } else if (event.Dragging() && m_dragCursor >= 0) {
-        const int pixel = m_dragCursor < 2 ? event.GetX() : event.GetY();
+        const int pixel = m_dragCursor < 2 ? at.x : at.y;
         PlaceCursor(m_cursors, m_dragCursor, pixel, size.x, size.y);
         Refresh();
     } else if (event.LeftUp() && m_dragCursor >= 0) {
@@ -149,7 +151,7 @@ void WaveformPanel::OnKeyDown(wxKeyEvent& event) {
         event.Skip();
         return;
     }
-    const wxSize size = GetClientSize();
+    const wxSize size = PlotSize();
     const int step = event.ShiftDown() ? 10 : 1;
     switch (event.GetKeyCode()) {
         case WXK_LEFT:

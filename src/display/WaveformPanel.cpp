@@ -14,6 +14,7 @@
 #include <cairo.h>
 #endif
 
+#include "display/DeviceScale.h"
 #include "display/LineRaster.h"
 #include "display/NoticeGeometry.h"
 #include "display/PlotGeometry.h"
@@ -54,6 +55,19 @@ WaveformPanel::WaveformPanel(wxWindow* parent, wxWindowID id)
     // A window without a font of its own asks the theme for one whenever a
     // DC is made on it, which was a tenth of the app's CPU at 20 frames/s.
     SetFont(GetFont());
+    Bind(wxEVT_DPI_CHANGED, &WaveformPanel::OnDpiChanged, this);
+}
+
+wxSize WaveformPanel::PlotSize() const {
+    return GetClientSize() / WindowUnitsPerPlotPixel(*this);
+}
+
+// On another screen the layers are made again at its density on the next
+// paint (their key holds the scale); the toolkit rescales the window's font.
+void WaveformPanel::OnDpiChanged(wxDPIChangedEvent& event) {
+    m_gridValid = false;
+    Refresh();
+    event.Skip();
 }
 
 WaveformPanel::~WaveformPanel() = default;
@@ -89,7 +103,7 @@ wxFont WaveformPanel::FontOf(PlotFont font) const {
                    : wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
                             wxEmptyString, wxFONTENCODING_DEFAULT);
     if (View().options.largeLabels) f.SetFractionalPointSize(f.GetFractionalPointSize() * 1.5);
-    return f;
+    return InPlotPixels(f, *this);
 }
 
 void WaveformPanel::SetNotice(const std::string& text, bool staleFrame) {
@@ -106,7 +120,8 @@ void WaveformPanel::DrawNotice(wxDC& dc, const wxSize& size) {
     if (!m_notice.empty()) lines.push_back(wxString::FromUTF8(m_notice));
     if (m_staleFrame) lines.push_back("The frame shown is from before this: stale");
     if (lines.empty()) return;
-    dc.SetFont(wxFont(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
+    dc.SetFont(
+        InPlotPixels(wxFont(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD), *this));
     std::vector<TextSize> sizes;
     for (const wxString& line : lines) {
         wxCoord tw = 0, th = 0;
@@ -134,7 +149,7 @@ void WaveformPanel::OnPaint(wxPaintEvent&) {
     // only copy every picture once more: that copy was a sixth of the app's
     // CPU at 20 frames/s.
     wxAutoBufferedPaintDC dc(this);
-    DrawOnScreen(dc, GetClientSize());
+    DrawOnScreen(dc, PlotSize());
 }
 
 void WaveformPanel::DrawOnScreen(wxDC& dc, const wxSize& size) {
@@ -150,9 +165,10 @@ void WaveformPanel::OnFocusChange(wxFocusEvent& event) {
 void WaveformPanel::DrawFocusFrame(wxDC& dc, const wxSize& size) const {
     // The toolkit's selection colour, two pixels wide: plain on the dark plot
     // and the colour the native controls mark the focus with.
-    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT), 2));
+    const int u = DeviceScaleOf(dc).dcUnits;
+    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT), 2 * u));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.DrawRectangle(1, 1, size.x - 1, size.y - 1);
+    dc.DrawRectangle(u, u, (size.x - 1) * u, (size.y - 1) * u);
 }
 
 namespace {
@@ -302,12 +318,13 @@ void WaveformPanel::Draw(wxDC& dc, const wxSize& size) {
     if (size.x <= 0 || size.y <= 0) return;
     // The DC's device pixels per plot pixel: GTK's scale on a dense screen,
     // a scaled bitmap's own factor, 1 for a plain bitmap (the export).
-    const int scale = std::max(1, static_cast<int>(std::lround(dc.GetContentScaleFactor())));
-    if (DrawThroughCairo(dc, size, scale) || DrawThroughBitmap(dc, size, scale)) {
+    const int scale = DeviceScaleOf(dc).devicePixels;
+    if (DrawThroughCairo(dc, size, scale)) {
         DrawOverlay(dc, size);
         DrawNotice(dc, size);
         return;
     }
+    if (DrawThroughBitmap(dc, size, scale)) return;
     DrawReference(dc, size);
 }
 
@@ -425,6 +442,15 @@ bool WaveformPanel::DrawThroughBitmap(wxDC& dc, const wxSize& size, int scale) {
         layer.greenOffset = format.green;
         layer.blueOffset = format.blue;
         ComposeLayer(layer, scale);
+    }
+    {
+        // Readouts and banner go into the layer too, in plot pixels, so the
+        // DC gets the finished picture in one blit whatever its own units.
+        wxMemoryDC layerDc(m_plotBitmap);
+        const int units = DeviceScaleOf(layerDc).dcUnits;
+        layerDc.SetUserScale(units, units);
+        DrawOverlay(layerDc, size);
+        DrawNotice(layerDc, size);
     }
     dc.DrawBitmap(m_plotBitmap, 0, 0, false);
     return true;

@@ -1,0 +1,29 @@
+#pragma once
+
+class wxDC;
+class wxFont;
+class wxWindow;
+
+namespace Varnel {
+
+// How the plot's pixels, in which all its geometry is laid out, meet the
+// screen's. GTK gives windows and DCs logical coordinates and scales them
+// itself; wxMSW gives device pixels and leaves the scaling to the program.
+struct DeviceScale {
+    // Device pixels per plot pixel: 2 on a screen of twice the density.
+    int devicePixels = 1;
+    // The DC's own coordinate units per plot pixel.
+    int dcUnits = 1;
+};
+
+DeviceScale DeviceScaleOf(const wxDC& dc);
+
+// The window's coordinate units (client size, mouse) per plot pixel.
+int WindowUnitsPerPlotPixel(const wxWindow& window);
+
+// `font` as `window` would show it, sized in plot pixels for a DC whose user
+// scale takes plot pixels to device pixels (where the toolkit sizes fonts for
+// the screen already, they would otherwise be scaled twice).
+wxFont InPlotPixels(const wxFont& font, const wxWindow& window);
+
+}  // namespace Varnel

@@ -1,0 +1,42 @@
+// wxMSW with per-monitor DPI: windows and DCs address device pixels, a DC's
+// content scale is its window's DPI over 96 (or its bitmap's own factor), and
+// fonts come sized for the screen's DPI.
+#include <algorithm>
+#include <cmath>
+
+#include <wx/dc.h>
+#include <wx/font.h>
+#include <wx/window.h>
+
+#include "display/DeviceScale.h"
+
+namespace Varnel {
+
+namespace {
+
+int Whole(double factor) {
+    // Fractional factors (125 %, 150 %) round: the plot's one-pixel lines stay
+    // whole device pixels rather than smearing over two.
+    return std::max(1, static_cast<int>(std::lround(factor)));
+}
+
+}  // namespace
+
+DeviceScale DeviceScaleOf(const wxDC& dc) {
+    DeviceScale scale;
+    scale.devicePixels = Whole(dc.GetContentScaleFactor());
+    scale.dcUnits = scale.devicePixels;
+    return scale;
+}
+
+int WindowUnitsPerPlotPixel(const wxWindow& window) {
+    return Whole(window.GetDPIScaleFactor());
+}
+
+wxFont InPlotPixels(const wxFont& font, const wxWindow& window) {
+    wxFont f(font);
+    f.WXAdjustToPPI(window.GetDPI() / WindowUnitsPerPlotPixel(window));
+    return f;
+}
+
+}  // namespace Varnel
