@@ -21,6 +21,10 @@ DeviceScale DeviceScaleOf(const wxDC& dc);
 // The window's coordinate units (client size, mouse) per plot pixel.
 int WindowUnitsPerPlotPixel(const wxWindow& window);
 
+// Makes a one-pixel pen on `dc`, drawn at `scale` device pixels per plot
+// pixel, cover its own plot pixel's block of device pixels.
+void AlignScaledPens(wxDC& dc, int scale);
+
 // `font` as `window` would show it, sized in plot pixels for a DC whose user
 // scale takes plot pixels to device pixels (where the toolkit sizes fonts for
 // the screen already, they would otherwise be scaled twice).

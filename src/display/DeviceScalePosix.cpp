@@ -21,6 +21,11 @@ int WindowUnitsPerPlotPixel(const wxWindow&) {
     return 1;
 }
 
+void AlignScaledPens(wxDC& dc, int scale) {
+    // Cairo centres a scaled one-pixel pen on the pixel's top-left corner.
+    dc.SetDeviceOrigin(scale / 2, scale / 2);
+}
+
 wxFont InPlotPixels(const wxFont& font, const wxWindow&) {
     return font;
 }

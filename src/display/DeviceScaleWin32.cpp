@@ -33,6 +33,10 @@ int WindowUnitsPerPlotPixel(const wxWindow& window) {
     return Whole(window.GetDPIScaleFactor());
 }
 
+void AlignScaledPens(wxDC&, int) {
+    // GDI widens a scaled pen from the pixel's corner down and right already.
+}
+
 wxFont InPlotPixels(const wxFont& font, const wxWindow& window) {
     wxFont f(font);
     f.WXAdjustToPPI(window.GetDPI() / WindowUnitsPerPlotPixel(window));

@@ -287,9 +287,7 @@ bool WaveformPanel::UpdateGridLayer(const wxSize& size, int scale, const LayerFo
     {
         wxMemoryDC dc(bitmap);
         dc.SetUserScale(scale, scale);
-        // The DC centres a scaled one-pixel pen on the pixel's top-left
-        // corner; shifted, each grid line covers its own plot pixel's block.
-        dc.SetDeviceOrigin(scale / 2, scale / 2);
+        AlignScaledPens(dc, scale);
         DrawGridLayer(dc, size);
     }
     wxNativePixelData data(bitmap);

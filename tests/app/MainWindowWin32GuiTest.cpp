@@ -6,6 +6,7 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -23,6 +24,7 @@
 
 #include "app/MainFrame.h"
 #include "display/Colours.h"
+#include "display/PlotGeometry.h"
 #include "display/WaveformPanel.h"
 
 namespace Varnel {
@@ -32,7 +34,8 @@ namespace {
 std::string NameHeard(wxWindow* window) {
     IAccessible* object = nullptr;
     if (FAILED(AccessibleObjectFromWindow(static_cast<HWND>(window->GetHWND()), OBJID_CLIENT,
-                                          IID_IAccessible, reinterpret_cast<void**>(&object))) ||
+                                          __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&object))) ||
         !object) {
         return "<no accessible object>";
     }
@@ -109,13 +112,21 @@ protected:
 
 TEST_F(MainWindowTest, ScreenReadersHearEachControlsOwnName) {
     for (const char* name : kNames) {
-        if (wxWindow* window = Named(name)) EXPECT_EQ(NameHeard(window), name);
+        if (wxWindow* window = Named(name)) {
+            EXPECT_EQ(NameHeard(window), name);
+        }
     }
     // Every control the keyboard reaches is heard by a name of the table, and
-    // no two by the same one.
+    // no two by the same one. A panel around controls hands the focus on.
+    const auto stop = [](wxWindow* window) {
+        return window->AcceptsFocusFromKeyboard() && window->IsShownOnScreen();
+    };
     std::multiset<std::string> heard;
     ForEachDescendant(m_frame, [&](wxWindow* window) {
-        if (window->AcceptsFocus() && window->IsShownOnScreen()) heard.insert(NameHeard(window));
+        const wxWindowList& children = window->GetChildren();
+        if (stop(window) && std::none_of(children.begin(), children.end(), stop)) {
+            heard.insert(NameHeard(window));
+        }
     });
     EXPECT_EQ(heard, std::multiset<std::string>(std::begin(kNames), std::end(kNames)));
     // The short visible labels stay as they were.
@@ -159,18 +170,18 @@ TEST_F(MainWindowTest, PlotIsPaintedAtTheScreensDevicePixels) {
         ASSERT_TRUE(dc.Blit(0, 0, device.x, device.y, &screen, 0, 0));
     }
     const wxImage image = shot.ConvertToImage();
-    // The grid's centre row, laid out in plot pixels, covers all the device
-    // rows of its plot row across the plot: the layers have the window's
+    // The sync position marker, placed in plot pixels, covers every device
+    // column of its plot column down the plot: the layers have the window's
     // device size, neither stretched nor cut to a corner.
-    const int row = plot->Model().Grid(size.x, size.y).RowY(5);
-    for (int dy = 0; dy < scale; ++dy) {
-        int grid = 0;
-        for (int x = 0; x < device.x; ++x) {
-            grid += image.GetRed(x, row * scale + dy) == GridColour.r &&
-                    image.GetGreen(x, row * scale + dy) == GridColour.g &&
-                    image.GetBlue(x, row * scale + dy) == GridColour.b;
+    const int marker = SyncMarkerX(size.x, plot->View().syncPosition);
+    for (int dx = 0; dx < scale; ++dx) {
+        int on = 0;
+        for (int y = 0; y < device.y; ++y) {
+            on += image.GetRed(marker * scale + dx, y) == MarkerColour.r &&
+                  image.GetGreen(marker * scale + dx, y) == MarkerColour.g &&
+                  image.GetBlue(marker * scale + dx, y) == MarkerColour.b;
         }
-        EXPECT_GT(grid, device.x / 2) << "device row " << dy << " of the centre line";
+        EXPECT_GT(on, device.y / 2) << "device column " << dx << " of the marker";
     }
 }
 
