@@ -45,8 +45,8 @@ wxStaticText* AddText(wxDialog* dialog, wxSizer* column, const wxString& text, i
 }  // namespace
 
 void ShowAboutDialog(wxWindow* parent) {
-    wxDialog dialog(parent, wxID_ANY, "About Varnel", wxDefaultPosition, wxSize(420, 280),
-                    wxDEFAULT_DIALOG_STYLE, "dialog");
+    wxDialog dialog(parent, wxID_ANY, "About Varnel", wxDefaultPosition,
+                    wxWindow::FromDIP(wxSize(420, 280), parent), wxDEFAULT_DIALOG_STYLE, "dialog");
     dialog.SetBackgroundColour(*wxWHITE);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -88,7 +88,8 @@ void ShowAboutDialog(wxWindow* parent) {
     // fonts the last lines would otherwise be cut off at the bottom.
     dialog.SetSizer(outer);
     const wxSize needed = dialog.GetSizer()->ComputeFittingWindowSize(&dialog);
-    dialog.SetSize(wxSize(std::max(420, needed.x), std::max(280, needed.y)));
+    const wxSize least = dialog.FromDIP(wxSize(420, 280));
+    dialog.SetSize(wxSize(std::max(least.x, needed.x), std::max(least.y, needed.y)));
     dialog.ShowModal();
 }
 

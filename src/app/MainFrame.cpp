@@ -56,7 +56,7 @@ wxEND_EVENT_TABLE()
 // clang-format on
 
 MainFrame::MainFrame()
-    : wxFrame(nullptr, wxID_ANY, "Varnel", wxDefaultPosition, wxSize(1320, 800),
+    : wxFrame(nullptr, wxID_ANY, "Varnel", wxDefaultPosition, FromDIP(wxSize(1320, 800), nullptr),
               wxDEFAULT_FRAME_STYLE),
       m_timer(this, ID_Timer),
       m_serialPort(std::make_unique<SerialPort>()),

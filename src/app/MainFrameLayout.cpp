@@ -14,8 +14,8 @@ namespace {
 
 wxComboBox* MakeSelector(wxWindow* parent, int id, int width, const wxArrayString& choices,
                          const wxString& initial) {
-    auto* combo = new wxComboBox(parent, id, initial, wxDefaultPosition, wxSize(width, -1), choices,
-                                 wxCB_READONLY);
+    auto* combo = new wxComboBox(parent, id, initial, wxDefaultPosition,
+                                 parent->FromDIP(wxSize(width, -1)), choices, wxCB_READONLY);
     FitSelectorToChoices(combo);
     return combo;
 }
@@ -76,8 +76,8 @@ void MainFrame::CreateControls() {
     mainSizer->Add(plotRow, 1, wxEXPAND | wxALL, 5);
 
     // Control strip: fixed height, scrolls sideways only.
-    auto* strip =
-        new wxScrolled<wxPanel>(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 125), wxHSCROLL);
+    auto* strip = new wxScrolled<wxPanel>(this, wxID_ANY, wxDefaultPosition,
+                                          FromDIP(wxSize(-1, 125)), wxHSCROLL);
     strip->SetScrollRate(10, 0);
     UseClassicScrollBars(strip);
     UseCompactStrip(strip);
@@ -180,16 +180,18 @@ void MainFrame::CreateControls() {
                  wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
         *g.wave = MakeSelector(sigGenBox, g.waveId, 75, waves, "Off");
         row->Add(*g.wave, 0, wxRIGHT, 3);
-        *g.freq = new wxTextCtrl(sigGenBox, g.freqId, "1000", wxDefaultPosition, wxSize(50, -1), 0);
+        *g.freq = new wxTextCtrl(sigGenBox, g.freqId, "1000", wxDefaultPosition,
+                                 FromDIP(wxSize(50, -1)), 0);
         row->Add(*g.freq, 0, wxRIGHT, 1);
         row->Add(new wxStaticText(sigGenBox, wxID_ANY, "Hz"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
                  3);
-        *g.ampl = new wxSlider(sigGenBox, g.amplId, 50, 0, 150, wxDefaultPosition, wxSize(80, -1),
-                               wxSL_HORIZONTAL);
+        *g.ampl = new wxSlider(sigGenBox, g.amplId, 50, 0, 150, wxDefaultPosition,
+                               FromDIP(wxSize(80, -1)), wxSL_HORIZONTAL);
         row->Add(*g.ampl, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 1);
         *g.amplLabel = new wxStaticText(sigGenBox, wxID_ANY, "0.50V");
         row->Add(*g.amplLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
-        *g.set = new wxButton(sigGenBox, g.setId, "Set", wxDefaultPosition, wxSize(35, -1));
+        *g.set =
+            new wxButton(sigGenBox, g.setId, "Set", wxDefaultPosition, FromDIP(wxSize(35, -1)));
         row->Add(*g.set, 0, 0, 0);
         sigGen->Add(row, 0, wxEXPAND | wxALL, 2);
     }
@@ -198,8 +200,8 @@ void MainFrame::CreateControls() {
     // Connection.
     auto* connection = new wxStaticBoxSizer(wxVERTICAL, strip, "Connection");
     wxStaticBox* connectionBox = connection->GetStaticBox();
-    m_portList = new wxListBox(connectionBox, ID_PortList, wxDefaultPosition, wxSize(80, 50), 0,
-                               nullptr, wxLB_SINGLE);
+    m_portList = new wxListBox(connectionBox, ID_PortList, wxDefaultPosition,
+                               FromDIP(wxSize(80, 50)), 0, nullptr, wxLB_SINGLE);
     connection->Add(m_portList, 1, wxEXPAND | wxALL, 2);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     m_refreshButton = new wxButton(connectionBox, ID_Refresh, "Refresh");
@@ -219,8 +221,9 @@ void MainFrame::CreateControls() {
     m_logTxCheck->SetToolTip("Log serial transmit data");
     logRow->Add(m_logTxCheck, 0, wxALIGN_CENTER_VERTICAL, 0);
     log->Add(logRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 2);
-    m_logText = new wxTextCtrl(logBox, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(200, -1),
-                               wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2);
+    m_logText =
+        new wxTextCtrl(logBox, wxID_ANY, wxEmptyString, wxDefaultPosition, FromDIP(wxSize(200, -1)),
+                       wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2);
     m_logText->SetFont(wxFont(8, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
                               false, wxEmptyString));
     log->Add(m_logText, 1, wxEXPAND | wxALL, 2);

@@ -34,7 +34,7 @@ const CardLine kCardLines[] = {
 }  // namespace
 
 SplashScreen::SplashScreen() : wxFrame() {
-    Create(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(400, 280),
+    Create(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, FromDIP(wxSize(400, 280), nullptr),
            wxBORDER_SIMPLE | wxFRAME_NO_TASKBAR);
     // The paint handler covers every pixel, so the background is never erased.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -49,7 +49,7 @@ void SplashScreen::OnPaint(wxPaintEvent&) {
 
     dc.GradientFillLinear(wxRect(0, 0, w, h), wxColour(0, 30, 60), *wxBLACK, wxSOUTH);
 
-    dc.SetPen(wxPen(wxColour(0, 200, 200), 2, wxPENSTYLE_SOLID));
+    dc.SetPen(wxPen(wxColour(0, 200, 200), FromDIP(2), wxPENSTYLE_SOLID));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(1, 1, w - 2, h - 2);
 
@@ -58,7 +58,7 @@ void SplashScreen::OnPaint(wxPaintEvent&) {
             wxFont(line.points, wxFONTFAMILY_SWISS, line.style, line.weight, false, wxEmptyString));
         dc.SetTextForeground(wxColour(line.r, line.g, line.b));
         const int textWidth = dc.GetTextExtent(line.text).x;
-        dc.DrawText(line.text, (w - textWidth) / 2, line.top);
+        dc.DrawText(line.text, (w - textWidth) / 2, FromDIP(line.top));
     }
 }
 

@@ -2,6 +2,7 @@
 // readouts, comes from the plot model's overlay layer.
 #include <wx/wx.h>
 
+#include "display/DeviceScale.h"
 #include "display/WaveformPanel.h"
 
 namespace Varnel {
@@ -15,11 +16,11 @@ constexpr int kCursorGrab = 5;  // pixels either side of a cursor that pick it u
 void WaveformPanel::OnMouse(wxMouseEvent& event) {
     event.Skip();
     if (!View().options.cursors || View().xyMode) return;
-    const wxSize size = GetClientSize();
+    const wxSize size = PlotSize();
+    const wxPoint at = event.GetPosition() / WindowUnitsPerPlotPixel(*this);
     if (event.LeftDown()) {
         SetFocus();
-        m_dragCursor =
-            CursorAt(m_overlay.cursors, event.GetX(), event.GetY(), size.x, size.y, kCursorGrab);
+        m_dragCursor = CursorAt(m_overlay.cursors, at.x, at.y, size.x, size.y, kCursorGrab);
         if (m_dragCursor < 0) return;
         if (m_dragCursor < 2) {
             m_overlay.cursors.activeTime = m_dragCursor;
@@ -30,7 +31,7 @@ void WaveformPanel::OnMouse(wxMouseEvent& event) {
         if (!HasCapture() && IsShownOnScreen()) CaptureMouse();
         Refresh();
     } else if (event.Dragging() && m_dragCursor >= 0) {
-        const int pixel = m_dragCursor < 2 ? event.GetX() : event.GetY();
+        const int pixel = m_dragCursor < 2 ? at.x : at.y;
         PlaceCursor(m_overlay.cursors, m_dragCursor, pixel, size.x, size.y);
         Refresh();
     } else if (event.LeftUp() && m_dragCursor >= 0) {
@@ -51,7 +52,7 @@ void WaveformPanel::OnKeyDown(wxKeyEvent& event) {
         event.Skip();
         return;
     }
-    const wxSize size = GetClientSize();
+    const wxSize size = PlotSize();
     const int step = event.ShiftDown() ? 10 : 1;
     switch (event.GetKeyCode()) {
         case WXK_LEFT:

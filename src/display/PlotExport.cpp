@@ -14,7 +14,7 @@
 namespace Varnel {
 
 wxBitmap PlotPicture(WaveformPanel& panel) {
-    const wxSize size = panel.GetClientSize();
+    const wxSize size = panel.PlotSize();
     if (size.x < 1 || size.y < 1) return wxBitmap();
     wxBitmap picture(size, 24);
     wxMemoryDC dc(picture);

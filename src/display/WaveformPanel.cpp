@@ -14,6 +14,7 @@
 #include <cairo.h>
 #endif
 
+#include "display/DeviceScale.h"
 #include "display/LineRaster.h"
 #include "display/PlotGeometry.h"
 
@@ -64,6 +65,19 @@ WaveformPanel::WaveformPanel(wxWindow* parent, wxWindowID id)
     // A window without a font of its own asks the theme for one whenever a
     // DC is made on it, which was a tenth of the app's CPU at 20 frames/s.
     SetFont(GetFont());
+    Bind(wxEVT_DPI_CHANGED, &WaveformPanel::OnDpiChanged, this);
+}
+
+wxSize WaveformPanel::PlotSize() const {
+    return GetClientSize() / WindowUnitsPerPlotPixel(*this);
+}
+
+// On another screen the layers are made again at its density on the next
+// paint (their key holds the scale); the toolkit rescales the window's font.
+void WaveformPanel::OnDpiChanged(wxDPIChangedEvent& event) {
+    m_gridValid = false;
+    Refresh();
+    event.Skip();
 }
 
 WaveformPanel::~WaveformPanel() = default;
@@ -95,14 +109,15 @@ void WaveformPanel::ClearFrame() {
 
 wxFont WaveformPanel::FontOf(PlotFont font) const {
     if (font == PlotFont::Banner) {
-        return wxFont(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD);
+        return InPlotPixels(wxFont(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD),
+                            *this);
     }
     wxFont f = font == PlotFont::Labels
                    ? GetFont()
                    : wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
                             wxEmptyString, wxFONTENCODING_DEFAULT);
     if (View().options.largeLabels) f.SetFractionalPointSize(f.GetFractionalPointSize() * 1.5);
-    return f;
+    return InPlotPixels(f, *this);
 }
 
 void WaveformPanel::SetNotice(const std::string& text, bool staleFrame) {
@@ -125,7 +140,7 @@ void WaveformPanel::OnPaint(wxPaintEvent&) {
     // only copy every picture once more: that copy was a sixth of the app's
     // CPU at 20 frames/s.
     wxAutoBufferedPaintDC dc(this);
-    DrawOnScreen(dc, GetClientSize());
+    DrawOnScreen(dc, PlotSize());
 }
 
 void WaveformPanel::DrawOnScreen(wxDC& dc, const wxSize& size) {
@@ -141,9 +156,10 @@ void WaveformPanel::OnFocusChange(wxFocusEvent& event) {
 void WaveformPanel::DrawFocusFrame(wxDC& dc, const wxSize& size) const {
     // The toolkit's selection colour, two pixels wide: plain on the dark plot
     // and the colour the native controls mark the focus with.
-    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT), 2));
+    const int u = DeviceScaleOf(dc).dcUnits;
+    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT), 2 * u));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.DrawRectangle(1, 1, size.x - 1, size.y - 1);
+    dc.DrawRectangle(u, u, (size.x - 1) * u, (size.y - 1) * u);
 }
 
 namespace {
@@ -278,15 +294,18 @@ bool WaveformPanel::UpdateGridLayer(const wxSize& size, int scale, const LayerFo
     // screen they are drawn scaled up, so the text is set at the screen's
     // resolution and each grid pixel covers scale x scale device pixels.
     const wxSize device = size * scale;
-    wxBitmap bitmap(device.x, device.y, 24);
+    // Where the toolkit cannot draw the grid scaled up, it is drawn at plot
+    // pixels and each of them widened to its block of device pixels.
+    const int drawScale = GridDrawScale(scale);
+    const int widen = scale / drawScale;
+    const wxSize drawn = size * drawScale;
+    wxBitmap bitmap(drawn.x, drawn.y, 24);
     {
         wxMemoryDC dc(bitmap);
-        dc.SetUserScale(scale, scale);
-        // The DC centres a scaled one-pixel pen on the pixel's top-left
-        // corner; shifted, each grid line covers its own plot pixel's block.
-        dc.SetDeviceOrigin(scale / 2, scale / 2);
+        dc.SetUserScale(drawScale, drawScale);
+        AlignScaledPens(dc, drawScale);
         DrawGridLayer(dc, size);
-        if (CopyDrawnPixels(dc, device, format)) {
+        if (widen == 1 && CopyDrawnPixels(dc, device, format)) {
             m_gridKey = key;
             m_gridValid = true;
             return true;
@@ -298,15 +317,21 @@ bool WaveformPanel::UpdateGridLayer(const wxSize& size, int scale, const LayerFo
     m_gridPixels.resize(rowBytes * device.y);  // every byte is written below
     const std::uint8_t* row =
         reinterpret_cast<const std::uint8_t*>(wxNativePixelData::Iterator(data).m_ptr);
-    for (int y = 0; y < device.y; ++y, row += data.GetRowStride()) {
+    for (int y = 0; y < drawn.y; ++y, row += data.GetRowStride()) {
         const std::uint8_t* from = row;
-        std::uint8_t* to = m_gridPixels.data() + rowBytes * y;
-        for (int x = 0; x < device.x; ++x) {
-            to[format.red] = from[wxNativePixelFormat::RED];
-            to[format.green] = from[wxNativePixelFormat::GREEN];
-            to[format.blue] = from[wxNativePixelFormat::BLUE];
+        std::uint8_t* to = m_gridPixels.data() + rowBytes * y * widen;
+        for (int x = 0; x < drawn.x; ++x) {
+            for (int k = 0; k < widen; ++k) {
+                to[format.red] = from[wxNativePixelFormat::RED];
+                to[format.green] = from[wxNativePixelFormat::GREEN];
+                to[format.blue] = from[wxNativePixelFormat::BLUE];
+                to += format.bytesPerPixel;
+            }
             from += wxNativePixelFormat::SizePixel;
-            to += format.bytesPerPixel;
+        }
+        for (int k = 1; k < widen; ++k) {
+            std::memcpy(m_gridPixels.data() + rowBytes * (y * widen + k),
+                        m_gridPixels.data() + rowBytes * y * widen, rowBytes);
         }
     }
     m_gridKey = key;
@@ -318,11 +343,12 @@ void WaveformPanel::Draw(wxDC& dc, const wxSize& size) {
     if (size.x <= 0 || size.y <= 0) return;
     // The DC's device pixels per plot pixel: GTK's scale on a dense screen,
     // a scaled bitmap's own factor, 1 for a plain bitmap (the export).
-    const int scale = std::max(1, static_cast<int>(std::lround(dc.GetContentScaleFactor())));
-    if (DrawThroughCairo(dc, size, scale) || DrawThroughBitmap(dc, size, scale)) {
+    const int scale = DeviceScaleOf(dc).devicePixels;
+    if (DrawThroughCairo(dc, size, scale)) {
         DrawOverlayLayer(dc, size);
         return;
     }
+    if (DrawThroughBitmap(dc, size, scale)) return;
     DrawReference(dc, size);
 }
 
@@ -512,6 +538,17 @@ bool WaveformPanel::DrawThroughBitmap(wxDC& dc, const wxSize& size, int scale) {
         layer.blueOffset = format.blue;
         ComposeLayer(layer, scale);
     }
+    {
+        // Readouts and banner go into the layer too, in plot pixels, so the
+        // DC gets the finished picture in one blit whatever its own units.
+        wxMemoryDC layerDc(m_plotBitmap);
+        const int units = DeviceScaleOf(layerDc).dcUnits;
+        layerDc.SetUserScale(units, units);
+        DrawOverlayLayer(layerDc, size);
+    }
+    // The layer now holds pixels the raster did not note: the next paint
+    // must put the whole grid back.
+    if (!m_scene.empty()) m_drawnValid = false;
     dc.DrawBitmap(m_plotBitmap, 0, 0, false);
     return true;
 }

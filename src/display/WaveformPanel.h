@@ -54,7 +54,12 @@ public:
     // inside its edge that pictures and exports never carry.
     void DrawOnScreen(wxDC& dc, const wxSize& size);
 
-    // The whole paint pipeline into any DC of the given size: what OnPaint runs
+    // The plot's size in its own pixels, in which all its geometry is laid out:
+    // the client size, or on a toolkit that gives device pixels the client
+    // size over the screen's scale.
+    wxSize PlotSize() const;
+
+    // The whole paint pipeline into any DC of the given size (in plot pixels): what OnPaint runs
     // on its buffered DC, and what tests and export run on a memory DC. The
     // grid and labels come from a cached layer; markers, traces and spectra are
     // rasterised into a pixel layer that reaches the DC in one blit.
@@ -126,6 +131,7 @@ private:
     void ComposeLayer(const PixelLayer& layer, int scale);
     bool DrawThroughCairo(wxDC& dc, const wxSize& size, int scale);
     bool DrawThroughBitmap(wxDC& dc, const wxSize& size, int scale);
+    void OnDpiChanged(wxDPIChangedEvent& event);
 
     bool m_gridValid = false;
     GridKey m_gridKey;

@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kW = 640;
 constexpr int kH = 400;
+constexpr double kPi = 3.14159265358979323846;
 
 using Testing::Is;
 
@@ -57,7 +58,7 @@ TEST_F(DenseScreenTest, ScaleTwoIsDrawnAtDevicePixelsNotStretched) {
     // A sine spanning many divisions: every segment of its trace is diagonal.
     std::vector<std::int16_t> sine(4096), flat(4096, 0);
     for (int k = 0; k < 4096; ++k) {
-        sine[k] = static_cast<std::int16_t>(std::lround(1500 * std::sin(2 * M_PI * 3 * k / 4096)));
+        sine[k] = static_cast<std::int16_t>(std::lround(1500 * std::sin(2 * kPi * 3 * k / 4096)));
     }
     PlotView view;
     view.showTrace = {true, false};

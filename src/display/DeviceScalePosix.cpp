@@ -1,0 +1,37 @@
+// GTK (and the other toolkits with logical coordinates): the DC scales on its
+// own, so the plot's pixels are the window's and only the layers are denser.
+#include <algorithm>
+#include <cmath>
+
+#include <wx/dc.h>
+#include <wx/font.h>
+#include <wx/window.h>
+
+#include "display/DeviceScale.h"
+
+namespace Varnel {
+
+DeviceScale DeviceScaleOf(const wxDC& dc) {
+    DeviceScale scale;
+    scale.devicePixels = std::max(1, static_cast<int>(std::lround(dc.GetContentScaleFactor())));
+    return scale;
+}
+
+int WindowUnitsPerPlotPixel(const wxWindow&) {
+    return 1;
+}
+
+void AlignScaledPens(wxDC& dc, int scale) {
+    // Cairo centres a scaled one-pixel pen on the pixel's top-left corner.
+    dc.SetDeviceOrigin(scale / 2, scale / 2);
+}
+
+wxFont InPlotPixels(const wxFont& font, const wxWindow&) {
+    return font;
+}
+
+int GridDrawScale(int scale) {
+    return scale;
+}
+
+}  // namespace Varnel
