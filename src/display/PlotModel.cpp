@@ -67,6 +67,17 @@ GridGeometry PlotModel::Grid(int width, int height) const {
     return g;
 }
 
+void AddTextStroke(PlotScene& out, std::string text, PlotPoint at, Rgb colour, PlotFont font) {
+    PlotStroke s;
+    s.kind = PlotStroke::Kind::Text;
+    s.x0 = at.x;
+    s.y0 = at.y;
+    s.colour = colour;
+    s.font = font;
+    s.text = std::move(text);
+    out.push_back(std::move(s));
+}
+
 void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, PlotScene& out) {
     out.clear();
     const int w = width;
@@ -84,14 +95,7 @@ void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, P
         out.push_back(std::move(s));
     };
     auto text = [&out](std::string t, PlotPoint at, Rgb colour, PlotFont font) {
-        PlotStroke s;
-        s.kind = PlotStroke::Kind::Text;
-        s.x0 = at.x;
-        s.y0 = at.y;
-        s.colour = colour;
-        s.font = font;
-        s.text = std::move(t);
-        out.push_back(std::move(s));
+        AddTextStroke(out, std::move(t), at, colour, font);
     };
     // In X-Y mode the horizontal axis is channel 1's volts, not time.
     const bool timeLabels = !m_view.xyMode && (m_view.showTrace[0] || m_view.showTrace[1]);

@@ -60,6 +60,9 @@ struct PlotStroke {
 };
 using PlotScene = std::vector<PlotStroke>;
 
+// A text of the scene, its top-left corner at `at`.
+void AddTextStroke(PlotScene& out, std::string text, PlotPoint at, Rgb colour, PlotFont font);
+
 // What is drawn over the plot besides the frame and the view: the cursors
 // (the widget moves them with the mouse and keys) and the trouble banner.
 struct OverlayState {

@@ -26,17 +26,6 @@ void AddBox(PlotScene& out, int x, int y, int width, int height, Rgb frame) {
     out.push_back(std::move(s));
 }
 
-void AddText(PlotScene& out, std::string text, PlotPoint at, Rgb colour, PlotFont font) {
-    PlotStroke s;
-    s.kind = PlotStroke::Kind::Text;
-    s.x0 = at.x;
-    s.y0 = at.y;
-    s.colour = colour;
-    s.font = font;
-    s.text = std::move(text);
-    out.push_back(std::move(s));
-}
-
 // Lines of one height, each as tall as the tallest, in a box framed in the
 // first line's colour.
 void AddReadout(PlotScene& out, const TextMeasure& measure, int width, int height, Corner corner,
@@ -55,7 +44,7 @@ void AddReadout(PlotScene& out, const TextMeasure& measure, int width, int heigh
     const PlotPoint at = ReadoutPos(corner, width, height, boxWidth, boxHeight, largeLabels);
     AddBox(out, at.x, at.y, boxWidth, boxHeight, lines.front().colour);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        AddText(out, std::move(lines[i].text),
+        AddTextStroke(out, std::move(lines[i].text),
                 {at.x + kPad, at.y + kPad + lineHeight * static_cast<int>(i)}, lines[i].colour,
                 PlotFont::ScaleLabels);
     }
@@ -131,7 +120,7 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
     const NoticeLayout box = LayOutNotice(w, h, sizes);
     AddBox(out, box.x, box.y, box.width, box.height, NoticeColour);
     for (std::size_t i = 0; i < notice.size(); ++i) {
-        AddText(out, std::move(notice[i]), box.lineOrigins[i], NoticeColour, PlotFont::Banner);
+        AddTextStroke(out, std::move(notice[i]), box.lineOrigins[i], NoticeColour, PlotFont::Banner);
     }
 }
 
