@@ -352,6 +352,10 @@ void WaveformPanel::Draw(wxDC& dc, const wxSize& size) {
     DrawReference(dc, size);
 }
 
+// What restoring one row of a rectangle costs beyond its bytes, in bytes of
+// a plain copy: the row's first touch of memory.
+constexpr std::size_t kRowCostBytes = 64;
+
 void WaveformPanel::ComposeLayer(const PixelLayer& target, int scale) {
     const std::size_t rowBytes = static_cast<std::size_t>(target.width) * target.bytesPerPixel;
     const std::size_t pixelBytes = static_cast<std::size_t>(target.bytesPerPixel);
@@ -366,7 +370,17 @@ void WaveformPanel::ComposeLayer(const PixelLayer& target, int scale) {
         m_drawnLayer.redOffset == target.redOffset &&
         m_drawnLayer.greenOffset == target.greenOffset &&
         m_drawnLayer.blueOffset == target.blueOffset && m_gridValid && m_drawnGrid == m_gridKey;
+    // Many narrow rectangles (a noisy trace, both spectra over it) cost a
+    // cache miss a row each and can cover the layer several times over: past
+    // half the cost of one copy of the whole grid, that copy is cheaper.
+    std::size_t restoreBytes = 0;
     if (sameLayer) {
+        for (const PixelRect& r : m_drawn) {
+            restoreBytes += static_cast<std::size_t>(r.y1 - r.y0 + 1) *
+                            (kRowCostBytes + static_cast<std::size_t>(r.x1 - r.x0 + 1) * pixelBytes);
+        }
+    }
+    if (sameLayer && restoreBytes < rowBytes * target.height / 2) {
         for (const PixelRect& r : m_drawn) {
             const std::size_t bytes = static_cast<std::size_t>(r.x1 - r.x0 + 1) * pixelBytes;
             for (int y = r.y0; y <= r.y1; ++y) {
