@@ -170,13 +170,13 @@ private:
     const wxFont& DeviceFont(PlotFont which) {
         std::optional<wxFont>& font = m_fonts[static_cast<std::size_t>(which)];
         if (!font) {
-            // Exactly `scale` times the plain font's height in pixels.
+            // Exactly `scale` times the plain font's height in pixels. wxMSW's
+            // DCs size a font anew from its point size at their own PPI, so
+            // that is where the height goes.
             wxNativeFontInfo info = *m_source.Font(which).GetNativeFontInfo();
             info.lf.lfHeight *= m_scale;
             info.lf.lfWidth *= m_scale;
-            // wxDC::SetFont passes over a font it deems equal to its own,
-            // by point size among other things.
-            info.pointSize *= m_scale;
+            info.pointSize = std::abs(info.lf.lfHeight) * 72.0 / m_dc.GetPPI().y;
             font = wxFont(info);
         }
         return *font;

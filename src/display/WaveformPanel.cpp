@@ -525,17 +525,16 @@ bool WaveformPanel::DrawThroughCairo(wxDC&, const wxSize&, int) {
 #endif
 
 // Elsewhere (Windows DIBs) the bitmap's pixels are reached directly; a
-// bitmap with a scale factor holds the dense screen's device pixels.
+// bitmap of the dense screen's device pixels is the layer there.
 bool WaveformPanel::DrawThroughBitmap(wxDC& dc, const wxSize& size, int scale) {
     const wxSize device = size * scale;
+    // A plain bitmap of the device's pixels: a memory DC on a bitmap with a
+    // scale factor of its own (wxMSW) sizes its fonts for that factor too,
+    // which over the user scale below set the readouts at twice their size.
     if (!m_plotBitmap.IsOk() || m_plotBitmap.GetWidth() != device.x ||
-        m_plotBitmap.GetHeight() != device.y ||
-        m_plotBitmap.GetScaleFactor() != static_cast<double>(scale)) {
+        m_plotBitmap.GetHeight() != device.y) {
         m_drawnValid = false;
-        if (!m_plotBitmap.CreateScaled(size.x, size.y, 24, scale)) return false;
-        if (m_plotBitmap.GetWidth() != device.x || m_plotBitmap.GetHeight() != device.y) {
-            return false;
-        }
+        if (!m_plotBitmap.Create(device.x, device.y, 24)) return false;
     }
     LayerFormat format;
     format.bytesPerPixel = wxNativePixelFormat::SizePixel;
@@ -561,7 +560,7 @@ bool WaveformPanel::DrawThroughBitmap(wxDC& dc, const wxSize& size, int scale) {
         // Readouts and banner go into the layer too, in plot pixels, so the
         // DC gets the finished picture in one blit whatever its own units.
         wxMemoryDC layerDc(m_plotBitmap);
-        const int units = DeviceScaleOf(layerDc).dcUnits;
+        const int units = DeviceScaleOf(dc).dcUnits;
         layerDc.SetUserScale(units, units);
         DrawOverlayLayer(layerDc, size);
     }

@@ -315,5 +315,44 @@ TEST_F(PlotAtTwiceTheDensity, LinesAreThePlainPictureWidenedAndLabelsAreSharp) {
     EXPECT_GT(mixedBlocks, 100);
 }
 
+// Where the cursor colour lies, leaving out the cursors' lines across the
+// plot: the readouts' frames.
+wxRect ReadoutArea(const wxImage& image) {
+    const int w = image.GetWidth(), h = image.GetHeight();
+    std::vector<int> rows(h), columns(w);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool on = IsColour(image, x, y, CursorColour);
+            rows[y] += on;
+            columns[x] += on;
+        }
+    }
+    wxRect area;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (rows[y] > w / 3 || columns[x] > h / 3) continue;
+            if (IsColour(image, x, y, CursorColour)) area.Union(wxRect(x, y, 1, 1));
+        }
+    }
+    return area;
+}
+
+TEST_F(PlotAtTwiceTheDensity, ReadoutsKeepTheirPlaceAndSize) {
+    PlotView view = m_plot->View();
+    view.options.cursors = true;
+    m_plot->SetView(view);
+    const wxSize size(400, 240);
+    const wxRect one = ReadoutArea(Render(size, 1));
+    const wxRect two = ReadoutArea(Render(size, 2));
+    ASSERT_GT(one.width, 20);
+    ASSERT_GT(one.height, 20);
+    EXPECT_NEAR(two.x, 2 * one.x, 4);
+    EXPECT_NEAR(two.y, 2 * one.y, 4);
+    // Sized by the texts measured at the device's resolution, where small
+    // glyphs are hinted a little narrower: twice the plain size, nearly.
+    EXPECT_NEAR(two.width, 2 * one.width, one.width / 10 + 4);
+    EXPECT_NEAR(two.height, 2 * one.height, one.height / 10 + 4);
+}
+
 }  // namespace
 }  // namespace Varnel
