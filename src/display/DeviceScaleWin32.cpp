@@ -73,7 +73,8 @@ std::optional<DibRows> RowsOf(wxDC& dc) {
 // per plot pixel becomes its block of scale x scale device pixels, the same
 // pixels GDI draws unscaled: a solid line from its first pixel up to, not
 // including, its last; a dotted one every other pixel of that, from the first
-// (a geometric dotted pen one pixel wide); a dashed one three on, one off.
+// (a geometric dotted pen one pixel wide). The grid has no dashed lines; one
+// would get three on, one off, the geometric dash, not held to GDI's pixels.
 // Texts are set in their fonts at `scale` times the height, at the device's
 // resolution.
 class DeviceReplay {
