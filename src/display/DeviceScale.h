@@ -1,5 +1,7 @@
 #pragma once
 
+#include "display/PlotModel.h"
+
 class wxDC;
 class wxFont;
 class wxWindow;
@@ -21,18 +23,30 @@ DeviceScale DeviceScaleOf(const wxDC& dc);
 // The window's coordinate units (client size, mouse) per plot pixel.
 int WindowUnitsPerPlotPixel(const wxWindow& window);
 
-// Makes a one-pixel pen on `dc`, drawn at `scale` device pixels per plot
-// pixel, cover its own plot pixel's block of device pixels.
-void AlignScaledPens(wxDC& dc, int scale);
-
 // `font` as `window` would show it, sized in plot pixels for a DC whose user
 // scale takes plot pixels to device pixels (where the toolkit sizes fonts for
 // the screen already, they would otherwise be scaled twice).
 wxFont InPlotPixels(const wxFont& font, const wxWindow& window);
 
-// The scale at which the grid layer can be drawn for a layer of `scale`
-// device pixels per plot pixel: `scale`, or 1 where the toolkit's scaled pens
-// fail (the layer then widens each grid pixel to its block).
-int GridDrawScale(int scale);
+// What drawing the grid layer needs from the widget.
+class GridLayerSource {
+public:
+    // Draws the whole layer, background first, with the DC's own calls, in
+    // plot pixels: on a DC scaled to them, or on one where they are the
+    // device's pixels.
+    virtual void DrawInPlotPixels(wxDC& dc) = 0;
+    // The layer's strokes in plot pixels, their texts laid out by `measure`.
+    virtual const PlotScene& Compose(const TextMeasure& measure) = 0;
+    // The font of a text of the scene, sized in plot pixels.
+    virtual wxFont Font(PlotFont font) const = 0;
+
+protected:
+    ~GridLayerSource() = default;
+};
+
+// Draws the grid layer on `dc`, an unscaled DC on a bitmap of `scale` device
+// pixels per plot pixel: every one-pixel line `scale` device pixels wide, the
+// texts set at the device's resolution.
+void DrawScaledGridLayer(wxDC& dc, int scale, GridLayerSource& source);
 
 }  // namespace Varnel

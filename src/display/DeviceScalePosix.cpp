@@ -21,17 +21,18 @@ int WindowUnitsPerPlotPixel(const wxWindow&) {
     return 1;
 }
 
-void AlignScaledPens(wxDC& dc, int scale) {
-    // Cairo centres a scaled one-pixel pen on the pixel's top-left corner.
-    dc.SetDeviceOrigin(scale / 2, scale / 2);
-}
-
 wxFont InPlotPixels(const wxFont& font, const wxWindow&) {
     return font;
 }
 
-int GridDrawScale(int scale) {
-    return scale;
+void DrawScaledGridLayer(wxDC& dc, int scale, GridLayerSource& source) {
+    // Cairo's scaled pens cover whole blocks of device pixels and its text is
+    // set at the device's resolution, so the DC's own scaling serves. It
+    // centres a scaled one-pixel pen on the pixel's top-left corner, half a
+    // block up and left of where the block is.
+    dc.SetUserScale(scale, scale);
+    dc.SetDeviceOrigin(scale / 2, scale / 2);
+    source.DrawInPlotPixels(dc);
 }
 
 }  // namespace Varnel

@@ -188,6 +188,23 @@ private:
 
 }  // namespace
 
+// The grid layer as the panel draws it, for the platform's way of putting it
+// on a dense bitmap.
+class WaveformPanel::GridSource : public GridLayerSource {
+public:
+    GridSource(WaveformPanel& panel, const wxSize& size) : m_panel(panel), m_size(size) {}
+    void DrawInPlotPixels(wxDC& dc) override { m_panel.DrawGridLayer(dc, m_size); }
+    const PlotScene& Compose(const TextMeasure& measure) override {
+        m_panel.m_model.ComposeGrid(m_size.x, m_size.y, measure, m_panel.m_scene);
+        return m_panel.m_scene;
+    }
+    wxFont Font(PlotFont font) const override { return m_panel.FontOf(font); }
+
+private:
+    WaveformPanel& m_panel;
+    wxSize m_size;
+};
+
 void WaveformPanel::Replay(wxDC& dc, const PlotScene& scene) {
     if (scene.empty()) return;
     DisableAntialiasing(dc);
@@ -294,18 +311,12 @@ bool WaveformPanel::UpdateGridLayer(const wxSize& size, int scale, const LayerFo
     // screen they are drawn scaled up, so the text is set at the screen's
     // resolution and each grid pixel covers scale x scale device pixels.
     const wxSize device = size * scale;
-    // Where the toolkit cannot draw the grid scaled up, it is drawn at plot
-    // pixels and each of them widened to its block of device pixels.
-    const int drawScale = GridDrawScale(scale);
-    const int widen = scale / drawScale;
-    const wxSize drawn = size * drawScale;
-    wxBitmap bitmap(drawn.x, drawn.y, 24);
+    wxBitmap bitmap(device.x, device.y, 24);
     {
         wxMemoryDC dc(bitmap);
-        dc.SetUserScale(drawScale, drawScale);
-        AlignScaledPens(dc, drawScale);
-        DrawGridLayer(dc, size);
-        if (widen == 1 && CopyDrawnPixels(dc, device, format)) {
+        GridSource source(*this, size);
+        DrawScaledGridLayer(dc, scale, source);
+        if (CopyDrawnPixels(dc, device, format)) {
             m_gridKey = key;
             m_gridValid = true;
             return true;
@@ -317,21 +328,15 @@ bool WaveformPanel::UpdateGridLayer(const wxSize& size, int scale, const LayerFo
     m_gridPixels.resize(rowBytes * device.y);  // every byte is written below
     const std::uint8_t* row =
         reinterpret_cast<const std::uint8_t*>(wxNativePixelData::Iterator(data).m_ptr);
-    for (int y = 0; y < drawn.y; ++y, row += data.GetRowStride()) {
+    for (int y = 0; y < device.y; ++y, row += data.GetRowStride()) {
         const std::uint8_t* from = row;
-        std::uint8_t* to = m_gridPixels.data() + rowBytes * y * widen;
-        for (int x = 0; x < drawn.x; ++x) {
-            for (int k = 0; k < widen; ++k) {
-                to[format.red] = from[wxNativePixelFormat::RED];
-                to[format.green] = from[wxNativePixelFormat::GREEN];
-                to[format.blue] = from[wxNativePixelFormat::BLUE];
-                to += format.bytesPerPixel;
-            }
+        std::uint8_t* to = m_gridPixels.data() + rowBytes * y;
+        for (int x = 0; x < device.x; ++x) {
+            to[format.red] = from[wxNativePixelFormat::RED];
+            to[format.green] = from[wxNativePixelFormat::GREEN];
+            to[format.blue] = from[wxNativePixelFormat::BLUE];
+            to += format.bytesPerPixel;
             from += wxNativePixelFormat::SizePixel;
-        }
-        for (int k = 1; k < widen; ++k) {
-            std::memcpy(m_gridPixels.data() + rowBytes * (y * widen + k),
-                        m_gridPixels.data() + rowBytes * y * widen, rowBytes);
         }
     }
     m_gridKey = key;
@@ -520,17 +525,16 @@ bool WaveformPanel::DrawThroughCairo(wxDC&, const wxSize&, int) {
 #endif
 
 // Elsewhere (Windows DIBs) the bitmap's pixels are reached directly; a
-// bitmap with a scale factor holds the dense screen's device pixels.
+// bitmap of the dense screen's device pixels is the layer there.
 bool WaveformPanel::DrawThroughBitmap(wxDC& dc, const wxSize& size, int scale) {
     const wxSize device = size * scale;
+    // A plain bitmap of the device's pixels: a memory DC on a bitmap with a
+    // scale factor of its own (wxMSW) sizes its fonts for that factor too,
+    // which over the user scale below set the readouts at twice their size.
     if (!m_plotBitmap.IsOk() || m_plotBitmap.GetWidth() != device.x ||
-        m_plotBitmap.GetHeight() != device.y ||
-        m_plotBitmap.GetScaleFactor() != static_cast<double>(scale)) {
+        m_plotBitmap.GetHeight() != device.y) {
         m_drawnValid = false;
-        if (!m_plotBitmap.CreateScaled(size.x, size.y, 24, scale)) return false;
-        if (m_plotBitmap.GetWidth() != device.x || m_plotBitmap.GetHeight() != device.y) {
-            return false;
-        }
+        if (!m_plotBitmap.Create(device.x, device.y, 24)) return false;
     }
     LayerFormat format;
     format.bytesPerPixel = wxNativePixelFormat::SizePixel;
@@ -556,7 +560,7 @@ bool WaveformPanel::DrawThroughBitmap(wxDC& dc, const wxSize& size, int scale) {
         // Readouts and banner go into the layer too, in plot pixels, so the
         // DC gets the finished picture in one blit whatever its own units.
         wxMemoryDC layerDc(m_plotBitmap);
-        const int units = DeviceScaleOf(layerDc).dcUnits;
+        const int units = DeviceScaleOf(dc).dcUnits;
         layerDc.SetUserScale(units, units);
         DrawOverlayLayer(layerDc, size);
     }

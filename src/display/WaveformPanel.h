@@ -121,6 +121,7 @@ private:
         bool operator==(const GridKey& o) const;
     };
     struct CairoLayer;
+    class GridSource;
 
     // `size` is in the plot's pixels; the layers hold `scale` device pixels
     // for each of them, so a high-density screen gets its own resolution.
