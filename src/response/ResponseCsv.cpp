@@ -166,8 +166,9 @@ ResponseCsvRead ReadResponseCsv(std::string_view text) {
         }
         ResponsePoint p;
         const auto hz = Number(fields[0]);
-        if (!hz || *hz <= 0.0) {
-            r.error = where + "freq_Hz is not a positive number";
+        // What the generator can be set to: a sweep holds nothing else.
+        if (!hz || *hz < kSweepMinHz || *hz > kSweepMaxHz) {
+            r.error = where + "freq_Hz is not a frequency of 1 to 40000 Hz";
             return r;
         }
         if (!r.response.points.empty() && *hz <= r.response.points.back().frequencyHz) {

@@ -43,7 +43,8 @@ struct ResponseCsvRead {
 
 // Reads a saved sweep back. Refused with the reason: no header row of these
 // columns, a row of the wrong width, a field that is not a number, a
-// frequency not above the one before, or no points at all.
+// frequency outside the generator's range or not above the one before, or
+// no points at all.
 ResponseCsvRead ReadResponseCsv(std::string_view text);
 
 }  // namespace Varnel
