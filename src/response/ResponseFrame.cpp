@@ -21,10 +21,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "capture/SampleCsv.h"
 #include "display/Colours.h"
 #include "display/PlotExport.h"
 #include "protocol/Commands.h"
-#include "protocol/SampleCsv.h"
 #include "response/BodePlot.h"
 #include "response/ResponseIds.h"
 #include "settings/AtomicFile.h"
