@@ -10,9 +10,9 @@
 #include <wx/timer.h>
 
 #include "app/LogLines.h"
+#include "capture/Recorder.h"
 #include "protocol/AcquisitionCycle.h"
 #include "protocol/BoardSetup.h"
-#include "capture/Recorder.h"
 #include "serial/LineErrors.h"
 #include "serial/PortNames.h"
 #include "serial/Reconnect.h"
@@ -32,6 +32,7 @@ class wxTextCtrl;
 
 namespace Varnel {
 
+class MainFrameResponseHost;
 class SerialPort;
 class WaveformPanel;
 
@@ -174,7 +175,7 @@ private:
     BackgroundWriter& FileWriter();
     void WriteInBackground(const wxString& title, const wxString& path, const wxString& savedLine,
                            BackgroundWriter::Produce produce);
-    void FinishFileWrites();  // waits for them, and tells their outcomes
+    void FinishFileWrites();                         // waits for them, and tells their outcomes
     std::unique_ptr<BackgroundWriter> m_fileWriter;  // made on first use
 
     // app/MainFrameViewMenu.cpp: the View menu, the same items in the plot's context
@@ -213,6 +214,17 @@ private:
     wxBitmap CaptionedPicture();
     std::vector<std::string> CaptionMeasurementLines() const;
     bool m_pictureCaption = false;  // the dialog's choice, kept for the session
+
+    // response/MainFrameResponse.cpp: Tools > Frequency Response..., a window
+    // of its own that rides on this window's acquisition; it is handed every
+    // frame and told when the line goes and comes back.
+    friend class MainFrameResponseHost;
+    wxMenu* CreateToolsMenu();
+    void OnFrequencyResponse(wxCommandEvent& event);
+    void ResponseSeesFrame(const DecodedFrame& frame);
+    void ResponseSeesLineLost(const std::string& why);
+    void ResponseSeesLineBack();
+    std::shared_ptr<MainFrameResponseHost> m_response;  // made on first use
 
     // app/Accessibility.cpp, app/KeyCommands.cpp, app/UserGuide.cpp: names
     // for screen readers and a visible focus, keys for the scope's common

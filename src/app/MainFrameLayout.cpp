@@ -55,6 +55,7 @@ void MainFrame::CreateControls() {
     auto* menuBar = new wxMenuBar;
     menuBar->Append(fileMenu, "File");
     menuBar->Append(CreateViewMenu(), "View");
+    menuBar->Append(CreateToolsMenu(), "Tools");
     menuBar->Append(helpMenu, "Help");
     SetMenuBar(menuBar);
     BindCaptureCommands();

@@ -131,6 +131,7 @@ void MainFrame::ShowFrame(const DecodedFrame& frame) {
     // A frame is the end of any trouble the banner was telling about.
     SetNotice(std::string());
     if (m_recorder.IsRecording()) RecordFrame(frame);
+    ResponseSeesFrame(frame);
 }
 
 }  // namespace Varnel

@@ -81,7 +81,8 @@ BodeLayout LayoutBode(int width, int height, double fromHz, double toHz,
     l.maxDb = std::ceil((dbHi + 0.5) / 10.0) * 10.0;
     l.minDb = std::floor((dbLo - 0.5) / 10.0) * 10.0;
     if (l.maxDb - l.minDb < 30.0) l.minDb = l.maxDb - 30.0;
-    l.maxDeg = std::min(180.0, std::ceil((degHi + 1.0) / 45.0) * 45.0);
+    // Room above the traces for the plot's title.
+    l.maxDeg = std::min(180.0, std::ceil((degHi + 10.0) / 45.0) * 45.0);
     l.minDeg = std::max(-180.0, std::floor((degLo - 1.0) / 45.0) * 45.0);
     if (l.maxDeg - l.minDeg < 90.0) {
         if (l.maxDeg <= 0.0)
@@ -122,7 +123,7 @@ BodeScene ComposeBode(const BodeLayout& l, const std::vector<ResponsePoint>& poi
             s.lines.push_back({x, r->y, x, r->y + r->height, Ink::Grid});
         // Decades and the 2s and 5s are labelled under each plot while there is room.
         const bool decade = std::fabs(std::log10(f) - std::round(std::log10(f))) < 1e-9;
-        if (decade || l.gain.width / std::log10(l.maxHz / l.minHz) > 160) {
+        if (decade || l.gain.width / std::log10(l.maxHz / l.minHz) > 320) {
             for (const BodeRect* r : plots)
                 s.labels.push_back({x, r->y + r->height + 4, BodeFrequencyLabel(f), Align::Centre});
         }

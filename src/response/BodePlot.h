@@ -32,7 +32,7 @@ struct BodeLayout {
 
 // Margins for the labels: the window's text is about this size.
 inline constexpr int kBodeLeftMargin = 64;
-inline constexpr int kBodeRightMargin = 16;
+inline constexpr int kBodeRightMargin = 32;
 inline constexpr int kBodeTopMargin = 12;
 inline constexpr int kBodeGap = 34;  // between the plots: the frequency labels
 inline constexpr int kBodeBottomMargin = 34;

@@ -170,7 +170,7 @@ wxBitmap BodePicture(const std::vector<ResponsePoint>& points, double fromHz, do
 
 ResponseFrame::ResponseFrame(wxWindow* parent, ResponseHost& host)
     : wxFrame(parent, wxID_ANY, "Frequency Response", wxDefaultPosition, wxSize(1000, 680)),
-      m_host(host),
+      m_host(&host),
       m_timer(this, ID_ResponseTimer) {
     SetName("Frequency Response");
     CreateControls();
@@ -184,6 +184,7 @@ ResponseFrame::ResponseFrame(wxWindow* parent, ResponseHost& host)
 
 ResponseFrame::~ResponseFrame() {
     m_timer.Stop();
+    if (m_host) m_host->WindowGone();
 }
 
 void ResponseFrame::CreateControls() {
@@ -326,24 +327,24 @@ bool ResponseFrame::StartSweep() {
         SetStatus("Not started: " + plan.error);
         return false;
     }
-    SweepCommands* line = m_host.SweepLine();
+    SweepCommands* line = m_host ? m_host->SweepLine() : nullptr;
     if (!line) {
         SetStatus("Not started: no port is open; connect to the kit in the main window");
         return false;
     }
-    if (m_host.Held()) {
+    if (m_host->Held()) {
         SetStatus("Not started: Hold is ticked in the main window, so no frames would come");
         return false;
     }
-    m_runner = std::make_unique<SweepRunner>(*line, request, m_host.PanelRestore());
+    m_runner = std::make_unique<SweepRunner>(*line, request, m_host->PanelRestore());
     if (!m_runner->Start(Clock::now())) {
         SetStatus("Not started: " + m_runner->Message());
         m_runner.reset();
         return false;
     }
     m_facts =
-        ResponseFacts{LocalTimestamp(std::time(nullptr)), m_host.PortName(),
-                      request.amplitudeSlider / 100.0, request.reference, m_host.ProbeFactors()};
+        ResponseFacts{LocalTimestamp(std::time(nullptr)), m_host->PortName(),
+                      request.amplitudeSlider / 100.0, request.reference, m_host->ProbeFactors()};
     m_fromHz = plan.frequenciesHz.front();
     m_toHz = plan.frequenciesHz.back();
     m_total = plan.frequenciesHz.size();
@@ -359,13 +360,13 @@ bool ResponseFrame::StartSweep() {
 }
 
 void ResponseFrame::CancelSweep() {
-    if (!Sweeping()) return;
+    if (!Sweeping() || !m_host) return;
     m_runner->Cancel();
     ShowProgress();
 }
 
 void ResponseFrame::OnFrame(const DecodedFrame& frame) {
-    if (!Sweeping()) return;
+    if (!Sweeping() || !m_host) return;
     if (m_runner->OnFrame(frame, Clock::now())) {
         m_points = m_runner->Points();
         ShowPoints();
@@ -374,16 +375,21 @@ void ResponseFrame::OnFrame(const DecodedFrame& frame) {
 }
 
 void ResponseFrame::OnLineLost(const std::string& why) {
-    if (!m_runner) return;
+    if (!m_runner || !m_host) return;
     m_runner->OnLineLost(why);
     ShowProgress();
 }
 
 void ResponseFrame::OnLineBack() {
-    if (m_runner) m_runner->OnLineBack();
+    if (m_runner && m_host) m_runner->OnLineBack();
 }
 
 void ResponseFrame::OnTimer(wxTimerEvent&) {
+    // Without its host the runner's line is gone with it.
+    if (!m_host) {
+        m_timer.Stop();
+        return;
+    }
     if (m_runner) m_runner->OnTick(Clock::now());
     ShowProgress();
 }
@@ -411,8 +417,10 @@ void ResponseFrame::ShowPoints() {
     const CornerReference reference =
         m_cornerReference->GetSelection() == 1 ? CornerReference::Input : CornerReference::Peak;
     std::string text;
-    for (const std::string& line : SummaryLines(Summarize(m_points, reference)))
-        text += line + "\n";
+    if (!m_points.empty()) {
+        for (const std::string& line : SummaryLines(Summarize(m_points, reference)))
+            text += line + "\n";
+    }
     std::size_t invalid = 0;
     for (const ResponsePoint& p : m_points) invalid += p.valid ? 0 : 1;
     if (invalid > 0) {
@@ -426,7 +434,7 @@ void ResponseFrame::ShowPoints() {
     }
     m_summary->SetLabel(FromUtf8(text));
     m_summary->Wrap(230);
-    Layout();
+    m_summary->GetParent()->Layout();
 }
 
 void ResponseFrame::OnCornerReference(wxCommandEvent&) {
@@ -553,7 +561,7 @@ void ResponseFrame::OnExportPng(wxCommandEvent&) {
 
 void ResponseFrame::OnClose(wxCloseEvent& event) {
     // Closing mid-sweep is a cancel: the board is put back as it was.
-    if (Sweeping()) m_runner->Cancel();
+    if (Sweeping() && m_host) m_runner->Cancel();
     m_timer.Stop();
     event.Skip();
 }

@@ -42,6 +42,8 @@ public:
     void OnFrame(const DecodedFrame& frame);
     void OnLineLost(const std::string& why);
     void OnLineBack();
+    // The host is going away before the window: nothing is asked of it after this.
+    void DetachHost() { m_host = nullptr; }
 
     // What the buttons and menu items do, also for the tests.
     bool StartSweep();  // false with the reason in the status line
@@ -79,7 +81,7 @@ private:
     void SetStatus(const std::string& text);
     std::vector<std::string> CaptionLines() const;
 
-    ResponseHost& m_host;
+    ResponseHost* m_host;
     std::unique_ptr<SweepRunner> m_runner;
     std::vector<ResponsePoint> m_points;
     ResponseFacts m_facts;

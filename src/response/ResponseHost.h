@@ -21,6 +21,8 @@ public:
     // The board as the front panel has it now, to be put back after a sweep.
     virtual SweepRestore PanelRestore() const = 0;
     virtual std::array<int, 2> ProbeFactors() const = 0;
+    // The window is being destroyed.
+    virtual void WindowGone() {}
 };
 
 }  // namespace Varnel

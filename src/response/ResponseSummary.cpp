@@ -88,7 +88,9 @@ std::vector<std::string> SummaryLines(const ResponseSummary& s) {
         lines.push_back("No valid points");
         return lines;
     }
-    lines.push_back("Peak " + Format("%.2f dB", *s.peakGainDb) + " at " + FormatHz(s.peakHz));
+    // Rounded first, so that -0.0017 dB reads 0.00 dB and not -0.00.
+    const double peak = std::round(*s.peakGainDb * 100.0) / 100.0 + 0.0;
+    lines.push_back("Peak " + Format("%.2f dB", peak) + " at " + FormatHz(s.peakHz));
     auto corner = [&](const char* name, const std::optional<double>& hz,
                       const std::optional<double>& phase) {
         if (hz) {

@@ -245,9 +245,10 @@ void SweepRunner::Cancel() {
 }
 
 void SweepRunner::Restore() {
+    // Cleared first: a line lost while these go out marks it pending again.
+    m_restorePending = false;
     for (const std::string& c : m_restore.commands) m_commands.Send(c);
     if (!m_restore.generator.empty()) m_commands.SendGenerator(m_restore.generator);
-    m_restorePending = false;
 }
 
 void SweepRunner::Stop(State state, const std::string& message) {

@@ -35,7 +35,7 @@ TEST(BodePlot, AxesSpanWholeDecadesAndTheMeasuredValues) {
     EXPECT_DOUBLE_EQ(l.maxHz, 100000);
     EXPECT_DOUBLE_EQ(l.maxDb, 10);
     EXPECT_DOUBLE_EQ(l.minDb, -30);  // -26 dB at 20 kHz
-    EXPECT_DOUBLE_EQ(l.maxDeg, 0);
+    EXPECT_DOUBLE_EQ(l.maxDeg, 45);  // room above -1 degree for the title
     EXPECT_DOUBLE_EQ(l.minDeg, -90);
     // Gain above phase, side by side in x, within the window.
     EXPECT_EQ(l.gain.x, l.phase.x);

@@ -113,7 +113,7 @@ TEST(ResponseSummary, LinesSayWhatTheCornerIsRelativeTo) {
                                CornerReference::Input))
             .back(),
         "(-3 dB below the input)");
-    EXPECT_EQ(lines[0].rfind("Peak -0.00 dB at 20 Hz", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind("Peak 0.00 dB at 20 Hz", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1], "Lower -3 dB: not in the sweep");
     EXPECT_EQ(lines[2].rfind("Upper -3 dB at 99", 0), 0u) << lines[2];
     EXPECT_EQ(lines[3], "(-3 dB below the peak)");
