@@ -481,9 +481,17 @@ int Bode(const BodeOptions& o) {
     if (!output.Finish() && !output.ReaderGone()) {
         return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
     }
-    for (const std::string& line : SummaryLines(Summarize(runner.Points()))) {
-        std::fprintf(stderr, "varnel-cli: %s\n", line.c_str());
+    // Both readings of the -3 dB points: below the peak (the pass band of
+    // any circuit) and below the input (a passive filter's corner, also when
+    // the sweep starts too close to it to reach the pass band).
+    const std::vector<std::string> peak = SummaryLines(Summarize(runner.Points()));
+    std::vector<std::string> lines = peak;
+    if (peak.size() > 1) {
+        const std::vector<std::string> input =
+            SummaryLines(Summarize(runner.Points(), CornerReference::Input));
+        lines.insert(lines.end(), input.begin() + 1, input.end());
     }
+    for (const std::string& line : lines) std::fprintf(stderr, "varnel-cli: %s\n", line.c_str());
     if (status != kOk) {
         const std::string kept = "; " + std::to_string(runner.Points().size()) + " of " +
                                  std::to_string(total) + " points written";
