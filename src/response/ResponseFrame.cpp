@@ -385,9 +385,21 @@ void ResponseFrame::OnLineBack() {
 }
 
 void ResponseFrame::OnTimer(wxTimerEvent&) {
+    Tick();
+}
+
+void ResponseFrame::Tick() {
     // Without its host the runner's line is gone with it.
     if (!m_host) {
         m_timer.Stop();
+        return;
+    }
+    if (Sweeping() && m_host->Held()) {
+        // Hold stops the frames: say so rather than wait for a time-out that
+        // would blame the board.
+        m_runner->Cancel();
+        ShowProgress();
+        SetStatus("Hold was ticked in the main window: " + m_runner->Message());
         return;
     }
     if (m_runner) m_runner->OnTick(Clock::now());

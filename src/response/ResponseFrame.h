@@ -42,6 +42,8 @@ public:
     void OnFrame(const DecodedFrame& frame);
     void OnLineLost(const std::string& why);
     void OnLineBack();
+    // What the window's timer does: the runner's time-out, Hold, progress.
+    void Tick();
     // The host is going away before the window: nothing is asked of it after this.
     void DetachHost() { m_host = nullptr; }
 

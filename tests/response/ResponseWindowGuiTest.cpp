@@ -217,6 +217,19 @@ TEST_F(ResponseWindow, CancelAndALostLineKeepThePointsAndPutTheBoardBack) {
     EXPECT_EQ(LastGenerator(), FormatSigGenCommand(0, 5, 250.0, 40));
 }
 
+TEST_F(ResponseWindow, HoldTickedDuringASweepCancelsItAndSaysWhy) {
+    ASSERT_TRUE(window->StartSweep());
+    Feed(3);
+    window->Tick();
+    EXPECT_TRUE(window->Sweeping());
+    host.held = true;
+    window->Tick();
+    EXPECT_FALSE(window->Sweeping());
+    EXPECT_EQ(window->StatusText().rfind("Hold was ticked in the main window: Cancelled: ", 0), 0u)
+        << window->StatusText();
+    EXPECT_EQ(LastGenerator(), FormatSigGenCommand(0, 5, 250.0, 40));
+}
+
 TEST_F(ResponseWindow, AFileThatIsNotASweepIsRefusedWithTheReason) {
     const fs::path samples = dir / "samples.csv";
     std::ofstream(samples) << "# Varnel samples\nsample,ch1_V,ch2_V\n0,0.1,0.2\n";
