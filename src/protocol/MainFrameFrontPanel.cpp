@@ -12,6 +12,7 @@
 #include "app/ControlIds.h"
 #include "app/FrameHelpers.h"
 #include "app/MainFrame.h"
+#include "display/PanelView.h"
 #include "display/WaveformPanel.h"
 #include "protocol/BoardSetup.h"
 #include "protocol/Commands.h"

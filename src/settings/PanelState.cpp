@@ -1,9 +1,5 @@
 #include "settings/PanelState.h"
 
-#include <optional>
-
-#include "protocol/Commands.h"
-
 namespace Varnel {
 
 PanelState PanelState::Defaults() {
@@ -92,18 +88,6 @@ BoardSetup BoardSetupOf(const PanelState& p) {
     setup.sweep = p.sweep;
     setup.xyMode = p.sweep == 0;
     return setup;
-}
-
-PlotView PlotViewOf(const PanelState& p, PlotView view) {
-    for (int c = 0; c < 2; ++c) {
-        if (const std::optional<float> mv = ScaleMillivolts(p.scale[c])) view.scaleMv[c] = *mv;
-        view.showTrace[c] = p.scope[c];
-        view.showSpectrum[c] = p.fft[c];
-    }
-    if (p.sweep >= 0) view.xyMode = p.sweep == 0;
-    view.syncPosition = p.syncPosition;
-    view.syncLevel = p.syncLevel;
-    return view;
 }
 
 }  // namespace Varnel

@@ -3,7 +3,6 @@
 #include <array>
 #include <string>
 
-#include "display/PlotModel.h"
 #include "protocol/BoardSetup.h"
 #include "settings/SettingsFile.h"
 
@@ -47,8 +46,5 @@ bool ApplySetting(PanelState& panel, const SettingsEntry& entry);
 SettingsRecord ToRecord(const PanelState& panel);
 // What the board is told when the panel is sent as a whole.
 BoardSetup BoardSetupOf(const PanelState& panel);
-// The plot drawing this panel: `view` with the panel's part replaced. A scale
-// or sweep without a selection keeps what `view` had.
-PlotView PlotViewOf(const PanelState& panel, PlotView view);
 
 }  // namespace Varnel
