@@ -17,13 +17,6 @@ namespace {
 constexpr int kReadoutInsetX = 48;
 constexpr int kReadoutInsetY = 36;
 
-std::string PointDecimal(std::string text) {
-    for (char& c : text) {
-        if (c == ',') c = '.';
-    }
-    return text;
-}
-
 }  // namespace
 
 int CursorPixel(double fraction, int size) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -29,7 +30,8 @@ struct ViewOptions {
 };
 inline constexpr int kMaxTraceWidth = 3;
 
-// The zoom steps the View menu offers: 1, 2, 5, 10, 20, 50, 100.
+// The zoom steps the View menu offers, in its order.
+inline constexpr std::array<int, 7> kSpectrumZoomSteps = {1, 2, 5, 10, 20, 50, 100};
 bool IsSpectrumZoomStep(int zoom);
 // The next step up (direction > 0) or down, held at the ends.
 int NextSpectrumZoom(int zoom, int direction);
