@@ -1,5 +1,7 @@
 #include "settings/PanelState.h"
 
+#include "protocol/SampleCsv.h"
+
 namespace Varnel {
 
 PanelState PanelState::Defaults() {
@@ -75,6 +77,10 @@ SettingsRecord ToRecord(const PanelState& p) {
     r.sigGen2Freq = p.genFreq[1];
     r.sigGen2Ampl = p.genAmpl[1];
     return r;
+}
+
+std::array<int, 2> ProbeFactors(const PanelState& p) {
+    return {ProbeFactor(p.probe[0]), ProbeFactor(p.probe[1])};
 }
 
 BoardSetup BoardSetupOf(const PanelState& p) {
