@@ -188,8 +188,8 @@ private:
     wxString ViewOptionsPath() const;
     void LoadViewOptions();
     void SaveViewOptions();
+    // The View menu's options, the one owner of them: the plot gets them whole.
     ViewOptions m_viewOptions;
-    bool m_cursorsOnChannel2 = false;
 
     // protocol/MainFrameCaptures.cpp: save and reopen a frame, record every frame
     void AppendCaptureItems(wxMenu& menu, bool withAccelerators) const;

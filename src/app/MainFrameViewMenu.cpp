@@ -61,7 +61,7 @@ template <class Menu>
 void MainFrame::CheckViewItems(Menu& menu) const {
     menu.Check(ID_ViewMeasurements, m_viewOptions.measurements);
     menu.Check(ID_ViewCursors, m_viewOptions.cursors);
-    menu.Check(ID_ViewCursorsOnChannel2, m_cursorsOnChannel2);
+    menu.Check(ID_ViewCursorsOnChannel2, m_viewOptions.cursorChannel == 1);
     menu.Check(ID_ViewSpectrumDb, m_viewOptions.spectrumDb);
     for (int i = 0; ID_ViewSpanFirst + i <= ID_ViewSpanLast; ++i) {
         if (kSpectrumZoomSteps[i] == m_viewOptions.spectrumZoom) menu.Check(ID_ViewSpanFirst + i, true);
@@ -90,7 +90,7 @@ void MainFrame::OnViewItem(wxCommandEvent& event) {
             m_viewOptions.spectrumDb = !m_viewOptions.spectrumDb;
             break;
         case ID_ViewCursorsOnChannel2:
-            m_cursorsOnChannel2 = !m_cursorsOnChannel2;
+            m_viewOptions.cursorChannel = m_viewOptions.cursorChannel == 1 ? 0 : 1;
             break;
         case ID_ViewLargeLabels:
             m_viewOptions.largeLabels = !m_viewOptions.largeLabels;
@@ -115,7 +115,6 @@ void MainFrame::ApplyViewOptions() {
     if (!m_waveformPanel) return;
     PlotView view = m_waveformPanel->View();
     view.options = m_viewOptions;
-    view.cursorChannel = m_cursorsOnChannel2 ? 1 : 0;
     m_waveformPanel->SetView(view);
 }
 
@@ -126,7 +125,10 @@ wxString MainFrame::ViewOptionsPath() const {
 // A missing or unreadable file leaves every aid off, as a first start does.
 void MainFrame::LoadViewOptions() {
     if (const std::optional<std::string> text = ReadWholeFile(ToFsPath(ViewOptionsPath()))) {
+        // The channel the cursors read is the session's, not the file's.
+        const int cursorChannel = m_viewOptions.cursorChannel;
         m_viewOptions = ReadViewOptions(*text);
+        m_viewOptions.cursorChannel = cursorChannel;
     }
     ApplyViewOptions();
 }

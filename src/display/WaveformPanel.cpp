@@ -85,7 +85,6 @@ WaveformPanel::~WaveformPanel() = default;
 void WaveformPanel::SetView(const PlotView& view) {
     if (view == m_model.View()) return;
     m_model.SetView(view);
-    m_overlay.cursors.voltChannel = view.cursorChannel == 1 ? 1 : 0;
     if (!view.options.cursors && m_dragCursor >= 0) {
         m_dragCursor = -1;
         if (HasCapture()) ReleaseMouse();

@@ -21,11 +21,15 @@ struct ViewOptions {
     // For a projector: traces 1, 2 or 3 pixels wide, labels in a larger font.
     int traceWidth = 1;
     bool largeLabels = false;
+    // The channel whose volts the voltage cursors read (0 or 1). Kept for the
+    // session only: view.cfg does not hold it.
+    int cursorChannel = 0;
 
     bool operator==(const ViewOptions& o) const {
         return measurements == o.measurements && cursors == o.cursors &&
                spectrumDb == o.spectrumDb && spectrumZoom == o.spectrumZoom &&
-               traceWidth == o.traceWidth && largeLabels == o.largeLabels;
+               traceWidth == o.traceWidth && largeLabels == o.largeLabels &&
+               cursorChannel == o.cursorChannel;
     }
 };
 inline constexpr int kMaxTraceWidth = 3;
