@@ -141,7 +141,12 @@ TEST_F(MeasureView, VoltageCursorsReadTheChannelTheMenuNames) {
     StartGenerators();
     MainFrameTestPeer& app = MakeFrame();
     app.Select(app.Scale2(), 7);  // a finer scale than channel 1's: other volts a count
-    ASSERT_TRUE(app.TickUntilFrame());
+    // A frame taken under the new scale (one already on its way has the old).
+    const PlotModel& model = app.Panel().Model();
+    ASSERT_TRUE(app.TickUntil([&] {
+        return model.HasFrame() &&
+               VoltsPerCount(model.Header(), 0) != VoltsPerCount(model.Header(), 1);
+    }));
     app.Menu(ID_ViewCursors);
     class CharWidths : public TextMeasure {
         TextSize Measure(const std::string& text, PlotFont) const override {
@@ -159,13 +164,11 @@ TEST_F(MeasureView, VoltageCursorsReadTheChannelTheMenuNames) {
         }
         return lines;
     };
-    const PlotModel& model = app.Panel().Model();
     auto expected = [&](int channel) {
         return CursorLines(app.Panel().Cursors(), channel, model.Header().Points(),
                            model.Header().SampleInterval(), model.View().syncPosition,
                            VoltsPerCount(model.Header(), channel));
     };
-    ASSERT_NE(VoltsPerCount(model.Header(), 0), VoltsPerCount(model.Header(), 1));
     EXPECT_EQ(readout(), expected(0));
     app.Menu(ID_ViewCursorsOnChannel2);
     EXPECT_TRUE(m_frame->GetMenuBar()->IsChecked(ID_ViewCursorsOnChannel2));
