@@ -64,7 +64,8 @@ void MainFrame::CheckViewItems(Menu& menu) const {
     menu.Check(ID_ViewCursorsOnChannel2, m_viewOptions.cursorChannel == 1);
     menu.Check(ID_ViewSpectrumDb, m_viewOptions.spectrumDb);
     for (int i = 0; ID_ViewSpanFirst + i <= ID_ViewSpanLast; ++i) {
-        if (kSpectrumZoomSteps[i] == m_viewOptions.spectrumZoom) menu.Check(ID_ViewSpanFirst + i, true);
+        if (kSpectrumZoomSteps[i] == m_viewOptions.spectrumZoom)
+            menu.Check(ID_ViewSpanFirst + i, true);
     }
     menu.Check(ID_ViewTraceWidthFirst + m_viewOptions.traceWidth - 1, true);
     menu.Check(ID_ViewLargeLabels, m_viewOptions.largeLabels);

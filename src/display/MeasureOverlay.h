@@ -23,8 +23,8 @@ namespace Varnel {
 struct CursorSet {
     std::array<double, 2> timeX{0.3, 0.7};
     std::array<double, 2> voltY{0.3, 0.7};
-    int activeTime = 0;   // the time cursor the Left and Right keys move: 0 or 1
-    int activeVolt = 2;   // the voltage cursor Up and Down move: 2 or 3
+    int activeTime = 0;  // the time cursor the Left and Right keys move: 0 or 1
+    int activeVolt = 2;  // the voltage cursor Up and Down move: 2 or 3
 };
 inline constexpr int kCursorCount = 4;
 

@@ -80,7 +80,8 @@ TEST(GridRestore, PutsTheGridBackUnderTheRectanglesOrEverywhere) {
             for (int x = 0; x < kW; ++x) {
                 const bool restored = how == GridRestore::Whole || inside(x, y);
                 for (int b = 0; b < 3; ++b) {
-                    const std::uint8_t got = pixels[static_cast<std::size_t>(y) * stride + x * 3 + b];
+                    const std::uint8_t got =
+                        pixels[static_cast<std::size_t>(y) * stride + x * 3 + b];
                     const std::uint8_t want = grid[(static_cast<std::size_t>(y) * kW + x) * 3 + b];
                     ASSERT_EQ(got, restored ? want : 0) << x << "," << y;
                 }

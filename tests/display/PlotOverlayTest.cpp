@@ -96,8 +96,8 @@ bool Overlap(const Box& a, const Box& b) {
 
 // What a student needs of the readouts, whatever the plot's size and the
 // labels' size: every box lies inside the plot, none hides another or any of
-// the grid's labels (scales, time, frequency), each holds its lines, and the lines are the measurements, the
-// cursors' values and the spectrum's peak.
+// the grid's labels (scales, time, frequency), each holds its lines, and the lines are the
+// measurements, the cursors' values and the spectrum's peak.
 TEST(PlotOverlay, ReadoutsStayInsideThePlotClearOfEachOtherAndOfTheLabels) {
     // Large labels need the wider plots: below about 730 pixels the two
     // channels' boxes meet in the middle.
@@ -106,8 +106,8 @@ TEST(PlotOverlay, ReadoutsStayInsideThePlotClearOfEachOtherAndOfTheLabels) {
         bool large;
         bool spectra;
     } cases[] = {
-        {kW, kH, false, true},    {kW, kH, true, true},     {1320, 800, false, true},
-        {1320, 800, true, false}, {640, 400, false, true},  {560, 360, false, false},
+        {kW, kH, false, true},    {kW, kH, true, true},    {1320, 800, false, true},
+        {1320, 800, true, false}, {640, 400, false, true}, {560, 360, false, false},
     };
     for (const Case& c : cases) {
         const std::string at = std::to_string(c.width) + "x" + std::to_string(c.height) +

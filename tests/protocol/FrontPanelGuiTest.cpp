@@ -2,8 +2,8 @@
 // raises it, the exact bytes the simulated board receives, the exact log lines.
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
