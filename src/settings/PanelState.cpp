@@ -1,6 +1,6 @@
 #include "settings/PanelState.h"
 
-#include "protocol/SampleCsv.h"
+#include "capture/SampleCsv.h"
 
 namespace Varnel {
 
