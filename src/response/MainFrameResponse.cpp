@@ -35,7 +35,7 @@ public:
     bool Held() const override { return m_frame.m_panel.hold; }
     SweepRestore PanelRestore() const override {
         SweepRestore restore;
-        restore.commands = InitializationCommands(m_frame.PanelBoardSetup());
+        restore.commands = InitializationCommands(BoardSetupOf(m_frame.m_panel));
         // What generator 1 was last Set to, or else what its row shows.
         restore.generator = m_frame.m_generatorSet[0];
         if (restore.generator.empty()) {
@@ -48,7 +48,7 @@ public:
     }
     std::array<int, 2> ProbeFactors() const override {
         std::array<int, 2> factors{10, 10};
-        const PanelState panel = m_frame.ControlsState();
+        const PanelState& panel = m_frame.m_panel;
         for (int ch = 0; ch < 2; ++ch) {
             const int index = panel.probe[static_cast<std::size_t>(ch)];
             if (index == 0 || index == 1)
