@@ -13,12 +13,6 @@
 
 namespace Varnel {
 
-namespace {
-
-constexpr int kProbeFactors[] = {10, 1};  // the probe selectors' entries
-
-}  // namespace
-
 class MainFrameResponseHost final : public ResponseHost, public SweepCommands {
 public:
     explicit MainFrameResponseHost(MainFrame& frame) : m_frame(frame) {}
@@ -47,14 +41,7 @@ public:
         return restore;
     }
     std::array<int, 2> ProbeFactors() const override {
-        std::array<int, 2> factors{10, 10};
-        const PanelState& panel = m_frame.m_panel;
-        for (int ch = 0; ch < 2; ++ch) {
-            const int index = panel.probe[static_cast<std::size_t>(ch)];
-            if (index == 0 || index == 1)
-                factors[static_cast<std::size_t>(ch)] = kProbeFactors[index];
-        }
-        return factors;
+        return Varnel::ProbeFactors(m_frame.m_panel);
     }
     void WindowGone() override { window = nullptr; }
 
