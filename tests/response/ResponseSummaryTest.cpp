@@ -49,7 +49,8 @@ TEST(ResponseSummary, CornersOfFirstOrderFiltersWithinOnePercent) {
         {1000, CornerReference::Input}, {10000, CornerReference::Input},
         {200, CornerReference::Peak},   {1000, CornerReference::Peak},
         {2000, CornerReference::Peak}};
-    for (const auto& [fc, reference] : cases) {
+    for (const auto& [corner, reference] : cases) {
+        const double fc = corner;  // a lambda cannot capture a structured binding in C++17
         const ResponseSummary low =
             Summarize(Measured([&](double f) { return LowPass(f, fc); }, 20, 20000, 10), reference);
         ASSERT_TRUE(low.upperCornerHz) << fc;
