@@ -799,8 +799,9 @@ ScpiSession::Step ScpiSession::Measure(Call& call) {
         MeasureChannel(samples.data(), samples.size(), SampleSeconds(frame->header),
                        VoltsPerCount(frame->header, channel));
     if (fresh == Fresh::Stale) {
-        Error(-230, m_target.PortOpen() ? "no new frame within 5 s, the last one measured"
-                                        : "no board connected, the last frame measured");
+        Error(-230, "MEAS:" + what + "? " + ChannelWord(channel) + ": " +
+                        (m_target.PortOpen() ? "no new frame within 5 s, the last one measured"
+                                             : "no board connected, the last frame measured"));
     }
     if (!m.haveSamples) return notMeasured(-230, "the frame has no samples");
 
@@ -897,7 +898,8 @@ ScpiSession::Step ScpiSession::WaveformData(Call& call) {
 ScpiSession::Step ScpiSession::WaveformXIncrement(Call& call) {
     if (!NoParameters(call)) return Step::Done;
     const DecodedFrame* frame = m_target.FrameOnScreen();
-    const double seconds = frame ? SampleSeconds(frame->header) : 0.0;
+    // Microseconds over a million reads "1e-05", where times 1e-6 would not.
+    const double seconds = frame ? frame->header.SampleInterval() / 1e6 : 0.0;
     if (seconds <= 0.0) Error(-230, frame ? "the frame gives no sample interval" : "no frame yet");
     Answer(call, ScpiFormat(seconds > 0.0 ? seconds : kScpiNotANumber));
     return Step::Done;
