@@ -335,6 +335,7 @@ ScpiSession::Step ScpiSession::NotSupported(Call& call) {
 }
 
 ScpiSession::Fresh ScpiSession::WaitForFrame() {
+    if (m_lines.front().freshFrame) return Fresh::Yes;
     if (!m_waiting) {
         if (!m_target.Acquiring()) return m_target.PortOpen() ? Fresh::Yes : Fresh::Stale;
         m_waiting = true;
@@ -344,6 +345,7 @@ ScpiSession::Fresh ScpiSession::WaitForFrame() {
     }
     if (m_target.FramesShown() > m_waitMark) {
         EndWait();
+        m_lines.front().freshFrame = true;
         return Fresh::Yes;
     }
     // Hold ticked or the port lost while waiting: the frame there is.

@@ -18,7 +18,9 @@ class RemoteTarget;
 // The remote client's commands, run against a RemoteTarget on the window's
 // thread. Lines are queued as they arrive and run in order; each line's
 // answers are joined by ';' and end in one newline. A query for data (a
-// measurement, the waveform) waits for the next frame the window shows, and
+// measurement, the waveform) waits for the next frame the window shows (the
+// later ones of the same line take that frame too, so that "MEAS:VPP?;
+// FREQ?" describe one frame), and
 // *WAI and *OPC? wait for a generator's pause to end, all without blocking:
 // Run returns while a command waits, and the window calls it again on the
 // next frame or tick. A wait ends after kWaitLimit with the frame there is
@@ -70,6 +72,7 @@ private:
         ScpiLine line;
         std::size_t next = 0;
         std::vector<std::string> answers;
+        bool freshFrame = false;  // a data query of this line saw a new frame
     };
 
     Step Execute(const ScpiCommand& command);

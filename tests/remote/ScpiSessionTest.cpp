@@ -319,6 +319,21 @@ TEST(ScpiSession, FiguresThatCannotBeMeasuredSayWhy) {
     }
 }
 
+TEST(ScpiSession, OneLineMeasuresOneFrame) {
+    FakeRemoteTarget target;
+    ScpiSession session(target);
+    EXPECT_EQ(Send(session, "MEAS:VPP? CHAN1;VPP? CHAN2;:WAV:POIN?"), "");
+    target.ShowFrame(SineFrame());
+    std::string out;
+    session.Run({}, out);
+    EXPECT_EQ(out, "4;1;4000\n");
+    // The next line waits for a frame of its own.
+    EXPECT_EQ(Send(session, "MEAS:VPP? CHAN1"), "");
+    target.ShowFrame(SineFrame(200));
+    session.Run({}, out);
+    EXPECT_EQ(out, "4;1;4000\n4\n");
+}
+
 TEST(ScpiSession, AWaitEndsWithTheLastFrameAfterTheLimit) {
     FakeRemoteTarget target;
     target.ShowFrame(SineFrame());
