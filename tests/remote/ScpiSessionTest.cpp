@@ -16,6 +16,8 @@ namespace Varnel {
 namespace {
 
 using Clock = ScpiSession::Clock;
+// M_PI is not standard: the Windows build of these tests does not have it.
+constexpr double kPi = 3.14159265358979323846;
 using Testing::FakeRemoteTarget;
 
 // What the client reads back after one line, and the codes of the error
@@ -231,7 +233,7 @@ DecodedFrame SineFrame(std::size_t points = 4000) {
     f.header.SetUvPerCnt1(2000);  // 2 mV a count
     f.header.SetUvPerCnt2(1000);
     for (std::size_t i = 0; i < points; ++i) {
-        const double phase = 2.0 * M_PI * double(i % 100) / 100.0;
+        const double phase = 2.0 * kPi * double(i % 100) / 100.0;
         f.channel1.push_back(static_cast<std::int16_t>(std::lround(200 + 1000 * std::sin(phase))));
         f.channel2.push_back(static_cast<std::int16_t>(i % 100 < 25 ? 500 : -500));
     }
