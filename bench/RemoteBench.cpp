@@ -65,11 +65,14 @@ public:
         m_target.hold = true;
         m_target.ShowFrame(LargestFrame());
         std::string error;
-        m_server.Start(0, [this] {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_woken = true;
-            m_changed.notify_one();
-        }, error);
+        m_server.Start(
+            0,
+            [this] {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_woken = true;
+                m_changed.notify_one();
+            },
+            error);
         m_fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;

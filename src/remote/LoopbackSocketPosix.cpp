@@ -143,7 +143,8 @@ void WaitFor(std::vector<WaitItem>& items, int timeoutMs) {
     for (const WaitItem& item : items) {
         pollfd p{};
         p.fd = static_cast<int>(item.socket);
-        p.events = static_cast<short>((item.wantRead ? POLLIN : 0) | (item.wantWrite ? POLLOUT : 0));
+        p.events =
+            static_cast<short>((item.wantRead ? POLLIN : 0) | (item.wantWrite ? POLLOUT : 0));
         fds.push_back(p);
     }
     const int n = poll(fds.data(), fds.size(), timeoutMs);

@@ -28,24 +28,23 @@ std::string ScpiErrorQueue::Pop() {
 }
 
 const char* ScpiErrorMessage(int code) {
-    switch (code) {
-        case -100: return "Command error";
-        case -102: return "Syntax error";
-        case -104: return "Data type error";
-        case -108: return "Parameter not allowed";
-        case -109: return "Missing parameter";
-        case -112: return "Program mnemonic too long";
-        case -113: return "Undefined header";
-        case -114: return "Header suffix out of range";
-        case -221: return "Settings conflict";
-        case -222: return "Data out of range";
-        case -223: return "Too much data";
-        case -224: return "Illegal parameter value";
-        case -230: return "Data corrupt or stale";
-        case -350: return "Queue overflow";
-        case -363: return "Input buffer overrun";
-        default: return "Error";
-    }
+    struct Message {
+        int code;
+        const char* text;
+    };
+    static constexpr Message kMessages[] = {
+        {-100, "Command error"},         {-102, "Syntax error"},
+        {-104, "Data type error"},       {-108, "Parameter not allowed"},
+        {-109, "Missing parameter"},     {-112, "Program mnemonic too long"},
+        {-113, "Undefined header"},      {-114, "Header suffix out of range"},
+        {-221, "Settings conflict"},     {-222, "Data out of range"},
+        {-223, "Too much data"},         {-224, "Illegal parameter value"},
+        {-230, "Data corrupt or stale"}, {-350, "Queue overflow"},
+        {-363, "Input buffer overrun"},
+    };
+    for (const Message& m : kMessages)
+        if (m.code == code) return m.text;
+    return "Error";
 }
 
 }  // namespace Varnel

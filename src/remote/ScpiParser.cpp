@@ -88,7 +88,8 @@ Parsed ParseOne(std::string_view text) {
         for (;;) {
             if (i >= n || !IsLetter(text[i])) return fail(-102, "Syntax error;header expected");
             ScpiNode node;
-            while (i < n && (IsLetter(text[i]) || text[i] == '_')) node.mnemonic += Upper(text[i++]);
+            while (i < n && (IsLetter(text[i]) || text[i] == '_'))
+                node.mnemonic += Upper(text[i++]);
             const std::size_t digitsAt = i;
             while (i < n && IsDigit(text[i])) ++i;
             if (node.mnemonic.size() + (i - digitsAt) > kMaxMnemonic)
@@ -112,7 +113,8 @@ Parsed ParseOne(std::string_view text) {
         out.command.query = true;
         ++i;
     }
-    if (i < n && !IsBlank(text[i])) return fail(-102, "Syntax error;unexpected character in header");
+    if (i < n && !IsBlank(text[i]))
+        return fail(-102, "Syntax error;unexpected character in header");
 
     const std::string_view rest = Trim(text.substr(i));
     if (rest.empty()) return out;

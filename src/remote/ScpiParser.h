@@ -53,7 +53,8 @@ std::optional<double> ScpiNumber(std::string_view param);
 std::optional<bool> ScpiBoolean(std::string_view param);
 // A mnemonic parameter: true when `param` is the short or long form of the
 // pattern word ("SINusoid", "CHANnel#" with `suffix` set to the digits).
-bool ScpiWord(std::string_view pattern, std::string_view param, std::optional<int>* suffix = nullptr);
+bool ScpiWord(std::string_view pattern, std::string_view param,
+              std::optional<int>* suffix = nullptr);
 
 // Answers, always with a full stop: the shortest text that reads back as the
 // same double ("0.5", "1000", "1.25e-05"); 9.91E37 stands for "no value".

@@ -29,9 +29,9 @@ constexpr int kProbeTen = 0;
 constexpr int kProbeOne = 1;
 
 // Generator waveforms in the selector's order, as SCPI mnemonics.
-constexpr const char* kFunctions[kWaveformCount] = {"OFF",  "SINusoid", "COSine", "SAWRise",
+constexpr const char* kFunctions[kWaveformCount] = {"OFF",     "SINusoid", "COSine", "SAWRise",
                                                     "SAWFall", "TRIangle", "SQUare", "SQ10",
-                                                    "SQ90", "DC", "X", "Y"};
+                                                    "SQ90",    "DC",       "X",      "Y"};
 
 // Event status bits, IEEE 488.2.
 constexpr int kEsrOperationComplete = 1;
@@ -174,7 +174,8 @@ std::string ScpiSession::HelpText() {
 
 void ScpiSession::AddLine(std::string line) {
     if (m_lines.size() >= kMaxPendingLines) {
-        Error(-363, "more than " + std::to_string(kMaxPendingLines) + " lines waiting, line dropped");
+        Error(-363,
+              "more than " + std::to_string(kMaxPendingLines) + " lines waiting, line dropped");
         return;
     }
     Pending p;
@@ -199,10 +200,14 @@ void ScpiSession::Error(int code, const std::string& detail) {
     std::string text = ScpiErrorMessage(code);
     if (!detail.empty()) text += ";" + detail;
     m_errors.Push(code, std::move(text));
-    if (code <= -100 && code > -200) m_esr |= kEsrCommandError;
-    else if (code <= -200 && code > -300) m_esr |= kEsrExecutionError;
-    else if (code <= -300 && code > -400) m_esr |= kEsrDeviceError;
-    else if (code <= -400 && code > -500) m_esr |= kEsrQueryError;
+    if (code <= -100 && code > -200)
+        m_esr |= kEsrCommandError;
+    else if (code <= -200 && code > -300)
+        m_esr |= kEsrExecutionError;
+    else if (code <= -300 && code > -400)
+        m_esr |= kEsrDeviceError;
+    else if (code <= -400 && code > -500)
+        m_esr |= kEsrQueryError;
 }
 
 void ScpiSession::Run(Clock::time_point now, std::string& out) {
@@ -382,8 +387,8 @@ bool ScpiSession::WaitWhileSettling() {
 
 ScpiSession::Step ScpiSession::Idn(Call& call) {
     if (NoParameters(call))
-        Answer(call, std::string(Branding::kMaker) + "," + Branding::kProduct + ",0," +
-                         VARNEL_VERSION);
+        Answer(call,
+               std::string(Branding::kMaker) + "," + Branding::kProduct + ",0," + VARNEL_VERSION);
     return Step::Done;
 }
 
@@ -569,7 +574,9 @@ ScpiSession::Step ScpiSession::ChannelProbe(Call& call) {
 ScpiSession::Step ScpiSession::ChannelProbeQuery(Call& call) {
     if (!NoParameters(call)) return Step::Done;
     const int probe = m_target.Panel().probe[call.index];
-    Answer(call, probe == kProbeOne ? "1" : probe == kProbeTen ? "10" : ScpiFormat(kScpiNotANumber));
+    Answer(call, probe == kProbeOne   ? "1"
+                 : probe == kProbeTen ? "10"
+                                      : ScpiFormat(kScpiNotANumber));
     return Step::Done;
 }
 
@@ -795,7 +802,8 @@ ScpiSession::Step ScpiSession::Measure(Call& call) {
         Answer(call, ScpiFormat(kScpiNotANumber));
         return Step::Done;
     };
-    if (!frame) return notMeasured(-230, m_target.PortOpen() ? "no frame came" : "no board connected");
+    if (!frame)
+        return notMeasured(-230, m_target.PortOpen() ? "no frame came" : "no board connected");
     const std::vector<std::int16_t>& samples = channel == 0 ? frame->channel1 : frame->channel2;
     const ChannelMeasurements m =
         MeasureChannel(samples.data(), samples.size(), SampleSeconds(frame->header),
@@ -807,20 +815,30 @@ ScpiSession::Step ScpiSession::Measure(Call& call) {
     }
     if (!m.haveSamples) return notMeasured(-230, "the frame has no samples");
 
-    const bool amplitude = what == "VPP" || what == "VMAX" || what == "VMIN" || what == "VRMS" ||
-                           what == "VAV";
+    const bool amplitude =
+        what == "VPP" || what == "VMAX" || what == "VMIN" || what == "VRMS" || what == "VAV";
     if (amplitude && m.clipped) return notMeasured(-221, "clipped, choose a larger scale");
     std::optional<double> value;
-    if (what == "VPP") value = m.PeakToPeakVolts();
-    else if (what == "VMAX") value = m.MaxVolts();
-    else if (what == "VMIN") value = m.MinVolts();
-    else if (what == "VRMS") value = m.RmsVolts();
-    else if (what == "VAV") value = m.MeanVolts();
-    else if (what == "FREQ") value = m.frequencyHz;
-    else if (what == "PER") value = m.periodSeconds;
-    else if (what == "DUTY") value = m.dutyPercent;
-    else if (what == "RIS") value = m.riseSeconds;
-    else if (what == "FALL") value = m.fallSeconds;
+    if (what == "VPP")
+        value = m.PeakToPeakVolts();
+    else if (what == "VMAX")
+        value = m.MaxVolts();
+    else if (what == "VMIN")
+        value = m.MinVolts();
+    else if (what == "VRMS")
+        value = m.RmsVolts();
+    else if (what == "VAV")
+        value = m.MeanVolts();
+    else if (what == "FREQ")
+        value = m.frequencyHz;
+    else if (what == "PER")
+        value = m.periodSeconds;
+    else if (what == "DUTY")
+        value = m.dutyPercent;
+    else if (what == "RIS")
+        value = m.riseSeconds;
+    else if (what == "FALL")
+        value = m.fallSeconds;
     if (!value) return notMeasured(-221, "no whole period in the frame, choose another time base");
     Answer(call, ScpiFormat(*value));
     return Step::Done;
@@ -868,7 +886,7 @@ ScpiSession::Step ScpiSession::WaveformData(Call& call) {
     if (fresh == Fresh::Wait) return Step::Wait;
     const DecodedFrame* frame = m_target.FrameOnScreen();
     if (fresh == Fresh::Stale || !frame) {
-        Error(-230, !frame ? "no frame to send"
+        Error(-230, !frame                ? "no frame to send"
                     : m_target.PortOpen() ? "no new frame within 5 s, the last one sent"
                                           : "no board connected, the last frame sent");
     }

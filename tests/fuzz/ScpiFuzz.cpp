@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto now = ScpiSession::Clock::time_point{};
     std::string out;
     for (std::size_t at = 2; at < size; at += chunk) {
-        splitter.Append(reinterpret_cast<const char*>(data) + at, std::min(chunk, size - at), pieces);
+        splitter.Append(reinterpret_cast<const char*>(data) + at, std::min(chunk, size - at),
+                        pieces);
         for (LineSplitter::Piece& p : pieces) {
             if (p.refused)
                 session.AddRefusal(-223, "line too long");

@@ -63,7 +63,9 @@ public:
     std::optional<std::string> TriggerStatus() const override { return std::nullopt; }
 
 private:
-    void Note(const char* what, int a) { calls.push_back(std::string(what) + " " + std::to_string(a)); }
+    void Note(const char* what, int a) {
+        calls.push_back(std::string(what) + " " + std::to_string(a));
+    }
     void Note(const char* what, int a, int b) {
         calls.push_back(std::string(what) + " " + std::to_string(a) + " " + std::to_string(b));
     }

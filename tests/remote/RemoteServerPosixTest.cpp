@@ -11,8 +11,8 @@
 
 #include <cerrno>
 #include <condition_variable>
-#include <iostream>
 #include <cstring>
+#include <iostream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -56,7 +56,9 @@ class RemoteServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(server.Start(0, [this] { Woken(); }, error)) << error;
+        ASSERT_TRUE(server.Start(
+            0, [this] { Woken(); }, error))
+            << error;
         ASSERT_GT(server.Port(), 0);
     }
 
@@ -159,7 +161,8 @@ TEST_F(RemoteServerTest, ServesOneClientAndTurnsASecondAway) {
     const int second = Connect("127.0.0.1", server.Port());
     ASSERT_GE(second, 0);
     const std::string turnedAway = ReadSome(second, 1000);
-    EXPECT_EQ(turnedAway, "-221,\"Settings conflict;another client is connected, one at a time\"\n");
+    EXPECT_EQ(turnedAway,
+              "-221,\"Settings conflict;another client is connected, one at a time\"\n");
     close(second);
 
     // The first is still served.
@@ -240,7 +243,8 @@ TEST_F(RemoteServerTest, RefusesConnectionsToOtherAddresses) {
         } else if (i->ifa_addr->sa_family == AF_INET6) {
             const auto* a = reinterpret_cast<sockaddr_in6*>(i->ifa_addr);
             // Link-local addresses need a zone to be reached at all.
-            if (IN6_IS_ADDR_LOOPBACK(&a->sin6_addr) || IN6_IS_ADDR_LINKLOCAL(&a->sin6_addr)) continue;
+            if (IN6_IS_ADDR_LOOPBACK(&a->sin6_addr) || IN6_IS_ADDR_LINKLOCAL(&a->sin6_addr))
+                continue;
             inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
             addresses.emplace_back(text, true);
         }
@@ -249,8 +253,10 @@ TEST_F(RemoteServerTest, RefusesConnectionsToOtherAddresses) {
     for (const auto& [address, v6] : addresses) {
         const int fd = Connect(address.c_str(), server.Port(), v6);
         EXPECT_LT(fd, 0) << "connected on " << address;
-        if (fd >= 0) close(fd);
-        else EXPECT_EQ(errno, ECONNREFUSED) << address << ": " << std::strerror(errno);
+        if (fd >= 0)
+            close(fd);
+        else
+            EXPECT_EQ(errno, ECONNREFUSED) << address << ": " << std::strerror(errno);
     }
     // And the loopback itself still does.
     const int fd = Connect("127.0.0.1", server.Port());

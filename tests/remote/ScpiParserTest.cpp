@@ -87,12 +87,12 @@ struct NodeCase {
 
 TEST(ScpiParser, MatchesShortAndLongForms) {
     const NodeCase cases[] = {
-        {"CHANnel#", "CHAN", 1, true},   {"CHANnel#", "CHANNEL", 2, true},
-        {"CHANnel#", "CHAN", 0, true},   {"CHANnel#", "CHANN", 1, false},
-        {"CHANnel#", "CHA", 1, false},   {"SCALe", "SCAL", 0, true},
-        {"SCALe", "SCALE", 0, true},     {"SCALe", "SCAL", 1, false},
-        {"SQ10", "SQ10", 0, true},       {"SQ10", "SQ", 0, false},
-        {"*IDN", "*IDN", 0, true},       {"VAVerage", "VAV", 0, true},
+        {"CHANnel#", "CHAN", 1, true},     {"CHANnel#", "CHANNEL", 2, true},
+        {"CHANnel#", "CHAN", 0, true},     {"CHANnel#", "CHANN", 1, false},
+        {"CHANnel#", "CHA", 1, false},     {"SCALe", "SCAL", 0, true},
+        {"SCALe", "SCALE", 0, true},       {"SCALe", "SCAL", 1, false},
+        {"SQ10", "SQ10", 0, true},         {"SQ10", "SQ", 0, false},
+        {"*IDN", "*IDN", 0, true},         {"VAVerage", "VAV", 0, true},
         {"VAVerage", "VAVERAGE", 0, true}, {"VAVerage", "VAVER", 0, false},
     };
     for (const NodeCase& c : cases) {

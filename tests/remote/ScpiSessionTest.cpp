@@ -348,7 +348,8 @@ TEST(ScpiSession, AWaitEndsWithTheLastFrameAfterTheLimit) {
     // A line sent meanwhile waits its turn behind the one that waits.
     session.AddLine("SYST:ERR?");
     session.Run(start + ScpiSession::kWaitLimit, out);
-    EXPECT_EQ(out, "Dellmark,Varnel,0," VARNEL_VERSION ";4;1\n"
+    EXPECT_EQ(out, "Dellmark,Varnel,0," VARNEL_VERSION
+                   ";4;1\n"
                    "-230,\"Data corrupt or stale;MEAS:VPP? CHAN1: no new frame within 5 s, the "
                    "last one measured\"\n");
 }
