@@ -110,6 +110,29 @@ TEST_F(RemoteGuiTest, AScriptMovesTheControlsAndTheBoardHearsThem) {
     EXPECT_EQ(peer.RemoteStatus(), "Listening on 127.0.0.1:" + std::to_string(port));
 }
 
+// Without a board the controls still move, as they do by hand, and the script
+// learns why nothing reached the board; a data query answers at once.
+TEST_F(RemoteGuiTest, WithoutABoardTheScriptIsToldWhy) {
+    MainFrameTestPeer& peer = MakeFrame();
+    const int port = FreePort();
+    peer.ApplyRemoteOptions({true, port});
+    const int client = Connect(port);
+    ASSERT_GE(client, 0);
+    const std::string script =
+        "SOUR1:FUNC SIN;APPL;:SYST:ERR?\n"
+        "CHAN2:SCAL 0.2;:SYST:ERR?\n"
+        "MEAS:VPP? CHAN1;:SYST:ERR?\n";
+    ASSERT_EQ(send(client, script.data(), script.size(), 0), ssize_t(script.size()));
+    EXPECT_EQ(AnswerLines(client, 3),
+              "-221,\"Settings conflict;serial port not open\"\n"
+              "-221,\"Settings conflict;no board connected, only the panel changed\"\n"
+              "9.91E+37;-230,\"Data corrupt or stale;MEAS:VPP? CHAN1: no board connected\"\n");
+    EXPECT_EQ(peer.SigGenWave(0)->GetSelection(), 1);
+    EXPECT_EQ(peer.Scale2()->GetSelection(), 7);
+    EXPECT_NE(peer.LogText().Find("Error: Serial port not open"), wxNOT_FOUND);
+    close(client);
+}
+
 // The dialog's choice is kept in remote.cfg, never in config.cfg.
 TEST_F(RemoteGuiTest, TheChoiceIsKeptInAFileOfItsOwn) {
     MainFrameTestPeer& peer = MakeFrame();
