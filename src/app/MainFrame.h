@@ -10,9 +10,10 @@
 #include <wx/timer.h>
 
 #include "app/LogLines.h"
-#include "capture/Recorder.h"
 #include "protocol/AcquisitionCycle.h"
 #include "protocol/BoardSetup.h"
+#include "capture/Recorder.h"
+#include "remote/RemoteOptions.h"
 #include "serial/LineErrors.h"
 #include "serial/PortNames.h"
 #include "serial/Reconnect.h"
@@ -33,6 +34,7 @@ class wxTextCtrl;
 namespace Varnel {
 
 class MainFrameResponseHost;
+class RemoteControl;
 class SerialPort;
 class WaveformPanel;
 
@@ -175,7 +177,7 @@ private:
     BackgroundWriter& FileWriter();
     void WriteInBackground(const wxString& title, const wxString& path, const wxString& savedLine,
                            BackgroundWriter::Produce produce);
-    void FinishFileWrites();                         // waits for them, and tells their outcomes
+    void FinishFileWrites();  // waits for them, and tells their outcomes
     std::unique_ptr<BackgroundWriter> m_fileWriter;  // made on first use
 
     // app/MainFrameViewMenu.cpp: the View menu, the same items in the plot's context
@@ -233,6 +235,22 @@ private:
     void BindKeyCommands();
     void OnKeyCommand(wxCommandEvent& event);
     void OnUserGuide(wxCommandEvent& event);
+
+    // remote/MainFrameRemote.cpp: File > Remote Control..., the server that
+    // lets scripts drive the window (RemoteControl runs their commands
+    // through the handlers above), and its options file.
+    friend class RemoteControl;
+    wxString RemoteOptionsPath() const;
+    void StartRemoteAtLaunch();
+    bool StartRemote(int port);
+    void StopRemote();
+    std::string RemoteStatus() const;
+    void PumpRemote();
+    void RemoteClientChanged(bool connected, const std::string& detail);
+    void OnRemoteControl(wxCommandEvent& event);
+    void ApplyRemoteOptions(const RemoteOptions& options);
+    RemoteOptions m_remoteOptions;
+    std::unique_ptr<RemoteControl> m_remote;
 
     // Controls (set by CreateControls; owned by the window tree).
     WaveformPanel* m_waveformPanel = nullptr;
