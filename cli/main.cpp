@@ -360,6 +360,7 @@ struct BodeOptions {
     std::string from;
     std::string to;
     int perDecade = 10;
+    int points = 0;  // a total instead of per decade
     std::string amplitude = "1";
     int reference = 1;
     int probe1 = 10;
@@ -381,6 +382,7 @@ int Bode(const BodeOptions& o) {
     request.fromHz = *from;
     request.toHz = *to;
     request.perDecade = o.perDecade;
+    request.totalPoints = o.points;
     request.amplitudeSlider = static_cast<int>(std::lround(*volts * 100.0));
     request.reference = o.reference - 1;
     // Refused before the port is opened, so nothing reaches the board.
@@ -596,6 +598,11 @@ int main(int argc, char** argv) {
     bodeCommand->add_option("--to", bode.to, "Highest frequency in Hz, 1 to 40000")->required();
     bodeCommand->add_option("--per-decade", bode.perDecade,
                             "Points per decade, logarithmically spaced (default 10)");
+    bodeCommand
+        ->add_option("--points", bode.points,
+                     "Points in all, logarithmically spaced, instead of --per-decade (at least 2)")
+        ->check(CLI::Range(2, kSweepMaxPoints))
+        ->excludes(bodeCommand->get_option("--per-decade"));
     bodeCommand->add_option("--amplitude", bode.amplitude,
                             "Generator 1's amplitude in volts, 0.01 to 1.5 (default 1)");
     bodeCommand

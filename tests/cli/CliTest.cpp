@@ -557,6 +557,9 @@ TEST_F(BodeCliTest, ASweepThatCannotBeMadeIsRefusedBeforeTheBoardHearsOfIt) {
         {{"--from", "10", "--to", "50000"}, "1 Hz to 40 kHz"},
         {{"--from", "10", "--to", "100", "--per-decade", "0"}, "at least 1 point per decade"},
         {{"--from", "10", "--to", "100", "--amplitude", "2"}, "amplitude"},
+        {{"--from", "10", "--to", "100", "--points", "1"}, "--points"},
+        {{"--from", "10", "--to", "100", "--points", "0"}, "--points"},
+        {{"--from", "10", "--to", "100", "--points", "5", "--per-decade", "3"}, "excludes"},
         {{"--from", "ten", "--to", "100"}, "invalid frequency ten"},
     };
     for (const auto& [args, reason] : cases) {
@@ -574,7 +577,7 @@ TEST_F(BodeCliTest, ASweepThatCannotBeMadeIsRefusedBeforeTheBoardHearsOfIt) {
 TEST_F(BodeCliTest, NothingOnChannelTwoMakesEveryPointInvalidWithTheReason) {
     Sim::BoardSim& board = StartCircuit("none");
     const CliRun run =
-        RunCli({"bode", "--port", "COM215", "--from", "500", "--to", "5000", "--per-decade", "1"});
+        RunCli({"bode", "--port", "COM215", "--from", "500", "--to", "5000", "--points", "2"});
     ASSERT_EQ(run.status, 0) << run.err;
     board.Stop();
     const ResponseCsvRead read = ReadResponseCsv(run.out);
