@@ -46,6 +46,20 @@ wxString FromUtf8(const std::string& text) {
     return wxString::FromUTF8(text.c_str());
 }
 
+// How many points could not be measured, and why the first could not.
+std::string InvalidPointsLine(const std::vector<ResponsePoint>& points) {
+    std::size_t invalid = 0;
+    const ResponsePoint* first = nullptr;
+    for (const ResponsePoint& p : points) {
+        if (p.valid) continue;
+        if (!first) first = &p;
+        ++invalid;
+    }
+    if (!first) return std::string();
+    return std::to_string(invalid) + " invalid point" + (invalid == 1 ? "" : "s") + ", first at " +
+           FormatHz(first->frequencyHz) + ": " + first->reason;
+}
+
 std::string TimeLeftText(Clock::duration left) {
     const long seconds =
         static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(left).count());
@@ -291,7 +305,7 @@ std::string ResponseFrame::StatusText() const {
 }
 
 std::string ResponseFrame::SummaryText() const {
-    return m_summary->GetLabel().ToStdString(wxConvUTF8);
+    return m_summaryText;
 }
 
 std::string ResponseFrame::ReadingText() const {
@@ -433,17 +447,9 @@ void ResponseFrame::ShowPoints() {
         for (const std::string& line : SummaryLines(Summarize(m_points, reference)))
             text += line + "\n";
     }
-    std::size_t invalid = 0;
-    for (const ResponsePoint& p : m_points) invalid += p.valid ? 0 : 1;
-    if (invalid > 0) {
-        text += "\n" + std::to_string(invalid) + " invalid point" + (invalid == 1 ? "" : "s");
-        for (const ResponsePoint& p : m_points) {
-            if (!p.valid) {
-                text += ", first at " + FormatHz(p.frequencyHz) + ": " + p.reason;
-                break;
-            }
-        }
-    }
+    const std::string invalid = InvalidPointsLine(m_points);
+    if (!invalid.empty()) text += "\n" + invalid;
+    m_summaryText = text;
     m_summary->SetLabel(FromUtf8(text));
     m_summary->Wrap(230);
     m_summary->GetParent()->Layout();
@@ -525,6 +531,8 @@ std::vector<std::string> ResponseFrame::CaptionLines() const {
     for (const std::string& line : SummaryLines(Summarize(m_points, reference)))
         summary += (summary.empty() ? "" : "; ") + line;
     lines.push_back(summary);
+    const std::string invalid = InvalidPointsLine(m_points);
+    if (!invalid.empty()) lines.push_back(invalid);
     return lines;
 }
 

@@ -57,7 +57,7 @@ public:
     bool Sweeping() const { return m_runner && m_runner->Running(); }
     const std::vector<ResponsePoint>& Points() const { return m_points; }
     std::string StatusText() const;
-    std::string SummaryText() const;
+    std::string SummaryText() const;  // the lines beside the plot, unwrapped
     std::string ReadingText() const;
     int Progress() const;  // the gauge, 0..points
     BodePanel* Plot() { return m_plot; }
@@ -90,6 +90,7 @@ private:
     double m_fromHz = 20.0, m_toHz = 20000.0;
     std::size_t m_total = 0;
     std::string m_status;
+    std::string m_summaryText;  // as written beside the plot, before wrapping
     wxTimer m_timer;
 
     wxTextCtrl* m_from = nullptr;

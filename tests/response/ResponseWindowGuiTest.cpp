@@ -243,5 +243,24 @@ TEST_F(ResponseWindow, AFileThatIsNotASweepIsRefusedWithTheReason) {
     EXPECT_TRUE(window->Points().empty());
 }
 
+TEST_F(ResponseWindow, NothingOnChannelTwoIsNamedBesideThePlot) {
+    host.board.SetCircuit({});  // channel 2 shows generator 2, which is off
+    window->FromField()->ChangeValue("500");
+    window->ToField()->ChangeValue("5000");
+    window->PerDecadeField()->SetValue(2);
+    ASSERT_TRUE(window->StartSweep());
+    Feed();
+    EXPECT_EQ(window->StatusText(), "Done: 3 points");
+    EXPECT_EQ(window->SummaryText(),
+              "No valid points\n\n3 invalid points, first at 500 Hz: no signal on channel 2");
+    // Still a sweep to keep: the file says why each point failed.
+    const std::string csv = (dir / "none.csv").string();
+    ASSERT_TRUE(window->ExportCsv(csv));
+    ResponseFrame* other = new ResponseFrame(nullptr, host);
+    ASSERT_TRUE(other->OpenSweep(csv)) << other->StatusText();
+    EXPECT_EQ(other->SummaryText(), window->SummaryText());
+    other->Destroy();
+}
+
 }  // namespace
 }  // namespace Varnel
