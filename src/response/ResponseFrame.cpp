@@ -27,7 +27,6 @@
 #include "protocol/Commands.h"
 #include "response/BodePlot.h"
 #include "response/ResponseIds.h"
-#include "settings/AtomicFile.h"
 
 namespace Varnel {
 namespace {
@@ -500,16 +499,36 @@ bool ResponseFrame::OpenSweep(const std::string& path) {
     return true;
 }
 
+BackgroundWriter& ResponseFrame::FileWriter() {
+    if (!m_writer) {
+        // The writer's thread only asks; the outcomes are told on this one.
+        m_writer = std::make_unique<BackgroundWriter>(
+            [this] { CallAfter([this] { m_writer->Deliver(); }); });
+    }
+    return *m_writer;
+}
+
+void ResponseFrame::FinishWrites() {
+    if (m_writer) m_writer->Finish();
+}
+
+void ResponseFrame::WriteInBackground(const std::string& path, const std::string& savedText,
+                                      BackgroundWriter::Produce produce) {
+    SetStatus("Saving " + path + "...");
+    FileWriter().Write(std::filesystem::u8path(path), std::move(produce),
+                       [this, path, savedText](bool written) {
+                           SetStatus(written ? savedText : "Cannot write " + path);
+                       });
+}
+
 bool ResponseFrame::ExportCsv(const std::string& path) {
     if (m_points.empty()) {
         SetStatus("Nothing to export: no points yet");
         return false;
     }
-    if (!WriteFileAtomically(std::filesystem::u8path(path), ResponseCsvText(m_facts, m_points))) {
-        SetStatus("Cannot write " + path);
-        return false;
-    }
-    SetStatus("Saved " + std::to_string(m_points.size()) + " points to " + path);
+    const std::string text = ResponseCsvText(m_facts, m_points);
+    WriteInBackground(path, "Saved " + std::to_string(m_points.size()) + " points to " + path,
+                      [text] { return std::optional<std::string>(text); });
     return true;
 }
 
@@ -544,12 +563,9 @@ bool ResponseFrame::ExportPng(const std::string& path) {
     const wxBitmap plot = BodePicture(m_points, m_fromHz, m_toHz, wxSize(960, 600));
     const wxBitmap picture =
         CaptionedPicture(plot, CaptionLines(), wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
-    const std::optional<std::string> png = PngBytes(picture.ConvertToImage());
-    if (!png || !WriteFileAtomically(std::filesystem::u8path(path), *png)) {
-        SetStatus("Cannot write " + path);
-        return false;
-    }
-    SetStatus("Saved the plot to " + path);
+    // Encoded on the writer's thread, from an image that only it touches.
+    auto image = std::make_shared<const wxImage>(picture.ConvertToImage());
+    WriteInBackground(path, "Saved the plot to " + path, [image] { return PngBytes(*image); });
     return true;
 }
 

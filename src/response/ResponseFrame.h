@@ -14,6 +14,7 @@
 #include "response/ResponseHost.h"
 #include "response/ResponseSummary.h"
 #include "response/SweepRunner.h"
+#include "settings/BackgroundWriter.h"
 
 class wxChoice;
 class wxGauge;
@@ -51,8 +52,11 @@ public:
     bool StartSweep();  // false with the reason in the status line
     void CancelSweep();
     bool OpenSweep(const std::string& path);  // false with the reason in the status line
+    // The exports are written on a thread of their own; the status line
+    // says when they are on the disk, or that they could not be written.
     bool ExportCsv(const std::string& path);
     bool ExportPng(const std::string& path);
+    void FinishWrites();  // waits for the exports given so far, and tells their outcomes
 
     bool Sweeping() const { return m_runner && m_runner->Running(); }
     const std::vector<ResponsePoint>& Points() const { return m_points; }
@@ -82,6 +86,9 @@ private:
     void ShowProgress();
     void SetStatus(const std::string& text);
     std::vector<std::string> CaptionLines() const;
+    BackgroundWriter& FileWriter();
+    void WriteInBackground(const std::string& path, const std::string& savedText,
+                           BackgroundWriter::Produce produce);
 
     ResponseHost* m_host;
     std::unique_ptr<SweepRunner> m_runner;
@@ -92,6 +99,7 @@ private:
     std::string m_status;
     std::string m_summaryText;  // as written beside the plot, before wrapping
     wxTimer m_timer;
+    std::unique_ptr<BackgroundWriter> m_writer;  // made on first use
 
     wxTextCtrl* m_from = nullptr;
     wxTextCtrl* m_to = nullptr;

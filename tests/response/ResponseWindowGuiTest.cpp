@@ -137,6 +137,12 @@ TEST_F(ResponseWindow, ExportedCsvReopensAndThePictureHasItsCaption) {
     const std::string png = (dir / "rc.png").string();
     ASSERT_TRUE(window->ExportCsv(csv)) << window->StatusText();
     ASSERT_TRUE(window->ExportPng(png)) << window->StatusText();
+    window->FinishWrites();
+    EXPECT_EQ(window->StatusText(), "Saved the plot to " + png);
+    const std::string nowhere = (dir / "no-such-folder" / "rc.csv").string();
+    ASSERT_TRUE(window->ExportCsv(nowhere));
+    window->FinishWrites();
+    EXPECT_EQ(window->StatusText(), "Cannot write " + nowhere);
     const std::vector<ResponsePoint> measured = window->Points();
 
     std::ifstream in(csv);
@@ -256,6 +262,7 @@ TEST_F(ResponseWindow, NothingOnChannelTwoIsNamedBesideThePlot) {
     // Still a sweep to keep: the file says why each point failed.
     const std::string csv = (dir / "none.csv").string();
     ASSERT_TRUE(window->ExportCsv(csv));
+    window->FinishWrites();
     ResponseFrame* other = new ResponseFrame(nullptr, host);
     ASSERT_TRUE(other->OpenSweep(csv)) << other->StatusText();
     EXPECT_EQ(other->SummaryText(), window->SummaryText());
