@@ -226,6 +226,8 @@ private:
     void ResponseSeesFrame(const DecodedFrame& frame);
     void ResponseSeesLineLost(const std::string& why);
     void ResponseSeesLineBack();
+    // Closing during a sweep: the board is put back before the port closes.
+    void ResponseBeforeClose();
     std::shared_ptr<MainFrameResponseHost> m_response;  // made on first use
 
     // app/Accessibility.cpp, app/KeyCommands.cpp, app/UserGuide.cpp: names

@@ -2,6 +2,9 @@
 // the main window. Its commands go out through the main window's transmit
 // path (echoed under Log TX, in order around a generator's pause) and its
 // frames are the ones ShowFrame hands on; it never touches the line.
+#include <chrono>
+#include <thread>
+
 #include <wx/menu.h>
 #include <wx/wx.h>
 
@@ -81,6 +84,22 @@ void MainFrame::ResponseSeesFrame(const DecodedFrame& frame) {
 
 void MainFrame::ResponseSeesLineLost(const std::string& why) {
     if (m_response && m_response->window) m_response->window->OnLineLost(why);
+}
+
+void MainFrame::ResponseBeforeClose() {
+    if (!m_response || !m_response->window || !m_response->window->Sweeping()) return;
+    m_response->window->CancelSweep();
+    // The restore's generator command waits behind the pause of the sweep's
+    // last one; the port is about to close, so the steps run here until it
+    // is written: at most the rest of that pause and its drain.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    while (m_acquisition.Settling() && std::chrono::steady_clock::now() < end &&
+           m_serialPort->IsOpen()) {
+        const TickOutcome step = m_acquisition.Poll();
+        for (const std::string& sent : step.sent)
+            if (sent.rfind("%G0", 0) == 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 void MainFrame::ResponseSeesLineBack() {

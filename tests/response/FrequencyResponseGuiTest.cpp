@@ -74,5 +74,25 @@ TEST_F(FrequencyResponse, TheToolsMenuOpensAWindowThatSweepsThroughTheMainWindow
     EXPECT_EQ(state.Sweep(), app.Sweep()->GetSelection());
 }
 
+TEST_F(FrequencyResponse, ClosingTheMainWindowMidSweepPutsGeneratorOneBackFirst) {
+    Sim::SimOptions options;
+    options.circuit = *Sim::ParseCircuit("rc-lowpass:1000");
+    m_board = &StartBoard("COM200", options);
+    MainFrameTestPeer& app = MakeFrame();
+    ASSERT_TRUE(app.TickUntilFrame());
+    ResponseFrame* window = OpenWindow(app);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->StartSweep());
+    // The first point is in and the second's generator setting is pausing.
+    ASSERT_TRUE(app.TickUntil([&] { return window->Points().size() == 1; }, 10000));
+    ASSERT_TRUE(app.Acquisition().Settling());
+    app.ResponseBeforeClose();
+    EXPECT_FALSE(window->Sweeping());
+    // Whatever the board hears last from generator 1 is the panel's row.
+    for (int i = 0; i < 200 && LastGenerator() != FormatSigGenCommand(0, 0, 1000.0, 50); ++i)
+        wxMilliSleep(5);
+    EXPECT_EQ(LastGenerator(), FormatSigGenCommand(0, 0, 1000.0, 50));
+}
+
 }  // namespace
 }  // namespace Varnel
