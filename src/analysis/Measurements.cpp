@@ -161,7 +161,61 @@ void AppendChannelFields(std::string& out, const ChannelMeasurements& m) {
     out += have ? (m.clipped ? ",1" : ",0") : ",";
 }
 
+// The rising crossings MeasureChannel times its periods by, found again with
+// the same middle and hysteresis.
+std::vector<double> RisingCrossings(const std::int16_t* s, std::size_t n,
+                                    const ChannelMeasurements& m) {
+    if (!m.haveSamples || m.peakToPeakCounts <= 0 || n < 2) return {};
+    const double mid = (m.maxCounts + m.minCounts) / 2.0;
+    return FindEdges(s, n, mid, std::max(m.peakToPeakCounts * 0.1, kMinHysteresisCounts)).rising;
+}
+
+// x wrapped into (-half, half].
+double WrapHalf(double x, double half) {
+    const double full = 2.0 * half;
+    x = std::fmod(x, full);
+    if (x <= -half) x += full;
+    if (x > half) x -= full;
+    return x;
+}
+
 }  // namespace
+
+ChannelPhase MeasurePhase(const std::int16_t* a, std::size_t countA, const ChannelMeasurements& ma,
+                          const std::int16_t* b, std::size_t countB, const ChannelMeasurements& mb,
+                          double sampleSeconds) {
+    ChannelPhase p;
+    if (sampleSeconds <= 0.0 || !ma.periodSeconds || !mb.periodSeconds) return p;
+    const double fa = *ma.frequencyHz;
+    const double fb = *mb.frequencyHz;
+    if (std::fabs(fa - fb) > kSameFrequencyTolerance * std::max(fa, fb)) return p;
+    const std::vector<double> ra = RisingCrossings(a, countA, ma);
+    const std::vector<double> rb = RisingCrossings(b, countB, mb);
+    if (ra.empty() || rb.empty()) return p;
+    // One period in samples, from both channels alike.
+    const double period = 0.5 * (*ma.periodSeconds + *mb.periodSeconds) / sampleSeconds;
+    // Each crossing of A against the nearest of B; the offsets are averaged
+    // around the first one, so offsets close to half a period either way do
+    // not cancel into nonsense.
+    double reference = 0.0;
+    double sum = 0.0;
+    std::size_t pairs = 0;
+    std::size_t j = 0;
+    for (const double t : ra) {
+        while (j + 1 < rb.size() && std::fabs(rb[j + 1] - t) <= std::fabs(rb[j] - t)) ++j;
+        const double d = WrapHalf(rb[j] - t, period / 2.0);
+        if (pairs == 0) reference = d;
+        sum += reference + WrapHalf(d - reference, period / 2.0);
+        ++pairs;
+    }
+    // A delay of d samples is a phase of -360 d / period; wrapping the phase
+    // first keeps +180 rather than -180, and the delay follows from it.
+    double degrees = WrapHalf(-360.0 * (sum / static_cast<double>(pairs)) / period, 180.0);
+    if (degrees == -180.0) degrees = 180.0;
+    p.degrees = degrees;
+    p.delaySeconds = -degrees / 360.0 * period * sampleSeconds;
+    return p;
+}
 
 ChannelMeasurements MeasureChannel(const std::int16_t* s, std::size_t n, double sampleSeconds,
                                    double voltsPerCount) {
@@ -238,6 +292,8 @@ FrameMeasurements MeasureFrame(const std::vector<std::int16_t>& channel1,
     const double t = SampleSeconds(header);
     m.channel[0] = MeasureChannel(channel1.data(), channel1.size(), t, VoltsPerCount(header, 0));
     m.channel[1] = MeasureChannel(channel2.data(), channel2.size(), t, VoltsPerCount(header, 1));
+    m.phase = MeasurePhase(channel1.data(), channel1.size(), m.channel[0], channel2.data(),
+                           channel2.size(), m.channel[1], t);
     return m;
 }
 
@@ -293,6 +349,21 @@ std::vector<std::string> MeasurementLines(const ChannelMeasurements& m, int chan
     return lines;
 }
 
+std::string PhaseLine(const ChannelPhase& p) {
+    std::string degrees = kNotMeasured;
+    if (p.degrees) {
+        char text[24];
+        std::snprintf(text, sizeof text, "%.1f\xC2\xB0", *p.degrees);
+        degrees = PointDecimal(text);
+    }
+    return "Phase A\xE2\x86\x92"
+           "B " +
+           degrees +
+           "  Delay A\xE2\x86\x92"
+           "B " +
+           FormatMeasurement(p.delaySeconds, "s");
+}
+
 std::string MeasurementCsvHeader() {
     std::string out = "local_time,frame";
     for (const char* ch : {"ch1", "ch2"}) {
@@ -301,7 +372,7 @@ std::string MeasurementCsvHeader() {
             out += std::string(",") + ch + "_" + column;
         }
     }
-    return out + "\n";
+    return out + ",phase_deg,delay_s\n";
 }
 
 void AppendMeasurementCsvRow(std::string& out, const std::string& localTime, long frameNumber,
@@ -311,6 +382,8 @@ void AppendMeasurementCsvRow(std::string& out, const std::string& localTime, lon
     out += std::to_string(frameNumber);
     AppendChannelFields(out, m.channel[0]);
     AppendChannelFields(out, m.channel[1]);
+    AppendField(out, m.phase.degrees, "%.3f");
+    AppendField(out, m.phase.delaySeconds, "%.6g");
     out += '\n';
 }
 

@@ -61,9 +61,26 @@ double VoltsPerCount(const FrameHeader& header, int channel);
 // Seconds between samples of the frame; 0 when the header gives none.
 double SampleSeconds(const FrameHeader& header);
 
-// Both channels of a frame, with the frame's own time and volts.
+// How channel B stands to channel A at one frequency: B's phase minus A's,
+// in degrees wrapped to (-180, 180] (negative when B lags), and the time from
+// A's rising crossings to B's that goes with it (positive when B lags). Empty
+// when either channel has no frequency or the two differ by more than 1 %.
+struct ChannelPhase {
+    std::optional<double> degrees;
+    std::optional<double> delaySeconds;
+};
+ChannelPhase MeasurePhase(const std::int16_t* a, std::size_t countA, const ChannelMeasurements& ma,
+                          const std::int16_t* b, std::size_t countB, const ChannelMeasurements& mb,
+                          double sampleSeconds);
+// The frequencies of two channels count as one when they differ by no more
+// than this fraction of the higher.
+inline constexpr double kSameFrequencyTolerance = 0.01;
+
+// Both channels of a frame, with the frame's own time and volts, and the
+// phase between them.
 struct FrameMeasurements {
     ChannelMeasurements channel[2];
+    ChannelPhase phase;
 };
 FrameMeasurements MeasureFrame(const std::vector<std::int16_t>& channel1,
                                const std::vector<std::int16_t>& channel2,
@@ -79,10 +96,13 @@ inline constexpr const char* kNotMeasured = "\xE2\x80\x94";  // an em dash, UTF-
 // ("CH1", with "clipped" when it is); empty when the channel has no samples.
 // The plot's readout and the picture caption both show these.
 std::vector<std::string> MeasurementLines(const ChannelMeasurements& m, int channel);
+// "Phase A→B 45.0°  Delay A→B 125.0us", a dash for what cannot be measured.
+std::string PhaseLine(const ChannelPhase& p);
 
 // One CSV row per frame for logging: the column line, and a row with the local
-// time, the frame number and each channel's values in volts, hertz, seconds
-// and percent (an empty field where nothing could be measured).
+// time, the frame number, each channel's values in volts, hertz, seconds
+// and percent, then the phase and delay from channel 1 to channel 2 (an empty
+// field where nothing could be measured).
 std::string MeasurementCsvHeader();
 void AppendMeasurementCsvRow(std::string& out, const std::string& localTime, long frameNumber,
                              const FrameMeasurements& m);

@@ -457,13 +457,42 @@ TEST_F(CliTest, MeasureLogsTheGeneratorsSignals) {
     ASSERT_EQ(rows.size(), 3u);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         SCOPED_TRACE(r);
-        ASSERT_EQ(rows[r].size(), 24u);
+        ASSERT_EQ(rows[r].size(), 26u);
         EXPECT_EQ(rows[r][1], std::to_string(r));
         EXPECT_NEAR(std::stod(rows[r][7]), 1000.0, 5.0);   // ch1_freq_Hz
         EXPECT_NEAR(std::stod(rows[r][4]), 2.0, 0.05);     // ch1_pp_V of a 1 V sine
         EXPECT_NEAR(std::stod(rows[r][18]), 250.0, 1.25);  // ch2_freq_Hz
         EXPECT_NEAR(std::stod(rows[r][20]), 50.0, 1.0);    // ch2_duty_pct
         EXPECT_EQ(rows[r][12], "0");                       // ch1 not clipped
+        EXPECT_EQ(rows[r][24], "");                        // no phase between 1000 Hz and 250 Hz
+        EXPECT_EQ(rows[r][25], "");
+    }
+}
+
+TEST_F(CliTest, MeasureLogsThePhaseBetweenTheGenerators) {
+    struct Case {
+        Sim::Waveform second;
+        double degrees;  // channel 2's phase minus channel 1's
+    };
+    // A cosine is a sine a quarter period ahead.
+    const Case cases[] = {{Sim::Waveform::Sine, 0.0}, {Sim::Waveform::Cosine, 90.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        StartBoard({}, {Sim::GeneratorSetting{Sim::Waveform::Sine, 1000.0, 1.0},
+                        Sim::GeneratorSetting{c.second, 1000.0, 0.5}});
+        const fs::path csv = m_dir / "phase.csv";
+        const CliRun run = RunCli({"measure", "--port", "COM215", "--frames", "2", "--sweep", "3",
+                                   "--scale1", "5", "--scale2", "5", "--out", csv.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto rows = CsvRows(ReadWholeFile(csv).value_or(""));
+        ASSERT_EQ(rows.size(), 2u);
+        for (const auto& row : rows) {
+            ASSERT_EQ(row.size(), 26u);
+            ASSERT_FALSE(row[24].empty());
+            EXPECT_NEAR(std::stod(row[24]), c.degrees, 1.0);            // phase_deg
+            EXPECT_NEAR(std::stod(row[25]), -c.degrees / 360e3, 3e-6);  // delay_s of 1 ms periods
+        }
+        m_sim.reset();
     }
 }
 
@@ -477,7 +506,7 @@ TEST_F(CliTest, MeasureStoppedByCtrlCLeavesACompleteFile) {
     EXPECT_EQ(text.back(), '\n');
     const auto rows = CsvRows(text);
     EXPECT_GE(rows.size(), 3u);
-    for (const auto& row : rows) EXPECT_EQ(row.size(), 24u);
+    for (const auto& row : rows) EXPECT_EQ(row.size(), 26u);
 }
 
 }  // namespace
