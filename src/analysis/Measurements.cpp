@@ -145,7 +145,9 @@ void AppendField(std::string& out, std::optional<double> value, const char* form
     out += PointDecimal(text);
 }
 
-void AppendChannelFields(std::string& out, const ChannelMeasurements& m) {
+}  // namespace
+
+void AppendMeasurementFields(std::string& out, const ChannelMeasurements& m) {
     const bool have = m.haveSamples;
     auto v = [&](double x) { return have ? std::optional<double>(x) : std::nullopt; };
     AppendField(out, v(m.MaxVolts()), "%.6f");
@@ -160,6 +162,8 @@ void AppendChannelFields(std::string& out, const ChannelMeasurements& m) {
     AppendField(out, m.fallSeconds, "%.6g");
     out += have ? (m.clipped ? ",1" : ",0") : ",";
 }
+
+namespace {
 
 // The rising crossings MeasureChannel times its periods by, found again with
 // the same middle and hysteresis.
@@ -328,14 +332,20 @@ std::string FormatMeasurement(std::optional<double> value, const char* unit) {
 }
 
 std::vector<std::string> MeasurementLines(const ChannelMeasurements& m, int channel) {
+    return MeasurementLinesTitled(m, "CH" + std::to_string(channel + 1),
+                                  [](double v) { return FormatMeasurement(v, "V"); });
+}
+
+std::vector<std::string> MeasurementLinesTitled(const ChannelMeasurements& m,
+                                                const std::string& title,
+                                                const std::function<std::string(double)>& amplitude,
+                                                const char* peakToPeakName) {
     std::vector<std::string> lines;
     if (!m.haveSamples) return lines;
-    lines.push_back("CH" + std::to_string(channel + 1) + (m.clipped ? " clipped" : ""));
-    lines.push_back("Vpp " + FormatMeasurement(m.PeakToPeakVolts(), "V") + "  Max " +
-                    FormatMeasurement(m.MaxVolts(), "V") + "  Min " +
-                    FormatMeasurement(m.MinVolts(), "V"));
-    lines.push_back("RMS " + FormatMeasurement(m.RmsVolts(), "V") + "  Mean " +
-                    FormatMeasurement(m.MeanVolts(), "V"));
+    lines.push_back(title + (m.clipped ? " clipped" : ""));
+    lines.push_back(std::string(peakToPeakName) + " " + amplitude(m.PeakToPeakVolts()) + "  Max " +
+                    amplitude(m.MaxVolts()) + "  Min " + amplitude(m.MinVolts()));
+    lines.push_back("RMS " + amplitude(m.RmsVolts()) + "  Mean " + amplitude(m.MeanVolts()));
     lines.push_back("Freq " + FormatMeasurement(m.frequencyHz, "Hz") + "  Period " +
                     FormatMeasurement(m.periodSeconds, "s"));
     std::string duty = kNotMeasured;
@@ -380,8 +390,8 @@ void AppendMeasurementCsvRow(std::string& out, const std::string& localTime, lon
     out += localTime;
     out += ',';
     out += std::to_string(frameNumber);
-    AppendChannelFields(out, m.channel[0]);
-    AppendChannelFields(out, m.channel[1]);
+    AppendMeasurementFields(out, m.channel[0]);
+    AppendMeasurementFields(out, m.channel[1]);
     AppendField(out, m.phase.degrees, "%.3f");
     AppendField(out, m.phase.delaySeconds, "%.6g");
     out += '\n';

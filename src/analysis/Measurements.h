@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,6 +97,12 @@ inline constexpr const char* kNotMeasured = "\xE2\x80\x94";  // an em dash, UTF-
 // ("CH1", with "clipped" when it is); empty when the channel has no samples.
 // The plot's readout and the picture caption both show these.
 std::vector<std::string> MeasurementLines(const ChannelMeasurements& m, int channel);
+// The same lines under any first line, with the amplitudes (extremes, RMS,
+// mean) given by `amplitude` from their value in ChannelMeasurements' volts.
+std::vector<std::string> MeasurementLinesTitled(const ChannelMeasurements& m,
+                                                const std::string& title,
+                                                const std::function<std::string(double)>& amplitude,
+                                                const char* peakToPeakName = "Vpp");
 // "Phase A→B 45.0°  Delay A→B 125.0us", a dash for what cannot be measured.
 std::string PhaseLine(const ChannelPhase& p);
 
@@ -104,6 +111,9 @@ std::string PhaseLine(const ChannelPhase& p);
 // and percent, then the phase and delay from channel 1 to channel 2 (an empty
 // field where nothing could be measured).
 std::string MeasurementCsvHeader();
+// One channel's fields of a row, each after a comma (max, min, pp, mean,
+// rms, freq, period, duty, rise, fall, clipped).
+void AppendMeasurementFields(std::string& out, const ChannelMeasurements& m);
 void AppendMeasurementCsvRow(std::string& out, const std::string& localTime, long frameNumber,
                              const FrameMeasurements& m);
 
