@@ -501,7 +501,7 @@ std::string MathCsvHeaderColumns(const MathSettings& s) {
     const std::string unit = MathUnitAscii(s);
     const std::string u = "_" + unit;
     std::string out;
-    for (const std::string column :
+    for (const std::string& column :
          {"max" + u, "min" + u, "pp" + u, "mean" + u, "rms" + u, std::string("freq_Hz"),
           std::string("period_s"), std::string("duty_pct"), std::string("rise_s"),
           std::string("fall_s"), std::string("clipped")}) {
