@@ -134,6 +134,14 @@ std::string MathExpression(const MathSettings& s) {
     return "A";
 }
 
+std::string MathColumnName(const MathSettings& s) {
+    std::string name = MathExpression(s) + "_" + MathUnitAscii(s);
+    for (char& c : name) {
+        if (c == ',') c = ':';
+    }
+    return name;
+}
+
 std::string MathLabel(const MathSettings& s) {
     switch (s.operation) {
         case MathOperation::Sum:

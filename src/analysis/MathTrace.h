@@ -72,6 +72,9 @@ bool MathUnitPrefixed(const MathSettings& s);
 // "A-B", "B-A", "A*B", "A/B", "-A", "-B", "abs(A)", "2*A+0.5", "ddt(A)",
 // "int(A)", "intdc(A)", "smooth(A,8)".
 std::string MathExpression(const MathSettings& s);
+// M's column or channel in an exported file: the expression and the unit,
+// "A-B_V", "smooth(A:8)_V" (no comma, for CSV).
+std::string MathColumnName(const MathSettings& s);
 // The same for the screen, with the proper signs: "A\u2212B", "A\u00d7B", "\u222bA".
 std::string MathLabel(const MathSettings& s);
 // The operation's entry in a menu or list: "A \u2212 B", "k\u00b7A + c", ...

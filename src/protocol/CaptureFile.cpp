@@ -254,14 +254,17 @@ std::optional<CaptureFormat> CaptureFormatNamed(std::string_view name) {
     return std::nullopt;
 }
 
-std::optional<std::string> EncodeSigrok(const SavedFrame& capture) {
+std::optional<std::string> EncodeSigrok(const SavedFrame& capture, const MathColumn* math) {
     const DecodedFrame& f = capture.frame;
     const std::size_t n = PointsOf(f);
     const std::string version = "2";
+    const bool withMath = math != nullptr;
     const std::string metadata = "[global]\nsigrok version=0.5.2\n\n[device 1]\nsamplerate=" +
                                  std::to_string(SampleRate(f.header.SampleInterval())) +
-                                 "\ntotal analog=2\nanalog1=CH1\nanalog2=CH2\n";
-    std::string samples[2];
+                                 "\ntotal analog=" + (withMath ? "3" : "2") +
+                                 "\nanalog1=CH1\nanalog2=CH2\n" +
+                                 (withMath ? "analog3=" + math->name + "\n" : std::string());
+    std::string samples[3];
     const double scale[2] = {VoltsPerCount(f.header.UvPerCnt1()),
                              VoltsPerCount(f.header.UvPerCnt2())};
     for (int c = 0; c < 2; ++c) {
@@ -269,9 +272,17 @@ std::optional<std::string> EncodeSigrok(const SavedFrame& capture) {
         samples[c].reserve(4 * n);
         for (std::size_t i = 0; i < n; ++i) AppendF32(samples[c], float(counts[i] * scale[c]));
     }
+    if (withMath) {
+        samples[2].reserve(4 * n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::vector<float>& m = math->values;
+            AppendF32(samples[2], i < m.size() ? m[i] : std::numeric_limits<float>::quiet_NaN());
+        }
+    }
     const std::string own = "header=" + HexOf(f.header.bytes.data(), FrameHeader::kSize) +
                             "\nprobe1=" + std::to_string(capture.probeFactor1) +
-                            "\nprobe2=" + std::to_string(capture.probeFactor2) + "\n";
+                            "\nprobe2=" + std::to_string(capture.probeFactor2) + "\n" +
+                            (withMath ? "math=3\n" : "");
 
     zip_error_t error;
     zip_error_init(&error);
@@ -286,13 +297,12 @@ std::optional<std::string> EncodeSigrok(const SavedFrame& capture) {
         return std::nullopt;
     }
     zip_source_keep(buffer);  // the bytes are read from it after zip_close
-    const std::pair<const char*, const std::string*> entries[] = {{"version", &version},
-                                                                  {"metadata", &metadata},
-                                                                  {"analog-1-1-1", &samples[0]},
-                                                                  {"analog-1-2-1", &samples[1]},
-                                                                  {kOwnEntry, &own}};
+    const std::pair<const char*, const std::string*> entries[] = {
+        {"version", &version},         {"metadata", &metadata}, {"analog-1-1-1", &samples[0]},
+        {"analog-1-2-1", &samples[1]}, {kOwnEntry, &own},       {"analog-1-3-1", &samples[2]}};
     bool ok = true;
     for (const auto& [name, data] : entries) {
+        if (data == &samples[2] && !withMath) continue;
         zip_source_t* s = zip_source_buffer(zip, data->data(), data->size(), 0);
         if (!s || zip_file_add(zip, name, s, ZIP_FL_ENC_UTF_8) < 0) {
             zip_source_free(s);
@@ -373,25 +383,26 @@ std::string EncodeWav(const SavedFrame& capture) {
 }
 
 std::optional<std::string> EncodeCapture(CaptureFormat format, const SampleCsvSource& about,
-                                         const SavedFrame& capture) {
+                                         const SavedFrame& capture, const MathColumn* math) {
     switch (format) {
         case CaptureFormat::Sigrok:
-            return EncodeSigrok(capture);
+            return EncodeSigrok(capture, math);
         case CaptureFormat::Wav:
             return EncodeWav(capture);
         case CaptureFormat::Csv: {
             SampleCsvSource source = about;
             source.probeFactor1 = capture.probeFactor1;
             source.probeFactor2 = capture.probeFactor2;
-            return FormatSampleCsv(source, capture.frame);
+            return FormatSampleCsv(source, capture.frame, math);
         }
     }
     return std::nullopt;
 }
 
 bool WriteCapture(const std::filesystem::path& path, CaptureFormat format,
-                  const SampleCsvSource& about, const SavedFrame& capture, std::string& error) {
-    const std::optional<std::string> bytes = EncodeCapture(format, about, capture);
+                  const SampleCsvSource& about, const SavedFrame& capture, std::string& error,
+                  const MathColumn* math) {
+    const std::optional<std::string> bytes = EncodeCapture(format, about, capture, math);
     if (!bytes) {
         error = "The zip library could not make the file.";
         return false;
@@ -447,6 +458,11 @@ CaptureRead DecodeSigrok(std::string_view bytes) {
         else if (key.substr(0, 6) == "analog" && ParseInt(key.substr(6), index) && index > 0 &&
                  index < 100000)
             analog[index] = std::string(value);
+    }
+    // Our own file with M as a third channel: M is computed again from the two.
+    if (analog.size() == 3 && analog.count(3)) {
+        const auto ownKeys = ReadEntry(zip.get(), kOwnEntry, 4096);
+        if (ownKeys && ownKeys->find("\nmath=3\n") != std::string::npos) analog.erase(3);
     }
     if (analog.empty()) return Refuse("It holds no analog channels.");
     if (analog.size() > 2)
@@ -588,11 +604,21 @@ bool SampleCsvReader::ReadPreamble() {
             if (l.substr(0, 10) == "# Points: ") number("# Points: ", " ", m_firstPoints);
             continue;
         }
-        if (line == kColumns) return true;
-        if (line == std::string("frame,") + kColumns) {
+        // A last column of M's values (one name, no comma) is read past.
+        std::string columns = line;
+        const std::size_t own = columns.find(kColumns);
+        if (own != std::string::npos && own + std::strlen(kColumns) < columns.size() &&
+            columns[own + std::strlen(kColumns)] == ',' &&
+            columns.find(',', own + std::strlen(kColumns) + 1) == std::string::npos) {
+            columns.resize(own + std::strlen(kColumns));
+            m_mathColumn = true;
+        }
+        if (columns == kColumns) return true;
+        if (columns == std::string("frame,") + kColumns) {
             m_framed = true;
             return true;
         }
+        m_mathColumn = false;
         break;
     }
     m_error = "It is not a Varnel sample file (no column header line).";
@@ -602,8 +628,8 @@ bool SampleCsvReader::ReadPreamble() {
 bool SampleCsvReader::ParseRow(const std::string& line, long long& frameNo, long long& index,
                                long long& timeMicros, long long& c1, long long& c2,
                                long long& v1Micro, long long& v2Micro) const {
-    std::string_view fields[7];
-    const int want = m_framed ? 7 : 6;
+    std::string_view fields[8];
+    const int want = (m_framed ? 7 : 6) + (m_mathColumn ? 1 : 0);
     int count = 0;
     std::string_view rest(line);
     while (count < want) {

@@ -34,15 +34,21 @@ struct SavedFrame {
 };
 
 // The file's bytes. EncodeSigrok returns nullopt only when the zip library fails.
-std::optional<std::string> EncodeSigrok(const SavedFrame& capture);
+// With `math`, M as it was on screen is written beside the channels: a third
+// channel, or a last column. It is not read back: it is computed again from
+// the channels.
+std::optional<std::string> EncodeSigrok(const SavedFrame& capture,
+                                        const MathColumn* math = nullptr);
 std::string EncodeWav(const SavedFrame& capture);
 // Any of the three; the CSV carries `about`'s comment lines.
 std::optional<std::string> EncodeCapture(CaptureFormat format, const SampleCsvSource& about,
-                                         const SavedFrame& capture);
+                                         const SavedFrame& capture,
+                                         const MathColumn* math = nullptr);
 
 // Writes the whole file or nothing (AtomicFile). On failure `error` says why.
 bool WriteCapture(const std::filesystem::path& path, CaptureFormat format,
-                  const SampleCsvSource& about, const SavedFrame& capture, std::string& error);
+                  const SampleCsvSource& about, const SavedFrame& capture, std::string& error,
+                  const MathColumn* math = nullptr);
 
 // What reading a file gave: a frame, or a sentence for the user saying why not.
 struct CaptureRead {
@@ -77,6 +83,7 @@ private:
     std::string m_error;
     bool m_started = false;
     bool m_framed = false;
+    bool m_mathColumn = false;
     bool m_done = false;
     int m_probe1 = 1;
     int m_probe2 = 1;
