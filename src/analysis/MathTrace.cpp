@@ -123,9 +123,14 @@ std::string MathExpression(const MathSettings& s) {
         default:
             for (const Named& n : kFixedExpressions) {
                 if (n.op == s.operation) {
+                    // The channels' letters in capitals, the function names not.
                     std::string e = n.expression;
-                    for (char& ch : e) {
-                        if (ch == 'a' || ch == 'b') ch = static_cast<char>(std::toupper(ch));
+                    for (std::size_t i = 0; i < e.size(); ++i) {
+                        const bool letter = std::isalpha(static_cast<unsigned char>(e[i]));
+                        const bool alone =
+                            (i == 0 || !std::isalpha(static_cast<unsigned char>(e[i - 1]))) &&
+                            (i + 1 == e.size() || !std::isalpha(static_cast<unsigned char>(e[i + 1])));
+                        if (letter && alone) e[i] = static_cast<char>(std::toupper(e[i]));
                     }
                     return e;
                 }
@@ -436,33 +441,49 @@ void ComputeMath(const MathSettings& s, const std::int16_t* a, std::size_t count
             break;
         }
     }
+    float largest = 0.0f;
+    std::size_t gaps = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        if (std::isnan(v[i])) {
-            ++out.gaps;
-        } else {
-            out.largest = std::max(out.largest, double(std::fabs(v[i])));
-        }
+        // NaN fails both compares: a gap is counted and never the largest.
+        const float m = std::fabs(v[i]);
+        gaps += !(m == m);
+        largest = m > largest ? m : largest;
     }
+    out.gaps = gaps;
+    out.largest = largest;
     out.scaleIndex = s.scaleIndex >= 0 ? std::clamp(s.scaleIndex, 0, kMathScaleSteps - 1)
                                        : FitMathScale(out.largest);
-    const double countsPerUnit = kCountsPerDivision / out.ScalePerDivision();
+    const float countsPerUnit = float(kCountsPerDivision / out.ScalePerDivision());
     out.displayCounts.resize(n);
-    std::int16_t last = 0;
+    std::int16_t* counts = out.displayCounts.data();
+    float last = 0.0f;
     for (std::size_t i = 0; i < n; ++i) {
-        if (!std::isnan(v[i])) {
-            last = static_cast<std::int16_t>(
-                std::clamp(std::lround(v[i] * countsPerUnit), -32768L, 32767L));
-        }
-        out.displayCounts[i] = last;
+        if (v[i] == v[i]) last = std::clamp(v[i] * countsPerUnit, -32768.0f, 32767.0f);
+        counts[i] = static_cast<std::int16_t>(std::lrint(last));
     }
     auto clippedIn = [n](const std::int16_t* x) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (x[i] >= kClipHighCounts || x[i] <= kClipLowCounts) return true;
-        }
-        return false;
+        const auto [lo, hi] = std::minmax_element(x, x + n);
+        return *hi >= kClipHighCounts || *lo <= kClipLowCounts;
     };
     out.sourceClipped = (useA && clippedIn(a)) || (useB && clippedIn(b));
     out.valid = true;
+}
+
+void MathRuns(const MathTrace& m, std::vector<MathRun>& out) {
+    out.clear();
+    if (!m.valid) return;
+    const std::size_t n = m.values.size();
+    if (m.gaps == 0) {
+        if (n > 0) out.push_back({0, n});
+        return;
+    }
+    std::size_t i = 0;
+    while (i < n) {
+        while (i < n && std::isnan(m.values[i])) ++i;
+        const std::size_t first = i;
+        while (i < n && !std::isnan(m.values[i])) ++i;
+        if (i > first) out.push_back({first, i});
+    }
 }
 
 ChannelMeasurements MeasureMath(const MathTrace& m, double sampleSeconds) {
@@ -472,19 +493,20 @@ ChannelMeasurements MeasureMath(const MathTrace& m, double sampleSeconds) {
     // far below any figure's four digits, and measured as a channel's counts.
     constexpr double kSteps = 30000.0;
     const double unit = m.largest > 0.0 ? m.largest / kSteps : 1.0;
-    std::vector<std::int16_t> steps(m.values.size());
-    std::int16_t last = 0;
-    bool started = false;
+    const float perUnit = float(1.0 / unit);
+    // Reused from frame to frame: the plot measures M on every one.
+    thread_local std::vector<std::int16_t> steps;
+    steps.resize(m.values.size());
+    const float* v = m.values.data();
+    std::size_t first = 0;
+    if (m.gaps > 0) {
+        while (first < m.values.size() && !(v[first] == v[first])) ++first;
+    }
+    // A gap before the first value takes that value, later ones the last before them.
+    float last = v[first];
     for (std::size_t i = 0; i < m.values.size(); ++i) {
-        if (!std::isnan(m.values[i])) {
-            last = static_cast<std::int16_t>(std::lround(m.values[i] / unit));
-            if (!started) {
-                // A gap before the first value takes that value.
-                std::fill(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(i), last);
-                started = true;
-            }
-        }
-        steps[i] = last;
+        if (v[i] == v[i]) last = v[i];
+        steps[i] = static_cast<std::int16_t>(std::lrint(last * perUnit));
     }
     result = MeasureChannel(steps.data(), steps.size(), sampleSeconds, unit);
     result.clipped = m.sourceClipped;

@@ -123,6 +123,14 @@ void ComputeMath(const MathSettings& s, const std::int16_t* a, std::size_t count
                  const std::int16_t* b, std::size_t countB, double voltsB, double sampleSeconds,
                  MathTrace& out);
 
+// The runs of M between its gaps, as [first, last) sample ranges: each one
+// is drawn as a line of its own, so a gap stays open on the plot.
+struct MathRun {
+    std::size_t first = 0;
+    std::size_t last = 0;
+};
+void MathRuns(const MathTrace& m, std::vector<MathRun>& out);
+
 // M's own measurements, in its unit (the amplitudes' "counts" are M's values
 // in steps of ChannelMeasurements::voltsPerCount units); `clipped` when a
 // channel it reads is.

@@ -105,6 +105,23 @@ TEST(MathTrace, QuotientLeavesGapsWhereBIsNearZero) {
     EXPECT_LE(m.largest, 1000 * kVoltsA / (5 * kVoltsB) * (1 + 1e-6));
     // The drawn trace holds the last value over a gap.
     EXPECT_EQ(m.displayCounts[0], 0);  // a gap at the very start is 0
+    // The plot draws the runs between the gaps, each on its own.
+    std::vector<MathRun> runs;
+    MathRuns(m, runs);
+    ASSERT_GE(runs.size(), 2u);
+    std::size_t drawn = 0;
+    for (const MathRun& r : runs) {
+        ASSERT_LT(r.first, r.last);
+        for (std::size_t i = r.first; i < r.last; ++i) ASSERT_FALSE(std::isnan(m.values[i]));
+        if (r.first > 0) {
+            EXPECT_TRUE(std::isnan(m.values[r.first - 1]));
+        }
+        if (r.last < m.values.size()) {
+            EXPECT_TRUE(std::isnan(m.values[r.last]));
+        }
+        drawn += r.last - r.first;
+    }
+    EXPECT_EQ(drawn + gaps, b.size());
     const std::vector<std::int16_t> zero(400, 0);
     const MathTrace none = Compute(Op(MathOperation::Quotient), a, zero);
     EXPECT_EQ(none.gaps, 400u);
@@ -304,6 +321,9 @@ TEST(MathTrace, ExpressionsReadBackAsTheSettingsTheyName) {
         EXPECT_FALSE(MathLabel(s).empty());
     }
     EXPECT_EQ(MathExpression(linear), "0.001*A-0.5");
+    EXPECT_EQ(MathExpression(Op(MathOperation::AbsoluteA)), "abs(A)");
+    EXPECT_EQ(MathExpression(Op(MathOperation::Derivative)), "ddt(A)");
+    EXPECT_EQ(MathColumnName(smooth), "smooth(A:32)_V");
     EXPECT_EQ(MathLabel(Op(MathOperation::Difference)),
               "A\xE2\x88\x92"
               "B");
