@@ -23,9 +23,16 @@ std::string PointDecimal(std::string text) {
     return text;
 }
 
+// The fewest digits (six at least) that read back as the same number, so an
+// expression names exactly the settings it came from.
 std::string Number(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", v);
+    char text[40];
+    for (int digits = 6; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, v);
+        const std::string point = PointDecimal(text);
+        const auto back = ReadLeadingDouble(point);
+        if (back && back->value == v) return point;
+    }
     return PointDecimal(text);
 }
 
@@ -129,7 +136,8 @@ std::string MathExpression(const MathSettings& s) {
                         const bool letter = std::isalpha(static_cast<unsigned char>(e[i]));
                         const bool alone =
                             (i == 0 || !std::isalpha(static_cast<unsigned char>(e[i - 1]))) &&
-                            (i + 1 == e.size() || !std::isalpha(static_cast<unsigned char>(e[i + 1])));
+                            (i + 1 == e.size() ||
+                             !std::isalpha(static_cast<unsigned char>(e[i + 1])));
                         if (letter && alone) e[i] = static_cast<char>(std::toupper(e[i]));
                     }
                     return e;

@@ -18,8 +18,8 @@ namespace Varnel {
 struct ReferenceTrace {
     std::string source;  // "CH1", "CH2", "M A\u2212B", or a file's name and channel
     std::string unit = "V";
-    bool prefixed = true;       // the unit takes SI prefixes (FormatMeasurement)
-    std::vector<float> values;  // NaN at a gap
+    bool prefixed = true;           // the unit takes SI prefixes (FormatMeasurement)
+    std::vector<float> values;      // NaN at a gap
     double scalePerDivision = 1.0;  // unit per division when it was taken
     int sweep = -1;                 // the sweep selector's index then; -1 unknown
     double sampleSeconds = 0.0;     // between samples; 0 unknown
@@ -62,8 +62,8 @@ ReferenceRead DecodeReference(std::string_view text);
 inline constexpr const char* kReferenceFolderName = "references";
 std::filesystem::path ReferenceFilePath(const std::filesystem::path& configFolder, int slot);
 // Writes it whole or not at all; an empty reference removes its file.
-bool SaveReferenceFile(const std::filesystem::path& configFolder, int slot,
-                       const ReferenceTrace& r, std::string& error);
+bool SaveReferenceFile(const std::filesystem::path& configFolder, int slot, const ReferenceTrace& r,
+                       std::string& error);
 // The slot's reference; an empty one (no error) when there is no file.
 ReferenceRead LoadReferenceFile(const std::filesystem::path& configFolder, int slot);
 
