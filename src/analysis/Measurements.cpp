@@ -363,7 +363,10 @@ std::string PhaseLine(const ChannelPhase& p) {
     std::string degrees = kNotMeasured;
     if (p.degrees) {
         char text[24];
-        std::snprintf(text, sizeof text, "%.1f\xC2\xB0", *p.degrees);
+        // Rounded first, so a hair below zero reads 0.0, not -0.0.
+        double shown = std::round(*p.degrees * 10.0) / 10.0;
+        if (shown == 0.0) shown = 0.0;
+        std::snprintf(text, sizeof text, "%.1f\xC2\xB0", shown);
         degrees = PointDecimal(text);
     }
     return "Phase A\xE2\x86\x92"

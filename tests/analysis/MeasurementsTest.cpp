@@ -347,6 +347,11 @@ TEST(Measurements, PhaseLineShowsDegreesAndDelay) {
               "Phase A\xE2\x86\x92"
               "B -45.0\xC2\xB0  Delay A\xE2\x86\x92"
               "B 125.0us");
+    p.degrees = -0.04;  // rounds to zero, shown without a sign
+    p.delaySeconds = 1e-9;
+    EXPECT_EQ(PhaseLine(p).substr(0, 18),
+              "Phase A\xE2\x86\x92"
+              "B 0.0\xC2\xB0 ");
 }
 
 }  // namespace
