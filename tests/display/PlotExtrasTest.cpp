@@ -119,7 +119,7 @@ TEST(PlotExtras, ReadoutNamesMHiddenSourcesGapsAndThePhase) {
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "M A+B  (CH2 hidden)");
     EXPECT_EQ(lines[3].substr(0, 13), "Freq 500.0Hz ");
-    EXPECT_EQ(lines[5].substr(0, 20),
+    EXPECT_EQ(lines[5].substr(0, 17),
               "Phase A\xE2\x86\x92"
               "B 0.0\xC2\xB0");
     // Without M, the phase alone.
