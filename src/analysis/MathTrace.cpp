@@ -14,15 +14,6 @@ namespace {
 
 constexpr float kGap = std::numeric_limits<float>::quiet_NaN();
 
-// printf's %g follows the C locale's decimal point; files and readouts keep
-// a full stop whatever a host program set.
-std::string PointDecimal(std::string text) {
-    for (char& c : text) {
-        if (c == ',') c = '.';
-    }
-    return text;
-}
-
 // The fewest digits (six at least) that read back as the same number, so an
 // expression names exactly the settings it came from.
 std::string Number(double v) {

@@ -22,13 +22,6 @@ constexpr const char* kFirstLine = "# Varnel reference trace";
 // A reference file holds at most a frame and its keys; anything larger is not one.
 constexpr std::size_t kMaxFileBytes = 64 * 1024 + 32 * std::size_t(FrameHeader::kMaxPoints);
 
-std::string PointDecimal(std::string text) {
-    for (char& c : text) {
-        if (c == ',') c = '.';
-    }
-    return text;
-}
-
 std::string Number(double v, const char* format = "%.9g") {
     char text[40];
     std::snprintf(text, sizeof text, format, v);

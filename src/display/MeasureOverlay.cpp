@@ -17,13 +17,6 @@ namespace {
 constexpr int kReadoutInsetX = 48;
 constexpr int kReadoutInsetY = 36;
 
-std::string PointDecimal(std::string text) {
-    for (char& c : text) {
-        if (c == ',') c = '.';
-    }
-    return text;
-}
-
 }  // namespace
 
 int CursorPixel(double fraction, int size) {
@@ -68,11 +61,11 @@ double CursorCounts(double fraction) {
     return (0.5 - fraction) * 4096.0;
 }
 
-std::vector<std::string> CursorLines(const CursorSet& c, std::uint32_t points,
+std::vector<std::string> CursorLines(const CursorSet& c, int voltChannel, std::uint32_t points,
                                      std::uint32_t sampleInterval, int syncPosition,
                                      double voltsPerCount) {
     return CursorLinesIn(c, points, sampleInterval, syncPosition, voltsPerCount,
-                         "CH" + std::to_string(c.voltChannel + 1),
+                         "CH" + std::to_string(voltChannel + 1),
                          [](std::optional<double> v) { return FormatMeasurement(v, "V"); });
 }
 
