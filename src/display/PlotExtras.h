@@ -25,6 +25,10 @@ inline constexpr Rgb MathColour{204, 121, 167};
 inline constexpr Rgb Reference1Colour{170, 170, 170};
 inline constexpr Rgb Reference2Colour{140, 160, 230};
 Rgb ReferenceColour(int slot);
+// The phase line's: it belongs to neither channel.
+inline constexpr Rgb kPhaseColour{230, 230, 230};
+// ViewOptions::cursorChannel when the voltage cursors read M.
+inline constexpr int kMathCursorChannel = 2;
 
 // X-Y with M: channel 1 against channel 2 as ever, or M (vertical) against
 // channel 1 or 2 (horizontal).

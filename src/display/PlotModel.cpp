@@ -47,6 +47,16 @@ void PlotModel::SetFrame(const std::vector<std::int16_t>& channel1,
     if (m_view.options.measurements) {
         m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header);
     }
+    if (m_extras.MathOn()) m_extras.SetFrame(m_samples, m_header);
+}
+
+void PlotModel::SetExtras(const ExtrasView& view) {
+    m_extras.SetView(view, m_samples, m_header);
+}
+
+void PlotModel::SetReference(int slot, const ReferenceTrace& r) {
+    if (r == m_extras.Reference(slot)) return;
+    m_extras.SetReference(slot, r);
 }
 
 void PlotModel::ClearFrame() {
@@ -54,6 +64,7 @@ void PlotModel::ClearFrame() {
     for (auto& spectrum : m_spectrum) spectrum.clear();
     m_header = FrameHeader();
     m_measurements = FrameMeasurements();
+    m_extras.Clear();
 }
 
 GridGeometry PlotModel::Grid(int width, int height) const {
@@ -184,6 +195,20 @@ void PlotModel::SpectrumLine(int channel, int width, int height, int scale,
     if (m_view.options.spectrumDb || m_view.options.spectrumZoom != 1) {
         SpectrumStyle style = StyleOfSpectrum(channel);
         style.bottomMargin *= scale;  // the labels' rows, in the layer's pixels
+        StyledSpectrumPoints(spectrum.data(), spectrum.size(), width, height, style, out);
+    } else {
+        SpectrumPoints(spectrum.data(), spectrum.size(), width, height, out);
+    }
+}
+
+void PlotModel::MathSpectrumLine(int width, int height, int scale,
+                                 std::vector<PlotPoint>& out) const {
+    const std::vector<ComplexF>& spectrum = m_extras.MathSpectrum();
+    if (m_view.options.spectrumDb || m_view.options.spectrumZoom != 1) {
+        SpectrumStyle style = StyleOfSpectrum(0);
+        style.bottomMargin *= scale;
+        // M's levels in dB of its own unit: its plot counts at its scale.
+        style.voltsPerCount = m_extras.Math().ScalePerDivision() / kCountsPerDivision;
         StyledSpectrumPoints(spectrum.data(), spectrum.size(), width, height, style, out);
     } else {
         SpectrumPoints(spectrum.data(), spectrum.size(), width, height, out);

@@ -93,6 +93,18 @@ void WaveformPanel::SetView(const PlotView& view) {
     Refresh();
 }
 
+void WaveformPanel::SetExtras(const ExtrasView& view) {
+    if (view == m_model.Extras().View()) return;
+    m_model.SetExtras(view);
+    Refresh();
+}
+
+void WaveformPanel::SetReference(int slot, const ReferenceTrace& r) {
+    if (r == m_model.Extras().Reference(slot)) return;
+    m_model.SetReference(slot, r);
+    Refresh();
+}
+
 void WaveformPanel::SetFrameData(const std::vector<std::int16_t>& channel1,
                                  const std::vector<std::int16_t>& channel2,
                                  const FrameHeader& header) {
