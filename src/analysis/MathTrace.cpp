@@ -465,6 +465,40 @@ void ComputeMath(const MathSettings& s, const std::int16_t* a, std::size_t count
         return *hi >= kClipHighCounts || *lo <= kClipLowCounts;
     };
     out.sourceClipped = (useA && clippedIn(a)) || (useB && clippedIn(b));
+    // The noise each operation passes on, in M's unit, from kMathNoiseCounts
+    // on each channel it reads.
+    const double na = kMathNoiseCounts * std::fabs(va);
+    const double nb = kMathNoiseCounts * std::fabs(vb);
+    auto peak = [n](const std::int16_t* x) {
+        const auto [lo, hi] = std::minmax_element(x, x + n);
+        return std::max(std::abs(int(*lo)), std::abs(int(*hi)));
+    };
+    switch (s.operation) {
+        case MathOperation::Sum:
+        case MathOperation::Difference:
+        case MathOperation::ReverseDifference:
+            out.noise = na + nb;
+            break;
+        case MathOperation::Product:
+            out.noise = na * peak(b) * std::fabs(voltsB) + nb * peak(a) * std::fabs(voltsA);
+            break;
+        case MathOperation::NegateB:
+            out.noise = nb;
+            break;
+        case MathOperation::Linear:
+            out.noise = na * std::fabs(s.k);
+            break;
+        case MathOperation::Derivative:
+            out.noise = 2.0 * na / (2.0 * kDerivativeHalfSpan * sampleSeconds);
+            break;
+        case MathOperation::Quotient:
+        case MathOperation::Integral:
+            out.noise = 0.0;  // no simple bound: the band's tenth of the swing holds
+            break;
+        default:
+            out.noise = na;
+            break;
+    }
     out.valid = true;
 }
 
@@ -507,7 +541,7 @@ ChannelMeasurements MeasureMath(const MathTrace& m, double sampleSeconds) {
         if (v[i] == v[i]) last = v[i];
         steps[i] = static_cast<std::int16_t>(std::lrint(last * perUnit));
     }
-    result = MeasureChannel(steps.data(), steps.size(), sampleSeconds, unit);
+    result = MeasureChannel(steps.data(), steps.size(), sampleSeconds, unit, m.noise / unit);
     result.clipped = m.sourceClipped;
     return result;
 }

@@ -114,7 +114,13 @@ struct MathTrace {
     int scaleIndex = 0;    // the step in use
     double ScalePerDivision() const { return MathScaleStep(scaleIndex); }
     bool sourceClipped = false;  // a channel it reads sits at the end of the range
+    // What the channels' noise (kNoiseCounts either way) can make of M, in its
+    // unit: M's measurements take no edge within it, so a flat A - B of two
+    // equal signals has no frequency.
+    double noise = 0.0;
 };
+// The board's noise, in counts either way, that M's edges must clear.
+inline constexpr double kMathNoiseCounts = 4.0;
 
 // Computes M from the two channels (counts, volts per count, the seconds
 // between samples). Over the shorter channel when both are read; empty

@@ -213,7 +213,7 @@ ChannelPhase MeasurePhase(const std::int16_t* a, std::size_t countA, const Chann
 }
 
 ChannelMeasurements MeasureChannel(const std::int16_t* s, std::size_t n, double sampleSeconds,
-                                   double voltsPerCount) {
+                                   double voltsPerCount, double minHysteresisCounts) {
     ChannelMeasurements m;
     m.voltsPerCount = voltsPerCount;
     if (n == 0) return m;
@@ -227,7 +227,9 @@ ChannelMeasurements MeasureChannel(const std::int16_t* s, std::size_t n, double 
     Edges edges;
     if (m.peakToPeakCounts > 0 && n >= 2) {
         const double mid = (m.maxCounts + m.minCounts) / 2.0;
-        edges = FindEdges(s, n, mid, std::max(m.peakToPeakCounts * 0.1, kMinHysteresisCounts));
+        edges = FindEdges(
+            s, n, mid,
+            std::max({m.peakToPeakCounts * 0.1, kMinHysteresisCounts, minHysteresisCounts}));
     }
 
     // Mean and RMS over the longest run of whole periods, so a frame that

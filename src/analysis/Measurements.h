@@ -53,8 +53,11 @@ struct ChannelMeasurements {
 // makes no false edges; each crossing is interpolated between the samples
 // around it. Frequency and period average all whole periods in the frame and
 // need two crossings of the same direction.
+// `minHysteresisCounts` is the least half-width of the band: the board's
+// noise for a channel, more for a trace computed from several (M).
 ChannelMeasurements MeasureChannel(const std::int16_t* samples, std::size_t count,
-                                   double sampleSeconds, double voltsPerCount);
+                                   double sampleSeconds, double voltsPerCount,
+                                   double minHysteresisCounts = 4.0);
 
 // Volts at the board's input of one count of channel 0 or 1, from the header:
 // the one conversion the measurements, the cursors and the sample files share.

@@ -438,6 +438,9 @@ TEST(MathTrace, OnTheSimulatedBoardsSignals) {
     EXPECT_LE(flat.largest, noiseVolts + 1e-9);
     const ChannelMeasurements d = MeasureMath(flat, SampleSeconds(same.header));
     EXPECT_NEAR(d.MeanVolts(), 0.0, 0.01 * noiseVolts + 1e-3);
+    // Noise is no signal: no frequency, period or duty of it.
+    EXPECT_FALSE(d.frequencyHz);
+    EXPECT_FALSE(d.dutyPercent);
 
     // A x B of two sines in phase, 1.0 V and 0.5 V peak: its mean is
     // 1.0 * 0.5 / 2 = 0.25 V^2.
@@ -448,6 +451,17 @@ TEST(MathTrace, OnTheSimulatedBoardsSignals) {
     EXPECT_NEAR(p.MeanVolts(), 0.25, 0.0025);
     ASSERT_TRUE(p.frequencyHz);  // the product runs at twice the frequency
     EXPECT_NEAR(*p.frequencyHz, 2000.0, 20.0);
+    // A difference and a slope of real signals keep their frequency.
+    const SimFrame quadrature = FromBoard(GeneratorSetting{Waveform::Sine, 1000.0, 1.0},
+                                          GeneratorSetting{Waveform::Cosine, 1000.0, 0.5}, 5);
+    for (const MathOperation op : {MathOperation::Difference, MathOperation::Derivative,
+                                   MathOperation::Integral, MathOperation::Smooth}) {
+        SCOPED_TRACE(static_cast<int>(op));
+        const ChannelMeasurements q =
+            MeasureMath(Compute(Op(op), quadrature), SampleSeconds(quadrature.header));
+        ASSERT_TRUE(q.frequencyHz);
+        EXPECT_NEAR(*q.frequencyHz, 1000.0, 5.0);
+    }
 }
 
 }  // namespace
