@@ -10,9 +10,15 @@
 #include <random>
 #include <vector>
 
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
 #include "analysis/MathTrace.h"
+#include "protocol/FrameEncoder.h"
+
 #include "display/LineRaster.h"
 #include "display/PlotGeometry.h"
+#include "display/WaveformPanel.h"
 
 namespace Varnel {
 namespace {
@@ -70,7 +76,26 @@ BENCHMARK(BM_MathFrame32768)
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", FastestOf);
 
-// The same without the drawing: what M costs the frame itself.
+// M alone, then M and its measurements: what M costs the frame itself.
+void BM_MathCompute32768(benchmark::State& state) {
+    static const Signals s;
+    MathSettings settings;
+    settings.on = true;
+    settings.operation = static_cast<MathOperation>(state.range(0));
+    MathTrace m;
+    for (auto _ : state) {
+        ComputeMath(settings, s.a.data(), s.a.size(), 1953e-6, s.b.data(), s.b.size(), 976e-6, 1e-6,
+                    m);
+        benchmark::DoNotOptimize(m.values.data());
+    }
+    state.SetLabel(MathExpression(settings));
+}
+BENCHMARK(BM_MathCompute32768)
+    ->Arg(static_cast<int>(MathOperation::Difference))
+    ->Arg(static_cast<int>(MathOperation::Product))
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", FastestOf);
+
 void BM_MathComputeAndMeasure32768(benchmark::State& state) {
     static const Signals s;
     MathSettings settings;
@@ -89,6 +114,43 @@ BENCHMARK(BM_MathComputeAndMeasure32768)
     ->Arg(static_cast<int>(MathOperation::Difference))
     ->Arg(static_cast<int>(MathOperation::Product))
     ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", FastestOf);
+
+// One whole frame of the window's plot, 32768 points: the frame handed to
+// the panel (spectra, measurements and, when on, M with its measurements) and
+// a full paint, with M off and on (A - B), the readouts off and on: the
+// difference is what M costs a frame.
+void BM_FrameWithMath32768(benchmark::State& state) {
+    static const Signals s;
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "bench");
+    WaveformPanel* panel = new WaveformPanel(frame, wxID_ANY);
+    wxBitmap bitmap(kWidth, kHeight, 24);
+    wxMemoryDC dc(bitmap);
+    PlotView view = panel->View();
+    view.options.measurements = state.range(1) != 0;
+    panel->SetView(view);
+    ExtrasView extras;
+    extras.math.on = state.range(0) != 0;
+    extras.math.operation = MathOperation::Difference;
+    panel->SetExtras(extras);
+    FrameHeader header = MakeFrameHeader(kPoints, 1);
+    header.SetUvPerCnt1(1953);
+    header.SetUvPerCnt2(976);
+    for (auto _ : state) {
+        panel->SetFrameData(s.a, s.b, header);
+        panel->Draw(dc, wxSize(kWidth, kHeight));
+    }
+    dc.SelectObject(wxNullBitmap);
+    frame->Destroy();
+    state.SetLabel(state.range(0) ? "M = A-B on" : "M off");
+}
+BENCHMARK(BM_FrameWithMath32768)
+    ->ArgNames({"math", "measurements"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", FastestOf);
 
 }  // namespace

@@ -12,6 +12,12 @@ namespace Varnel {
 
 namespace {
 
+// Rounds to the nearest whole number, halves away from zero, inline: a
+// library call per point is most of a 32768-point frame's cost.
+inline int RoundToInt(float x) {
+    return static_cast<int>(x + (x >= 0.0f ? 0.5f : -0.5f));
+}
+
 constexpr float kGap = std::numeric_limits<float>::quiet_NaN();
 
 // The fewest digits (six at least) that read back as the same number, so an
@@ -440,13 +446,20 @@ void ComputeMath(const MathSettings& s, const std::int16_t* a, std::size_t count
             break;
         }
     }
+    // Only A / B leaves gaps; the other operations' loops stay free of the
+    // test, so they vectorise.
+    const bool mayGap = s.operation == MathOperation::Quotient;
     float largest = 0.0f;
     std::size_t gaps = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        // NaN fails both compares: a gap is counted and never the largest.
-        const float m = std::fabs(v[i]);
-        gaps += !(m == m);
-        largest = m > largest ? m : largest;
+    if (mayGap) {
+        for (std::size_t i = 0; i < n; ++i) {
+            // NaN fails both compares: a gap is counted and never the largest.
+            const float m = std::fabs(v[i]);
+            gaps += !(m == m);
+            largest = m > largest ? m : largest;
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) largest = std::max(largest, std::fabs(v[i]));
     }
     out.gaps = gaps;
     out.largest = largest;
@@ -455,24 +468,41 @@ void ComputeMath(const MathSettings& s, const std::int16_t* a, std::size_t count
     const float countsPerUnit = float(kCountsPerDivision / out.ScalePerDivision());
     out.displayCounts.resize(n);
     std::int16_t* counts = out.displayCounts.data();
-    float last = 0.0f;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (v[i] == v[i]) last = std::clamp(v[i] * countsPerUnit, -32768.0f, 32767.0f);
-        counts[i] = static_cast<std::int16_t>(std::lrint(last));
+    if (gaps == 0) {
+        for (std::size_t i = 0; i < n; ++i) {
+            counts[i] = static_cast<std::int16_t>(
+                RoundToInt(std::clamp(v[i] * countsPerUnit, -32768.0f, 32767.0f)));
+        }
+    } else {
+        float last = 0.0f;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (v[i] == v[i]) last = std::clamp(v[i] * countsPerUnit, -32768.0f, 32767.0f);
+            counts[i] = static_cast<std::int16_t>(RoundToInt(last));
+        }
     }
-    auto clippedIn = [n](const std::int16_t* x) {
-        const auto [lo, hi] = std::minmax_element(x, x + n);
-        return *hi >= kClipHighCounts || *lo <= kClipLowCounts;
+    // Each channel's extremes once: for the clipped mark and the noise bound.
+    struct Extremes {
+        int lo = 0, hi = 0;
     };
-    out.sourceClipped = (useA && clippedIn(a)) || (useB && clippedIn(b));
+    auto extremes = [n](const std::int16_t* x) {
+        int lo = x[0], hi = x[0];
+        for (std::size_t i = 1; i < n; ++i) {
+            lo = std::min(lo, int(x[i]));
+            hi = std::max(hi, int(x[i]));
+        }
+        return Extremes{lo, hi};
+    };
+    const Extremes ea = useA ? extremes(a) : Extremes{};
+    const Extremes eb = useB ? extremes(b) : Extremes{};
+    auto clipped = [](const Extremes& e) {
+        return e.hi >= kClipHighCounts || e.lo <= kClipLowCounts;
+    };
+    auto peak = [](const Extremes& e) { return std::max(std::abs(e.lo), std::abs(e.hi)); };
+    out.sourceClipped = (useA && clipped(ea)) || (useB && clipped(eb));
     // The noise each operation passes on, in M's unit, from kMathNoiseCounts
     // on each channel it reads.
     const double na = kMathNoiseCounts * std::fabs(va);
     const double nb = kMathNoiseCounts * std::fabs(vb);
-    auto peak = [n](const std::int16_t* x) {
-        const auto [lo, hi] = std::minmax_element(x, x + n);
-        return std::max(std::abs(int(*lo)), std::abs(int(*hi)));
-    };
     switch (s.operation) {
         case MathOperation::Sum:
         case MathOperation::Difference:
@@ -480,7 +510,7 @@ void ComputeMath(const MathSettings& s, const std::int16_t* a, std::size_t count
             out.noise = na + nb;
             break;
         case MathOperation::Product:
-            out.noise = na * peak(b) * std::fabs(voltsB) + nb * peak(a) * std::fabs(voltsA);
+            out.noise = na * peak(eb) * std::fabs(voltsB) + nb * peak(ea) * std::fabs(voltsA);
             break;
         case MathOperation::NegateB:
             out.noise = nb;
@@ -535,11 +565,17 @@ ChannelMeasurements MeasureMath(const MathTrace& m, double sampleSeconds) {
     if (m.gaps > 0) {
         while (first < m.values.size() && !(v[first] == v[first])) ++first;
     }
-    // A gap before the first value takes that value, later ones the last before them.
-    float last = v[first];
-    for (std::size_t i = 0; i < m.values.size(); ++i) {
-        if (v[i] == v[i]) last = v[i];
-        steps[i] = static_cast<std::int16_t>(std::lrint(last * perUnit));
+    if (m.gaps == 0) {
+        for (std::size_t i = 0; i < m.values.size(); ++i) {
+            steps[i] = static_cast<std::int16_t>(RoundToInt(v[i] * perUnit));
+        }
+    } else {
+        // A gap before the first value takes that value, later ones the last before them.
+        float last = v[first];
+        for (std::size_t i = 0; i < m.values.size(); ++i) {
+            if (v[i] == v[i]) last = v[i];
+            steps[i] = static_cast<std::int16_t>(RoundToInt(last * perUnit));
+        }
     }
     result = MeasureChannel(steps.data(), steps.size(), sampleSeconds, unit, m.noise / unit);
     result.clipped = m.sourceClipped;

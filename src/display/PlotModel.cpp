@@ -54,6 +54,13 @@ void PlotModel::SetExtras(const ExtrasView& view) {
     m_extras.SetView(view, m_samples, m_header);
 }
 
+std::string PlotModel::MathGridKey() const {
+    if (!m_extras.MathShown() || m_view.xyMode) return {};
+    std::string key;
+    for (int i = 0; i <= 10; ++i) key += m_extras.ScaleLabel(i) + '\n';
+    return key;
+}
+
 void PlotModel::SetReference(int slot, const ReferenceTrace& r) {
     if (r == m_extras.Reference(slot)) return;
     m_extras.SetReference(slot, r);
@@ -145,6 +152,16 @@ void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, P
     }
     line(PlotStroke::Kind::Line, 0, h / 2, w, h / 2);
 
+    // M's scale beside channel 1's labels, in its colour, while M is drawn.
+    if (m_extras.MathShown() && !m_view.xyMode) {
+        const TextSize widest = measure.Measure("-24.0V", PlotFont::ScaleLabels);
+        const int x = 5 + widest.width + 8;
+        for (int i = 0; i <= 10; ++i) {
+            const int y = g.RowY(i) + 2;
+            text(m_extras.ScaleLabel(i), {x, i == 10 ? y - widest.height - 2 : y}, MathColour,
+                 PlotFont::ScaleLabels);
+        }
+    }
     const bool show1 = m_view.showTrace[0] || m_view.showSpectrum[0];
     const bool show2 = m_view.showTrace[1] || m_view.showSpectrum[1];
     for (int i = 0; i <= 10; ++i) {

@@ -101,6 +101,9 @@ public:
     void SetExtras(const ExtrasView& view);
     void SetReference(int slot, const ReferenceTrace& r);
     const PlotExtras& Extras() const { return m_extras; }
+    // What of M the grid layer shows (its scale labels), as one text: empty
+    // while M is not drawn, so a grid made again for M is one made for it.
+    std::string MathGridKey() const;
 
     // The grid layer: graticule, time, frequency and dB labels, scale labels.
     // Also fixes the rows the styled spectrum leaves to the frequency labels.

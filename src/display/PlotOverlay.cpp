@@ -96,16 +96,6 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
         AddReadout(out, measure, w, h, Corner::BottomLeft, large, std::move(lines));
     }
 
-    // M's scale beside channel 1's labels, under any readout box.
-    if (m_extras.MathShown() && !view.xyMode) {
-        const TextSize widest = measure.Measure("-24.0V", PlotFont::ScaleLabels);
-        const int x = 5 + widest.width + 8;
-        for (int i = 0; i <= 10; ++i) {
-            const int y = i * h / 10 + 2;
-            AddTextStroke(out, m_extras.ScaleLabel(i), {x, i == 10 ? y - widest.height - 2 : y},
-                          MathColour, PlotFont::ScaleLabels);
-        }
-    }
     if (view.options.measurements) {
         for (int c = 0; c < 2; ++c) {
             if (!(view.showTrace[c] || view.showSpectrum[c] || view.xyMode)) continue;

@@ -281,7 +281,8 @@ bool WaveformPanel::LayerFormat::operator==(const LayerFormat& o) const {
 }
 
 bool WaveformPanel::GridKey::operator==(const GridKey& o) const {
-    return grid == o.grid && view == o.view && scale == o.scale && format == o.format;
+    return grid == o.grid && view == o.view && scale == o.scale && format == o.format &&
+           math == o.math;
 }
 
 WaveformPanel::GridKey WaveformPanel::CurrentGridKey(const wxSize& size, int scale,
@@ -294,6 +295,7 @@ WaveformPanel::GridKey WaveformPanel::CurrentGridKey(const wxSize& size, int sca
     key.view.syncLevel = PlotView().syncLevel;
     key.scale = scale;
     key.format = format;
+    key.math = m_model.MathGridKey();
     return key;
 }
 

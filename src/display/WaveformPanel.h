@@ -112,6 +112,7 @@ private:
         PlotView view;
         int scale = 1;
         LayerFormat format;
+        std::string math;  // PlotModel::MathGridKey
         bool operator==(const GridKey& o) const;
     };
     struct CairoLayer;
