@@ -94,8 +94,10 @@ void Draw(const DecodedFrame& frame, const Screen& s) {
     model.SetExtras(s.extras);
     model.SetFrame(frame.channel1, frame.channel2, frame.header);
     for (int c = 0; c < 2; ++c) Check(model.Spectrum(c).size() == model.Samples(c).size());
-    if (s.extras.math.on)
-        Check(model.Extras().Math().displayCounts.size() == frame.header.Points());
+    // M, when it has a trace (d/dt and the integral need a sample interval),
+    // has a drawn count for every sample.
+    const MathTrace& m = model.Extras().Math();
+    if (s.extras.math.on && m.valid) Check(m.displayCounts.size() == frame.header.Points());
     if (s.reference) {
         model.SetReference(1, ReferenceFromChannel(frame.channel2.data(), frame.channel2.size(),
                                                    VoltsPerCount(frame.header, 1), 1, 3,
