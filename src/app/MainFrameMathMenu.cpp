@@ -1,6 +1,9 @@
 // The Math and References menu (a submenu of View): the math trace M, the reference traces R1 and
 // R2 and the phase readout, all off until the user turns them on. The same items appear in the
 // plot's context menu. The references are kept in a folder of their own beside config.cfg.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <ctime>
 
 #include <wx/checkbox.h>
