@@ -96,6 +96,9 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
         AddReadout(out, measure, w, h, Corner::BottomLeft, large, std::move(lines));
     }
 
+    // The spectra's peaks, and under them "Remote" while a script drives the
+    // window, so whoever looks at the screen knows.
+    std::vector<ReadoutLine> bottomRight;
     if (view.options.measurements) {
         for (int c = 0; c < 2; ++c) {
             if (!(view.showTrace[c] || view.showSpectrum[c] || view.xyMode)) continue;
@@ -107,7 +110,7 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
                        std::move(lines));
         }
         // Each spectrum on screen names its strongest component.
-        std::vector<ReadoutLine> peaks;
+        std::vector<ReadoutLine>& peaks = bottomRight;
         for (int c = 0; c < 2 && !view.xyMode; ++c) {
             const std::vector<ComplexF>& s = m_spectrum[c];
             if (!view.showSpectrum[c] || s.empty()) continue;
@@ -125,7 +128,6 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
             line.replace(0, 3, "M");
             peaks.push_back({std::move(line), MathColour});
         }
-        AddReadout(out, measure, w, h, Corner::BottomRight, large, std::move(peaks));
         // M's figures and the phase between the channels, between the two.
         std::vector<ReadoutLine> extra;
         for (std::string& text : m_extras.ReadoutLines(m_measurements, view.showTrace)) {
@@ -134,6 +136,8 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
         if (m_extras.View().phase && !extra.empty()) extra.back().colour = kPhaseColour;
         AddReadout(out, measure, w, h, Corner::TopMiddle, large, std::move(extra));
     }
+    if (state.remote) bottomRight.push_back({kRemoteCornerText, NoticeColour});
+    AddReadout(out, measure, w, h, Corner::BottomRight, large, std::move(bottomRight));
 
     // Each reference's label, in its colour.
     {
