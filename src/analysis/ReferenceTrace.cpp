@@ -8,7 +8,6 @@
 #include <sstream>
 #include <system_error>
 
-#include "capture/CaptureFile.h"
 #include "protocol/FrameHeader.h"
 #include "protocol/NumberText.h"
 #include "settings/AtomicFile.h"
@@ -110,23 +109,6 @@ ReferenceTrace ReferenceFromMath(const MathTrace& m, const MathSettings& s, int 
     r.sampleSeconds = sampleSeconds;
     r.takenAt = std::move(takenAt);
     return r;
-}
-
-ReferenceRead ReferenceFromCapture(const std::filesystem::path& path, int channel,
-                                   std::string takenAt) {
-    const CaptureRead read = ReadCapture(path);
-    if (!read.capture) return Refuse(read.error);
-    const SavedFrame& c = *read.capture;
-    if (channel == 1 && c.channels < 2) return Refuse("It holds one channel only.");
-    const std::vector<std::int16_t>& samples = channel == 0 ? c.frame.channel1 : c.frame.channel2;
-    if (samples.empty()) return Refuse("It holds no samples of " + ChannelName(channel) + ".");
-    ReferenceTrace r =
-        ReferenceFromChannel(samples.data(), samples.size(), VoltsPerCount(c.frame.header, channel),
-                             channel, -1, SampleSeconds(c.frame.header),
-                             channel == 0 ? c.probeFactor1 : c.probeFactor2, std::move(takenAt));
-    r.source = path.filename().u8string() + " " + ChannelName(channel);
-    if (!PlainText(r.source, 200)) r.source = "file " + ChannelName(channel);
-    return {r, {}};
 }
 
 std::string EncodeReference(const ReferenceTrace& r) {

@@ -47,11 +47,6 @@ struct ReferenceRead {
     std::optional<ReferenceTrace> reference;
     std::string error;
 };
-// One channel (0 or 1) of a capture file Open Capture takes (.sr or .csv;
-// of a recording, its first frame).
-ReferenceRead ReferenceFromCapture(const std::filesystem::path& path, int channel,
-                                   std::string takenAt);
-
 // A reference's own file: "key=value" lines, then "values" and one value a
 // line (seven significant digits, "nan" at a gap).
 std::string EncodeReference(const ReferenceTrace& r);

@@ -15,6 +15,7 @@
 #include <wx/textctrl.h>
 #include <wx/wx.h>
 
+#include "analysis/ReferenceCapture.h"
 #include "app/ControlIds.h"
 #include "app/MainFrame.h"
 #include "capture/SampleCsv.h"

@@ -1,3 +1,4 @@
+#include "analysis/ReferenceCapture.h"
 #include "analysis/ReferenceTrace.h"
 
 #include <cmath>
