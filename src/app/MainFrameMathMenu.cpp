@@ -17,10 +17,12 @@
 
 #include "analysis/ReferenceCapture.h"
 #include "app/ControlIds.h"
+#include "app/FrameHelpers.h"
 #include "app/MainFrame.h"
 #include "capture/SampleCsv.h"
 #include "display/WaveformPanel.h"
 #include "protocol/NumberText.h"
+#include "settings/AtomicFile.h"
 #include "settings/FsPath.h"
 
 namespace Varnel {
@@ -273,6 +275,10 @@ void MainFrame::OnMathItem(wxCommandEvent& event) {
         }
     }
     ApplyExtras();
+    // Kept on every change, as view.cfg is; a file that cannot be written
+    // fails silently, like config.cfg.
+    WriteFileAtomically(ToFsPath(GetSettingsFolder() + PathSeparator() + kMathOptionsFileName),
+                        WriteMathOptions(m_extras));
 }
 
 int MainFrame::FitMathScaleIndexNow() const {
@@ -373,9 +379,13 @@ void MainFrame::SaveReference(int slot) {
     ApplyExtras();
 }
 
-// At start: each slot's file, if there is one. A damaged one is left where it
-// is and named in the log.
+// At start: M as it was left (math.cfg), and each slot's file, if there is
+// one. A damaged reference file is left where it is and named in the log.
 void MainFrame::LoadReferences() {
+    if (const std::optional<std::string> text =
+            ReadWholeFile(ToFsPath(GetSettingsFolder() + PathSeparator() + kMathOptionsFileName))) {
+        m_extras = ReadMathOptions(*text);
+    }
     for (int slot = 0; slot < kReferenceSlots; ++slot) {
         const ReferenceRead read = LoadReferenceFile(ToFsPath(GetSettingsFolder()), slot);
         if (read.reference) {

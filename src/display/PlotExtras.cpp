@@ -4,7 +4,111 @@
 #include <cmath>
 #include <cstdio>
 
+#include "protocol/NumberText.h"
+
 namespace Varnel {
+
+namespace {
+
+bool ReadWholeInt(std::string_view s, int& out) {
+    const auto n = ReadLeadingInt(s);
+    if (!n || n->end != s.size()) return false;
+    out = n->value;
+    return true;
+}
+
+bool ReadWholeDouble(std::string_view s, double& out) {
+    const auto n = ReadLeadingDouble(s);
+    if (!n || n->end != s.size() || !std::isfinite(n->value)) return false;
+    out = n->value;
+    return true;
+}
+
+std::string Exact(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return PointDecimal(text);
+}
+
+}  // namespace
+
+std::string WriteMathOptions(const ExtrasView& v) {
+    const MathSettings& m = v.math;
+    std::string out;
+    out += std::string("Math ") + (m.on ? "1" : "0") + "\n";
+    out += "Operation " + std::to_string(static_cast<int>(m.operation)) + "\n";
+    out += "K " + Exact(m.k) + "\n";
+    out += "C " + Exact(m.c) + "\n";
+    out += std::string("IncludeDc ") + (m.includeDc ? "1" : "0") + "\n";
+    out += "Smooth " + std::to_string(m.smoothSamples) + "\n";
+    out += "Unit " + m.customUnit + "\n";
+    out += "UnitFactor " + Exact(m.unitFactor) + "\n";
+    out += "Scale " + std::to_string(m.scaleIndex) + "\n";
+    out += std::string("Spectrum ") + (v.mathSpectrum ? "1" : "0") + "\n";
+    out += "XY " + std::to_string(static_cast<int>(v.mathXY)) + "\n";
+    out += std::string("Phase ") + (v.phase ? "1" : "0") + "\n";
+    return out;
+}
+
+ExtrasView ReadMathOptions(std::string_view text) {
+    ExtrasView v;
+    MathSettings& m = v.math;
+    std::string unit;
+    double factor = 1.0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::size_t space = line.find(' ');
+        if (space == std::string_view::npos) continue;
+        const std::string_view key = line.substr(0, space);
+        const std::string_view value = line.substr(space + 1);
+        int i = 0;
+        double d = 0.0;
+        if (key == "Math" && ReadWholeInt(value, i) && (i == 0 || i == 1)) {
+            m.on = i == 1;
+        } else if (key == "Operation" && ReadWholeInt(value, i) && i >= 0 &&
+                   i < kMathOperationCount) {
+            m.operation = static_cast<MathOperation>(i);
+        } else if (key == "K" && ReadWholeDouble(value, d)) {
+            m.k = d;
+        } else if (key == "C" && ReadWholeDouble(value, d)) {
+            m.c = d;
+        } else if (key == "IncludeDc" && ReadWholeInt(value, i) && (i == 0 || i == 1)) {
+            m.includeDc = i == 1;
+        } else if (key == "Smooth" && ReadWholeInt(value, i) && i >= kMinSmoothSamples &&
+                   i <= kMaxSmoothSamples) {
+            m.smoothSamples = i;
+        } else if (key == "Unit") {
+            unit = std::string(value);
+        } else if (key == "UnitFactor" && ReadWholeDouble(value, d)) {
+            factor = d;
+        } else if (key == "Scale" && ReadWholeInt(value, i) && i >= -1 && i < kMathScaleSteps) {
+            m.scaleIndex = i;
+        } else if (key == "Spectrum" && ReadWholeInt(value, i) && (i == 0 || i == 1)) {
+            v.mathSpectrum = i == 1;
+        } else if (key == "XY" && ReadWholeInt(value, i) && i >= 0 && i <= 2) {
+            v.mathXY = static_cast<MathXY>(i);
+        } else if (key == "Phase" && ReadWholeInt(value, i) && (i == 0 || i == 1)) {
+            v.phase = i == 1;
+        }
+    }
+    if (!unit.empty() && CheckMathUnit(unit, factor).empty()) {
+        m.customUnit = unit;
+        m.unitFactor = factor;
+    }
+    // k and c that the settings dialog would refuse fall back to theirs.
+    if (m.operation == MathOperation::Linear || !CheckMathSettings(m).empty()) {
+        MathSettings plain = m;
+        plain.operation = MathOperation::Linear;
+        if (!CheckMathSettings(plain).empty()) {
+            m.k = 1.0;
+            m.c = 0.0;
+        }
+    }
+    return v;
+}
 
 Rgb ReferenceColour(int slot) {
     return slot == 0 ? Reference1Colour : Reference2Colour;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/Fft.h"
@@ -48,6 +49,14 @@ struct ExtrasView {
     }
     bool operator!=(const ExtrasView& o) const { return !(*this == o); }
 };
+
+// The Math menu's choices in a small file of their own beside config.cfg
+// ("Key value" lines, as view.cfg), so M comes back as it was left. A line
+// that cannot be read leaves its choice at the default; a typed unit that
+// CheckMathUnit refuses is dropped with its factor.
+inline constexpr const char* kMathOptionsFileName = "math.cfg";
+std::string WriteMathOptions(const ExtrasView& view);
+ExtrasView ReadMathOptions(std::string_view text);
 
 // M and the references for the frame on screen: M is computed from that
 // frame, with its measurements and spectrum, whenever either changes; the

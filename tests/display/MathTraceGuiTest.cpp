@@ -106,6 +106,21 @@ TEST_F(MathTraceGui, MsItemsReachTheCoreAndMIsAColumnOfTheCsv) {
     EXPECT_EQ(plain->columns.size(), 6u);
 }
 
+TEST_F(MathTraceGui, MComesBackAsItWasLeft) {
+    MainFrameTestPeer& app = ShowingTwoSines();
+    app.Menu(ID_MathOpFirst + static_cast<int>(MathOperation::Derivative));
+    app.Menu(ID_MathPhase);
+    const ExtrasView left = app.Panel().Model().Extras().View();
+    EXPECT_TRUE(left.math.on);
+    EXPECT_TRUE(std::filesystem::exists(SettingsFolder() + "/math.cfg"));
+    DestroyFrame();
+    MainFrameTestPeer& again = MakeFrame();
+    EXPECT_EQ(again.Panel().Model().Extras().View(), left);
+    EXPECT_TRUE(m_frame->GetMenuBar()->IsChecked(ID_MathShow));
+    EXPECT_TRUE(m_frame->GetMenuBar()->IsChecked(ID_MathOpFirst +
+                                                 static_cast<int>(MathOperation::Derivative)));
+}
+
 TEST_F(MathTraceGui, ReferencesAreKeptAcrossARestartAndABadFileLosesNothing) {
     MainFrameTestPeer& app = ShowingTwoSines();
     const std::filesystem::path file = SettingsFolder() + "/references/R2.ref";

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,55 @@ TEST(PlotExtras, MAgainstAChannelAndItsSpectrum) {
     e.SetView(v, f.samples, f.header);
     e.MathXYPoints(f.samples, kW, kH, xy);
     EXPECT_TRUE(xy.empty());
+}
+
+TEST(PlotExtras, MathOptionsFileReadsBackWhatItWroteAndDropsWhatItCannotUse) {
+    ExtrasView all;
+    all.math.on = true;
+    all.math.operation = MathOperation::Linear;
+    all.math.k = 0.1;
+    all.math.c = -0.25;
+    all.math.includeDc = true;
+    all.math.smoothSamples = 32;
+    all.math.customUnit = "mA";
+    all.math.unitFactor = 10.0;
+    all.math.scaleIndex = 30;
+    all.mathSpectrum = true;
+    all.mathXY = MathXY::AgainstB;
+    all.phase = true;
+    for (const ExtrasView& v : {ExtrasView{}, all}) {
+        EXPECT_EQ(ReadMathOptions(WriteMathOptions(v)), v);
+        std::string crlf;
+        for (const char c : WriteMathOptions(v))
+            crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        EXPECT_EQ(ReadMathOptions(crlf), v);
+    }
+    struct Case {
+        const char* text;
+        const char* what;
+        std::function<bool(const ExtrasView&)> holds;
+    };
+    const Case cases[] = {
+        {"Math 2\n", "a flag of 2 stays off", [](const ExtrasView& v) { return !v.math.on; }},
+        {"Operation 12\n", "no such operation",
+         [](const ExtrasView& v) { return v.math.operation == MathOperation::Difference; }},
+        {"Smooth 1\n", "too few samples",
+         [](const ExtrasView& v) { return v.math.smoothSamples == 8; }},
+        {"Unit m,A\nUnitFactor 10\n", "a unit with a comma",
+         [](const ExtrasView& v) { return v.math.customUnit.empty() && v.math.unitFactor == 1.0; }},
+        {"Unit mA\nUnitFactor 0\n", "a factor of 0",
+         [](const ExtrasView& v) { return v.math.customUnit.empty(); }},
+        {"Operation 8\nK 0\nC 5\n", "k of 0",
+         [](const ExtrasView& v) { return v.math.k == 1.0 && v.math.c == 0.0; }},
+        {"Scale 99\nXY 7\n", "a scale and X-Y out of range",
+         [](const ExtrasView& v) { return v.math.scaleIndex == -1 && v.mathXY == MathXY::Off; }},
+        {"K nan\nC 1e999\n", "numbers that are none",
+         [](const ExtrasView& v) { return v.math.k == 1.0 && v.math.c == 0.0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(c.holds(ReadMathOptions(c.text)));
+    }
 }
 
 }  // namespace
