@@ -1,6 +1,7 @@
 // Any text read as a reference trace file, written back and read again must
-// give the same trace; the same text read as a math expression must, when it
-// is one, name settings whose own expression reads back to them.
+// give the same trace; read as math.cfg, the same choices; read as a math
+// expression, when it is one, settings whose own expression reads back to
+// them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "analysis/MathTrace.h"
 #include "analysis/ReferenceTrace.h"
+#include "display/PlotExtras.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace Varnel;
@@ -20,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (first.error.empty()) {
         std::abort();  // a refusal always says why
     }
+    const ExtrasView options = ReadMathOptions(text);
+    if (!(ReadMathOptions(WriteMathOptions(options)) == options)) std::abort();
     std::string error;
     if (const auto math = ParseMathExpression(text.substr(0, 64), error)) {
         std::string again;
