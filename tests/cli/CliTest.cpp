@@ -59,8 +59,9 @@ protected:
     // it through XDG_CONFIG_HOME as the app would.
     Sim::BoardSim& StartBoard(std::vector<Sim::Fault> faults = {},
                               std::array<Sim::GeneratorSetting, 2> generators = {},
-                              std::string replay = {}) {
+                              std::string replay = {}, long paceBaud = 0) {
         Sim::SimOptions options;
+        options.paceBaud = paceBaud;
         options.generators = generators;
         options.replayPath = std::move(replay);
         options.portName = "COM215";
@@ -235,7 +236,11 @@ TEST_F(CliTest, OneFrameToStandardOutputHasNoFrameColumnEvenAfterASilentRequest)
 // A device that talks without pause and never sends a frame: asked again
 // after each largest frame's worth, and in the end not taken for a board.
 TEST_F(CliTest, AChatteringLineIsNeverTakenForAFrame) {
-    Sim::BoardSim& board = StartBoard({Sim::Fault{Sim::Fault::Kind::Chatter, 0}});
+    // Paced, so that the chatter takes longer than the 50 ms beat of requests:
+    // at a pty's full speed two largest frames of it can arrive before the
+    // beat allows the second request, and whether it was sent is then a race.
+    Sim::BoardSim& board =
+        StartBoard({Sim::Fault{Sim::Fault::Kind::Chatter, 0}}, {}, {}, 2'000'000);
     const CliRun run = RunCli({"capture", "--port", "COM215"});
     EXPECT_EQ(run.status, 5);
     EXPECT_NE(run.err.find("sends no Varnel frames"), std::string::npos) << run.err;
