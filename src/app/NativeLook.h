@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class wxButton;
 class wxComboBox;
 class wxWindow;
@@ -9,6 +11,14 @@ namespace Varnel {
 // Toolkit-specific adjustments that keep the control strip readable where the
 // native controls are larger than the sizes the layout was drawn for. The GTK
 // version lives in NativeLookGtk.cpp; elsewhere these do nothing.
+
+// Runs `start`, the toolkit's start-up, and returns what it returns. GTK
+// opens OpenGL while it starts only to pick window visuals that suit it, and
+// that maps Mesa with its shader compiler (about 50 MB resident) into a
+// program that never draws with OpenGL; here it starts without. A choice of
+// the user's own (GDK_GL set) is left alone, and the programs started later
+// (the browser with the guide) get the environment the user gave.
+bool StartToolkitWithoutOpenGL(const std::function<bool()>& start);
 
 // Makes `combo` at least as wide as its longest choice needs.
 void FitSelectorToChoices(wxComboBox* combo);

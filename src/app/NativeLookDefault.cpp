@@ -2,6 +2,9 @@
 
 namespace Varnel {
 
+// Elsewhere the toolkit opens no OpenGL of its own accord.
+bool StartToolkitWithoutOpenGL(const std::function<bool()>& start) { return start(); }
+
 // Native controls elsewhere fit the layout's sizes as they are.
 void FitSelectorToChoices(wxComboBox*) {}
 void UseClassicScrollBars(wxWindow*) {}
