@@ -20,6 +20,13 @@ namespace Varnel {
 // (the browser with the guide) get the environment the user gave.
 bool StartToolkitWithoutOpenGL(const std::function<bool()>& start);
 
+// Has `window`, which handles no erase events, show the theme's background
+// without raising one. For that event wxGTK makes a DC on each paint of the
+// window or of any child, and the DC asks the theme for the window's font and
+// colours each time: for the main window, a cost on every frame the plot
+// draws.
+void ShowThemeBackgroundOnly(wxWindow* window);
+
 // Makes `combo` at least as wide as its longest choice needs.
 void FitSelectorToChoices(wxComboBox* combo);
 

@@ -43,6 +43,12 @@ void AddScreenCss(const char* css) {
 
 }  // namespace
 
+void ShowThemeBackgroundOnly(wxWindow* window) {
+    // An erase event nobody handles falls through to the system background,
+    // which this style draws straight away: the same pixels, without the DC.
+    window->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+}
+
 bool StartToolkitWithoutOpenGL(const std::function<bool()>& start) {
     // GDK reads GDK_GL once, as the display opens: with "disable" it asks no
     // GLX questions, so libGL, the DRI driver and LLVM are never loaded. The

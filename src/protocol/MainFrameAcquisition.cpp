@@ -41,6 +41,15 @@ private:
 }  // namespace
 
 void MainFrame::OnTimer(wxTimerEvent&) {
+    {
+        const LogGathering gathering(*this);
+        RunTick();
+    }
+    // What this tick and the steps since the last one logged, in one append.
+    FlushLog();
+}
+
+void MainFrame::RunTick() {
     // Waiting for a lost port to come back goes on under Hold: the board
     // should be found again whether or not the picture is frozen.
     if (IsWaitingForLostPort()) {
@@ -61,6 +70,7 @@ void MainFrame::OnAcquisitionStep() {
     // tests that tick by hand) is one too many: the steps run with the timer.
     if (!m_timer.IsRunning()) return;
     if (IsWaitingForLostPort() || !m_serialPort || !m_serialPort->IsOpen()) return;
+    const LogGathering gathering(*this);
     StepAcquisition(false);
     ReportLineErrors();
     CheckLineHealth();
