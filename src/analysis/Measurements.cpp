@@ -119,7 +119,8 @@ std::optional<double> TransitionSamples(const std::int16_t* s, std::size_t n,
     std::size_t next = 0;
     for (const double c : crossings) {
         while (next < others.size() && others[next] <= c) ++next;
-        const std::size_t lo = next == 0 ? 0 : static_cast<std::size_t>(std::ceil(others[next - 1]));
+        const std::size_t lo =
+            next == 0 ? 0 : static_cast<std::size_t>(std::ceil(others[next - 1]));
         const std::size_t hi =
             next == others.size() ? n - 1 : static_cast<std::size_t>(std::floor(others[next]));
         const std::size_t at = static_cast<std::size_t>(c);

@@ -3,7 +3,9 @@
 namespace Varnel {
 
 // Elsewhere the toolkit opens no OpenGL of its own accord.
-bool StartToolkitWithoutOpenGL(const std::function<bool()>& start) { return start(); }
+bool StartToolkitWithoutOpenGL(const std::function<bool()>& start) {
+    return start();
+}
 
 // Elsewhere the erase event costs no theme lookups.
 void ShowThemeBackgroundOnly(wxWindow*) {}

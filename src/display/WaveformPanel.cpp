@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
@@ -165,14 +166,46 @@ void WaveformPanel::DrawFocusFrame(wxDC& dc, const wxSize& size) const {
 namespace {
 
 // Text sizes for the model, measured on the DC that will draw the texts.
+// With `sizes`, a text measured in the last paint on the same DC kind, scale
+// and fonts takes the size it had; the rest are measured and kept for the
+// next paint, which keeps only what it asks for again.
 class DcTextMeasure : public TextMeasure {
 public:
+    using Sizes = std::map<std::pair<int, std::string>, TextSize>;
     DcTextMeasure(wxDC& dc, const WaveformPanel& panel) : m_dc(dc), m_panel(panel) {}
+    DcTextMeasure(wxDC& dc, const WaveformPanel& panel, std::string& measuredOn, Sizes& last,
+                  Sizes& current)
+        : m_dc(dc), m_panel(panel), m_last(&last), m_current(&current) {
+        const wxDCImpl& impl = *dc.GetImpl();
+        std::string on = typeid(impl).name();
+        on += ' ' + std::to_string(dc.GetContentScaleFactor());
+        for (const PlotFont font : {PlotFont::Labels, PlotFont::ScaleLabels, PlotFont::Banner}) {
+            on += '|' + panel.FontOf(font).GetNativeFontInfoDesc().utf8_string();
+        }
+        if (on != measuredOn) {
+            measuredOn = std::move(on);
+            last.clear();
+        }
+        current.clear();
+    }
+    ~DcTextMeasure() override {
+        if (m_last) m_last->swap(*m_current);
+    }
+    DcTextMeasure(const DcTextMeasure&) = delete;
+    DcTextMeasure& operator=(const DcTextMeasure&) = delete;
+
     TextSize Measure(const std::string& text, PlotFont font) const override {
-        SelectFont(m_dc, m_panel, font, m_font);
-        wxCoord tw = 0, th = 0;
-        m_dc.GetTextExtent(wxString::FromUTF8(text), &tw, &th);
-        return {tw, th};
+        if (!m_current) return MeasureOnDc(text, font);
+        std::pair<int, std::string> key(static_cast<int>(font), text);
+        if (const auto kept = m_current->find(key); kept != m_current->end()) return kept->second;
+        TextSize size;
+        if (const auto known = m_last->find(key); known != m_last->end()) {
+            size = known->second;
+        } else {
+            size = MeasureOnDc(text, font);
+        }
+        m_current->emplace(std::move(key), size);
+        return size;
     }
     static void SelectFont(wxDC& dc, const WaveformPanel& panel, PlotFont font, int& current) {
         if (current == static_cast<int>(font)) return;
@@ -181,8 +214,17 @@ public:
     }
 
 private:
+    TextSize MeasureOnDc(const std::string& text, PlotFont font) const {
+        SelectFont(m_dc, m_panel, font, m_font);
+        wxCoord tw = 0, th = 0;
+        m_dc.GetTextExtent(wxString::FromUTF8(text), &tw, &th);
+        return {tw, th};
+    }
+
     wxDC& m_dc;
     const WaveformPanel& m_panel;
+    Sizes* m_last = nullptr;
+    Sizes* m_current = nullptr;
     mutable int m_font = -1;
 };
 
@@ -241,7 +283,11 @@ void WaveformPanel::DrawGridLayer(wxDC& dc, const wxSize& size) {
 }
 
 void WaveformPanel::DrawOverlayLayer(wxDC& dc, const wxSize& size) {
-    m_model.ComposeOverlay(size.x, size.y, DcTextMeasure(dc, *this), m_overlay, m_scene);
+    {
+        const DcTextMeasure measure(dc, *this, m_textSizes.measuredOn, m_textSizes.last,
+                                    m_textSizes.current);
+        m_model.ComposeOverlay(size.x, size.y, measure, m_overlay, m_scene);
+    }
     Replay(dc, m_scene);
 }
 

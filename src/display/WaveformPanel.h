@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,6 +139,15 @@ private:
     bool m_drawnValid = false;
     PlotModel m_model;
     PlotScene m_scene;  // the strokes of the layer being drawn, reused
+    // The sizes of the texts the overlay measured in the last paint, and what
+    // they were measured on (the DC's kind and scale, the fonts): a readout's
+    // line is laid out for its size again only when its text or those change.
+    struct TextSizes {
+        std::string measuredOn;
+        std::map<std::pair<int, std::string>, TextSize> last;
+        std::map<std::pair<int, std::string>, TextSize> current;
+    };
+    TextSizes m_textSizes;
     OverlayState m_overlay;
     int m_dragCursor = -1;  // display/PanelOverlay.cpp: the cursor the mouse holds
 

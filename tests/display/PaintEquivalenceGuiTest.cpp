@@ -299,5 +299,56 @@ TEST_F(PaintEquivalenceTest, NextPictureLeavesNothingOfTheLastOne) {
     }
 }
 
+// The readouts' text sizes are kept from paint to paint while their texts,
+// the fonts and the DC stay: whatever changes (the figures with the frame,
+// the large labels, the banner), the picture must be the one a new panel,
+// which has measured nothing yet, draws.
+TEST_F(PaintEquivalenceTest, ReadoutsFollowTheirTextAndFontAsANewPanelDrawsThem) {
+    const Shape square = Shapes()[0];
+    const Shape sine = Shapes()[4];
+    PlotView readouts;
+    readouts.showSpectrum = {true, true};
+    readouts.options.measurements = true;
+    readouts.options.cursors = true;
+    PlotView large = readouts;
+    large.options.largeLabels = true;
+    struct Step {
+        const char* what;
+        const Shape& shape;
+        PlotView view;
+        const char* notice;
+    };
+    const std::vector<Step> steps = {{"square", square, readouts, ""},
+                                     {"sine: other figures", sine, readouts, ""},
+                                     {"sine again", sine, readouts, ""},
+                                     {"large labels", sine, large, ""},
+                                     {"banner", square, large, "Lost COM3"},
+                                     {"small labels again", square, readouts, "Lost COM3"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const FrameHeader header =
+            MakeFrameHeader(static_cast<std::uint32_t>(step.shape.ch1.size()));
+        m_panel->SetView(step.view);
+        m_panel->SetFrameData(step.shape.ch1, step.shape.ch2, header);
+        m_panel->SetNotice(step.notice);
+        const wxImage again = Render(false, step.shape.width, step.shape.height);
+
+        auto* fresh = new WaveformPanel(m_frame, wxID_ANY);
+        fresh->SetView(step.view);
+        fresh->SetFrameData(step.shape.ch1, step.shape.ch2, header);
+        fresh->SetNotice(step.notice);
+        wxBitmap bitmap(step.shape.width, step.shape.height, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            fresh->Draw(dc, wxSize(step.shape.width, step.shape.height));
+        }
+        fresh->Destroy();
+        const wxImage first = bitmap.ConvertToImage();
+        const std::size_t bytes =
+            static_cast<std::size_t>(step.shape.width) * step.shape.height * 3;
+        EXPECT_TRUE(std::equal(again.GetData(), again.GetData() + bytes, first.GetData()));
+    }
+}
+
 }  // namespace
 }  // namespace Varnel
