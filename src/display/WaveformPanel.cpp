@@ -13,6 +13,8 @@
 
 #ifdef VARNEL_HAVE_CAIRO
 #include <cairo.h>
+#include <pango/pangocairo.h>
+#include <wx/fontutil.h>
 #endif
 
 #include "display/DeviceScale.h"
@@ -260,6 +262,7 @@ void WaveformPanel::Replay(wxDC& dc, const PlotScene& scene) {
     for (const PlotStroke& s : scene) {
         switch (s.kind) {
             case PlotStroke::Kind::Text:
+                if (DrawTextFromLayout(dc, s)) break;
                 DcTextMeasure::SelectFont(dc, *this, s.font, font);
                 dc.SetTextForeground(ToColour(s.colour));
                 dc.DrawText(wxString::FromUTF8(s.text), s.x0, s.y0);
@@ -294,7 +297,7 @@ void WaveformPanel::DrawOverlayLayer(wxDC& dc, const wxSize& size) {
                                     m_textSizes.current);
         m_model.ComposeOverlay(size.x, size.y, measure, m_overlay, m_scene);
     }
-    Replay(dc, m_scene);
+    ReplayOverlay(dc);
 }
 
 void WaveformPanel::DrawReference(wxDC& dc, const wxSize& size) {
@@ -422,6 +425,76 @@ struct WaveformPanel::CairoLayer {
     cairo_surface_t* surface = nullptr;
 };
 
+// The overlay's texts as Pango layouts, kept from paint to paint: a line
+// whose text and font stay is drawn again without being laid out again, in
+// the steps wx's own DrawText takes on a Cairo context (the colour as the
+// source, the layout's top left at the point). Each paint keeps only the
+// layouts it drew.
+struct WaveformPanel::TextLayouts {
+    using Key = std::pair<std::string, std::string>;  // the font's description, the text
+    ~TextLayouts() {
+        for (auto* kept : {&last, &current}) {
+            for (auto& entry : *kept) g_object_unref(entry.second);
+        }
+    }
+    void EndPaint() {
+        for (auto& entry : last) g_object_unref(entry.second);
+        last.clear();
+        last.swap(current);
+    }
+    std::map<Key, PangoLayout*> last;
+    std::map<Key, PangoLayout*> current;
+    std::array<std::string, 3> fonts;  // the descriptions of the plot's fonts this paint
+    bool replaying = false;            // only the overlay's texts: the grid's are pixels
+};
+
+bool WaveformPanel::DrawTextFromLayout(wxDC& dc, const PlotStroke& stroke) {
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    if (!gc || gc->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer()) return false;
+    // wx scales fonts of its own on a dense screen: there its DrawText draws.
+    if (dc.GetContentScaleFactor() != 1.0) return false;
+    cairo_t* cr = static_cast<cairo_t*>(gc->GetNativeContext());
+    if (!cr || !m_textLayouts || !m_textLayouts->replaying) return false;
+    const wxFont font = FontOf(stroke.font);
+    const wxNativeFontInfo* info = font.GetNativeFontInfo();
+    if (!info || !info->description || font.GetUnderlined() || font.GetStrikethrough()) {
+        return false;
+    }
+    TextLayouts& layouts = *m_textLayouts;
+    std::string& description = layouts.fonts[static_cast<std::size_t>(stroke.font)];
+    if (description.empty()) description = font.GetNativeFontInfoDesc().utf8_string();
+    TextLayouts::Key key(description, stroke.text);
+    PangoLayout* layout = nullptr;
+    if (const auto kept = layouts.current.find(key); kept != layouts.current.end()) {
+        layout = kept->second;
+    } else if (const auto known = layouts.last.find(key); known != layouts.last.end()) {
+        layout = known->second;
+        layouts.last.erase(known);
+        layouts.current.emplace(std::move(key), layout);
+    } else {
+        layout = pango_cairo_create_layout(cr);
+        pango_layout_set_font_description(layout, info->description);
+        pango_layout_set_text(layout, stroke.text.data(), static_cast<int>(stroke.text.size()));
+        layouts.current.emplace(std::move(key), layout);
+    }
+    // A context with other font options or another matrix lays it out again.
+    pango_cairo_update_layout(cr, layout);
+    cairo_set_source_rgba(cr, stroke.colour.r / 255.0, stroke.colour.g / 255.0,
+                          stroke.colour.b / 255.0, 1.0);
+    cairo_move_to(cr, stroke.x0, stroke.y0);
+    pango_cairo_show_layout(cr, layout);
+    return true;
+}
+
+void WaveformPanel::ReplayOverlay(wxDC& dc) {
+    if (!m_textLayouts) m_textLayouts = std::make_unique<TextLayouts>();
+    m_textLayouts->fonts = {};
+    m_textLayouts->replaying = true;
+    Replay(dc, m_scene);
+    m_textLayouts->replaying = false;
+    m_textLayouts->EndPaint();
+}
+
 // RGB24 keeps each pixel as a native-endian 32-bit 0x00RRGGBB.
 WaveformPanel::LayerFormat WaveformPanel::CairoPixelFormat() {
     const std::uint32_t probe = 0x00010203u;
@@ -515,6 +588,15 @@ bool WaveformPanel::DrawThroughCairo(wxDC& dc, const wxSize& size, int scale) {
 }
 #else
 struct WaveformPanel::CairoLayer {};
+struct WaveformPanel::TextLayouts {};
+
+bool WaveformPanel::DrawTextFromLayout(wxDC&, const PlotStroke&) {
+    return false;
+}
+
+void WaveformPanel::ReplayOverlay(wxDC& dc) {
+    Replay(dc, m_scene);
+}
 
 bool WaveformPanel::CopyDrawnPixels(wxDC&, const wxSize&, const LayerFormat&) {
     return false;

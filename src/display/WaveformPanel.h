@@ -116,6 +116,7 @@ private:
         bool operator==(const GridKey& o) const;
     };
     struct CairoLayer;
+    struct TextLayouts;
     class GridSource;
 
     // `size` is in the plot's pixels; the layers hold `scale` device pixels
@@ -127,13 +128,19 @@ private:
     void ComposeLayer(const PixelLayer& layer, int scale);
     bool DrawThroughCairo(wxDC& dc, const wxSize& size, int scale);
     bool DrawThroughBitmap(wxDC& dc, const wxSize& size, int scale);
+    // A text stroke from a layout kept while its text and font stay, where
+    // the DC draws with Cairo at one device pixel a unit; false elsewhere.
+    bool DrawTextFromLayout(wxDC& dc, const PlotStroke& stroke);
+    // The overlay's scene, its texts from the kept layouts where they can be.
+    void ReplayOverlay(wxDC& dc);
     void OnDpiChanged(wxDPIChangedEvent& event);
 
     bool m_gridValid = false;
     GridKey m_gridKey;
-    std::vector<std::uint8_t> m_gridPixels;    // the grid layer, rows of width pixels
-    std::unique_ptr<CairoLayer> m_cairoLayer;  // pixel layer where the DC draws with Cairo
-    wxBitmap m_plotBitmap;                     // pixel layer elsewhere
+    std::vector<std::uint8_t> m_gridPixels;      // the grid layer, rows of width pixels
+    std::unique_ptr<CairoLayer> m_cairoLayer;    // pixel layer where the DC draws with Cairo
+    std::unique_ptr<TextLayouts> m_textLayouts;  // the overlay's texts, laid out
+    wxBitmap m_plotBitmap;                       // pixel layer elsewhere
     // What the last paint drew over the grid, and on which layer and grid:
     // while both are unchanged, only those pixels need the grid back.
     std::vector<PixelRect> m_drawn;
