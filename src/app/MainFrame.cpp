@@ -10,6 +10,7 @@
 #include "app/Branding.h"
 #include "app/ControlIds.h"
 #include "app/FrameHelpers.h"
+#include "app/NativeLook.h"
 #include "display/WaveformPanel.h"
 #include "remote/RemoteControl.h"
 #include "serial/SerialPort.h"
@@ -68,6 +69,7 @@ MainFrame::MainFrame()
       m_serialPort(std::make_unique<SerialPort>()),
       m_acquisition(*m_serialPort, [] { return AcquisitionCycle::Clock::now(); }) {
     SetIcons(LoadAppIcons());
+    ShowThemeBackgroundOnly(this);
     // A folder that cannot be made is told in the log once the pane exists.
     const wxString settingsFolder = GetSettingsFolder();
     const wxString folderProblem = MakeSettingsFolders();
@@ -96,6 +98,19 @@ MainFrame::MainFrame()
 MainFrame::~MainFrame() = default;
 
 void MainFrame::Log(const wxString& text) {
+    if (!m_logText) return;
+    m_logGathered += text;
+    if (!m_logGathering) FlushLog();
+}
+
+void MainFrame::FlushLog() {
+    if (m_logGathered.empty()) return;
+    wxString text;
+    text.swap(m_logGathered);
+    AppendToLogPane(text);
+}
+
+void MainFrame::AppendToLogPane(const wxString& text) {
     if (!m_logText) return;
     m_logText->AppendText(text);
     if (const int drop = m_logLines.Append(text.utf8_string())) {

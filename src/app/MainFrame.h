@@ -62,6 +62,31 @@ public:
 private:
     friend struct MainFrameTestPeer;
 
+    // The pane lays its text out, resizes and redraws after every append,
+    // and with Log TX on the acquisition writes four messages a frame, in
+    // steps a few milliseconds apart. While the acquisition runs (a tick or
+    // an extra step), Log gathers what it is given; the tick hands all of it
+    // to the pane in one append as it ends, so the pane takes at most one
+    // append a tick period. Anything logged outside goes in at once, after
+    // what was gathered, so the order stays as written.
+    class LogGathering {
+    public:
+        explicit LogGathering(MainFrame& frame) : m_frame(frame), m_outer(frame.m_logGathering) {
+            frame.m_logGathering = true;
+        }
+        ~LogGathering() { m_frame.m_logGathering = m_outer; }
+        LogGathering(const LogGathering&) = delete;
+        LogGathering& operator=(const LogGathering&) = delete;
+
+    private:
+        MainFrame& m_frame;
+        bool m_outer;
+    };
+    // Hands what was gathered to the pane now: at the end of a tick, and
+    // before a message box, whose loop may run for long.
+    void FlushLog();
+    void AppendToLogPane(const wxString& text);
+
     // app/MainFrame.cpp
     void OnCloseWindow(wxCloseEvent& event);
     void OnMenuClose(wxCommandEvent& event);
@@ -96,6 +121,7 @@ private:
 
     // protocol/MainFrameAcquisition.cpp
     void OnTimer(wxTimerEvent& event);
+    void RunTick();  // the tick's work, while its log is gathered
     void RequestFrame();
     void ProcessIncomingData();
     void ShowFrame(const DecodedFrame& frame);
@@ -308,6 +334,8 @@ private:
     wxCheckBox* m_logTxCheck = nullptr;
     wxTextCtrl* m_logText = nullptr;
     LogLines m_logLines;  // what the pane holds, so the oldest lines can go
+    bool m_logGathering = false;
+    wxString m_logGathered;  // gathered for the pane, in order (LogGathering)
     wxMenu* m_loadPresetMenu = nullptr;
 
     // Acquisition and front-panel state. The steady timer beats with the

@@ -2,6 +2,8 @@
 // call the compiler checks cannot go wrong the way a hand-typed signature can.
 #include <gtk/gtk.h>
 
+#include <cstdlib>
+
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/window.h>
@@ -40,6 +42,24 @@ void AddScreenCss(const char* css) {
 }
 
 }  // namespace
+
+void ShowThemeBackgroundOnly(wxWindow* window) {
+    // An erase event nobody handles falls through to the system background,
+    // which this style draws straight away: the same pixels, without the DC.
+    window->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+}
+
+bool StartToolkitWithoutOpenGL(const std::function<bool()>& start) {
+    // GDK reads GDK_GL once, as the display opens: with "disable" it asks no
+    // GLX questions, so libGL, the DRI driver and LLVM are never loaded. The
+    // visuals it picks then are the screen's own, which is all wx draws on.
+    constexpr const char* kName = "GDK_GL";
+    if (std::getenv(kName) != nullptr) return start();
+    setenv(kName, "disable", 1);
+    const bool started = start();
+    unsetenv(kName);
+    return started;
+}
 
 void FitSelectorToChoices(wxComboBox* combo) {
     // At the widths that suit the native Windows control, GTK would show "4."

@@ -179,6 +179,7 @@ void MainFrame::StopRecording() {
     }
     const wxString why = wxString::FromUTF8(m_recorder.Error());
     Log("Error: Recording stopped: " + why + "\n");
+    FlushLog();
     wxMessageBox(
         "The recording stopped: " + why + "\nThe " + summary + " written before can be opened.",
         "Record", wxOK | wxICON_ERROR, this);
