@@ -207,7 +207,6 @@ private:
     void ForgetOpenedCapture();  // Hold cleared: the board's frames again
     Recorder m_recorder;
     std::unique_ptr<wxTimer> m_recordTimer;  // once a second while recording
-    wxStaticText* m_recordIndicator = nullptr;
     wxString m_openedCapture;  // the file whose frame is on screen, or empty
     // app/MainFramePlotMenu.cpp: the caption Save Picture can put under the plot
     wxBitmap CaptionedPicture();

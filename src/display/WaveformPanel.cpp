@@ -129,6 +129,12 @@ void WaveformPanel::SetNotice(const std::string& text, bool staleFrame) {
     Refresh();
 }
 
+void WaveformPanel::SetRecording(const std::string& text) {
+    if (text == m_overlay.recording) return;
+    m_overlay.recording = text;
+    Refresh();
+}
+
 void WaveformPanel::OnSize(wxSizeEvent& event) {
     Refresh();
     event.Skip();
@@ -144,7 +150,9 @@ void WaveformPanel::OnPaint(wxPaintEvent&) {
 }
 
 void WaveformPanel::DrawOnScreen(wxDC& dc, const wxSize& size) {
+    m_drawingOnScreen = true;
     Draw(dc, size);
+    m_drawingOnScreen = false;
     if (HasFocus()) DrawFocusFrame(dc, size);
 }
 
@@ -241,7 +249,13 @@ void WaveformPanel::DrawGridLayer(wxDC& dc, const wxSize& size) {
 }
 
 void WaveformPanel::DrawOverlayLayer(wxDC& dc, const wxSize& size) {
-    m_model.ComposeOverlay(size.x, size.y, DcTextMeasure(dc, *this), m_overlay, m_scene);
+    if (m_drawingOnScreen || m_overlay.recording.empty()) {
+        m_model.ComposeOverlay(size.x, size.y, DcTextMeasure(dc, *this), m_overlay, m_scene);
+    } else {
+        OverlayState picture = m_overlay;
+        picture.recording.clear();
+        m_model.ComposeOverlay(size.x, size.y, DcTextMeasure(dc, *this), picture, m_scene);
+    }
     Replay(dc, m_scene);
 }
 
@@ -381,8 +395,9 @@ void WaveformPanel::ComposeLayer(const PixelLayer& target, int scale) {
     std::size_t restoreBytes = 0;
     if (sameLayer) {
         for (const PixelRect& r : m_drawn) {
-            restoreBytes += static_cast<std::size_t>(r.y1 - r.y0 + 1) *
-                            (kRowCostBytes + static_cast<std::size_t>(r.x1 - r.x0 + 1) * pixelBytes);
+            restoreBytes +=
+                static_cast<std::size_t>(r.y1 - r.y0 + 1) *
+                (kRowCostBytes + static_cast<std::size_t>(r.x1 - r.x0 + 1) * pixelBytes);
         }
     }
     if (sameLayer && restoreBytes < rowBytes * target.height / 2) {

@@ -92,7 +92,7 @@ struct MainFrameTestPeer {
     bool StartRecording(const wxString& path) { return frame->StartRecording(path); }
     void StopRecording() { frame->StopRecording(); }
     const Recorder& Recording() const { return frame->m_recorder; }
-    wxStaticText* RecordIndicator() { return frame->m_recordIndicator; }
+    const std::string& RecordIndicator() { return frame->m_waveformPanel->Recording(); }
     bool& PictureCaption() { return frame->m_pictureCaption; }
     void RefreshPortList() { frame->RefreshPortList(); }
     void AutoConnect() { frame->AutoConnect(); }
