@@ -10,7 +10,7 @@
 
 #include "SelectorOptions.h"
 #include "analysis/Measurements.h"
-#include "protocol/SampleCsv.h"
+#include "capture/SampleCsv.h"
 
 namespace Varnel::Cli {
 

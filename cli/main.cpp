@@ -25,14 +25,14 @@
 #include "SelectorOptions.h"
 #include "app/Branding.h"
 #include "protocol/BoardSetup.h"
-#include "protocol/CaptureFile.h"
+#include "capture/CaptureFile.h"
 #include "protocol/Commands.h"
-#include "protocol/SampleCsv.h"
+#include "capture/SampleCsv.h"
 #include "serial/BoardPort.h"
 #include "serial/PortNames.h"
 #include "serial/SerialPort.h"
 #include "settings/AtomicFile.h"
-#include "settings/SettingsFile.h"
+#include "settings/PanelState.h"
 
 namespace {
 
@@ -150,7 +150,8 @@ std::string OutputName(const std::string& out) {
 struct CaptureOptions {
     std::string port;
     long frames = 1;
-    SettingsRecord panel;  // the app's construction state, for whatever is not given
+    int scale1 = 0;
+    int scale2 = 0;
     std::optional<int> sweep;
     int probe1 = 10;
     int probe2 = 10;
@@ -178,20 +179,15 @@ private:
     Clock::time_point m_last;
 };
 
-// The app's initialisation sequence for these settings. Without --sweep the
-// board keeps the time base it has, so no sweep command goes out.
-int InitializeLikeTheApp(SerialPort& port, const std::string& name, const SettingsRecord& panel,
+// The app's initialisation sequence for the panel these options describe:
+// the app's start-up panel with the given scales. Without --sweep the board
+// keeps the time base it has, so no sweep command goes out.
+int InitializeLikeTheApp(SerialPort& port, const std::string& name, int scale1, int scale2,
                          std::optional<int> sweep) {
-    BoardSetup setup;
-    setup.scale1 = panel.scale1;
-    setup.scale2 = panel.scale2;
-    setup.syncSource = panel.syncSource;
-    setup.syncPolarity = panel.syncPolarity;
-    setup.syncPosition = panel.syncPos;
-    setup.syncLevel = panel.syncLevel;
-    setup.xyMode = sweep.value_or(panel.sweep) == 0;
-    setup.sweep = sweep.value_or(-1);
-    for (const std::string& command : InitializationCommands(setup)) {
+    PanelState panel = PanelState::StartUp();
+    panel.scale = {scale1, scale2};
+    panel.sweep = sweep.value_or(-1);
+    for (const std::string& command : InitializationCommands(BoardSetupOf(panel))) {
         if (!WriteCommand(port, command)) return Fail(kPortBusy, "cannot write to " + name);
     }
     return kOk;
@@ -213,7 +209,8 @@ int Capture(const CaptureOptions& o) {
     UseTheAppsPortsFolder();
     SerialPort port;
     if (const int status = OpenBoardPort(port, o.port)) return status;
-    if (const int status = InitializeLikeTheApp(port, o.port, o.panel, o.sweep)) return status;
+    if (const int status = InitializeLikeTheApp(port, o.port, o.scale1, o.scale2, o.sweep))
+        return status;
 
     Cli::CaptureLimits limits;
     limits.giveUpAfter = std::chrono::milliseconds(std::lround(o.timeoutSeconds * 1000));
@@ -291,10 +288,8 @@ int Measure(const Cli::MeasureOptions& o) {
     UseTheAppsPortsFolder();
     SerialPort port;
     if (const int status = OpenBoardPort(port, o.port)) return status;
-    SettingsRecord panel;
-    panel.scale1 = o.scale1;
-    panel.scale2 = o.scale2;
-    if (const int status = InitializeLikeTheApp(port, o.port, panel, o.sweep)) return status;
+    if (const int status = InitializeLikeTheApp(port, o.port, o.scale1, o.scale2, o.sweep))
+        return status;
 
     long rows = 0;
     const Cli::MeasureEnd end = Cli::MeasureFrames(
@@ -389,13 +384,12 @@ int main(int argc, char** argv) {
                      "Frames to capture (default 1); more than one adds a frame column")
         ->check(CLI::Range(1L, 1000000000L));
     capture
-        ->add_option("--scale1", cap.panel.scale1,
+        ->add_option("--scale1", cap.scale1,
                      "Channel 1 volts/div: 4.8V, 4.0V, 3.2V, 2.4V, 1.6V, 0.8V, 0.4V, 0.2V or "
                      "its index 0..7 (default 4.8V)")
         ->transform(Cli::ScaleWordOrIndex());
     capture
-        ->add_option("--scale2", cap.panel.scale2,
-                     "Channel 2 volts/div, as --scale1 (default 4.8V)")
+        ->add_option("--scale2", cap.scale2, "Channel 2 volts/div, as --scale1 (default 4.8V)")
         ->transform(Cli::ScaleWordOrIndex());
     capture
         ->add_option("--sweep", cap.sweep,
