@@ -84,6 +84,7 @@ MainFrame::MainFrame()
     LoadSettings(settingsFolder + PathSeparator() + "config.cfg");
     m_timer.Start(kTimerPeriodMs, wxTIMER_CONTINUOUS);
     AutoConnect();
+    m_lateKit.Start(m_clock(), SerialPort::PresentPorts());
 }
 
 MainFrame::~MainFrame() = default;

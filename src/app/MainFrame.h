@@ -10,9 +10,10 @@
 #include <wx/timer.h>
 
 #include "app/LogLines.h"
+#include "capture/Recorder.h"
 #include "protocol/AcquisitionCycle.h"
 #include "protocol/BoardSetup.h"
-#include "capture/Recorder.h"
+#include "serial/LateKitSearch.h"
 #include "serial/LineErrors.h"
 #include "serial/PortNames.h"
 #include "serial/Reconnect.h"
@@ -86,6 +87,10 @@ private:
     void ShowPortList(const PortListView& view);
     void SelectConnectedPort(const std::string& name);
     void Connected(const std::string& name);
+    // Once a tick: a kit plugged in after the start is looked for while the
+    // port in use does not answer (or none is open), and tried.
+    void LookForLateKit();
+    void ApplyLateKitStep(const SearchStep& step);
     // The trouble banner on the plot; an empty text takes it away.
     void SetNotice(const std::string& text, bool staleFrame = false);
 
@@ -174,7 +179,7 @@ private:
     BackgroundWriter& FileWriter();
     void WriteInBackground(const wxString& title, const wxString& path, const wxString& savedLine,
                            BackgroundWriter::Produce produce);
-    void FinishFileWrites();  // waits for them, and tells their outcomes
+    void FinishFileWrites();                         // waits for them, and tells their outcomes
     std::unique_ptr<BackgroundWriter> m_fileWriter;  // made on first use
 
     // app/MainFrameViewMenu.cpp: the View menu, the same items in the plot's context
@@ -207,7 +212,7 @@ private:
     void ForgetOpenedCapture();  // Hold cleared: the board's frames again
     Recorder m_recorder;
     std::unique_ptr<wxTimer> m_recordTimer;  // once a second while recording
-    wxString m_openedCapture;  // the file whose frame is on screen, or empty
+    wxString m_openedCapture;                // the file whose frame is on screen, or empty
     // app/MainFramePlotMenu.cpp: the caption Save Picture can put under the plot
     wxBitmap CaptionedPicture();
     std::vector<std::string> CaptionMeasurementLines() const;
@@ -274,6 +279,15 @@ private:
     ReconnectState m_reconnect;
     LineErrorBurst m_lineErrorBurst;
     int m_selectionAtClick = -1;
+    // The late kit's search, its clock (a test's own, else the steady one),
+    // and what it needs to know of the connection in use.
+    LateKitSearch m_lateKit;
+    std::function<LateKitSearch::Clock::time_point()> m_clock = [] {
+        return LateKitSearch::Clock::now();
+    };
+    bool m_portHandPicked = false;  // the user chose the port in use in the list
+    LateKitSearch::Clock::time_point m_connectedAt{};
+    std::uint64_t m_framesAtConnect = 0;
 
     // Preset items currently bound to OnLoadPresetItem (7000 .. 7000 + n - 1).
     int m_boundPresetItems = 0;

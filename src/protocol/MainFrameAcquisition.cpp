@@ -41,9 +41,11 @@ private:
 }  // namespace
 
 void MainFrame::OnTimer(wxTimerEvent&) {
+    LookForLateKit();
     // Waiting for a lost port to come back goes on under Hold: the board
-    // should be found again whether or not the picture is frozen.
-    if (IsWaitingForLostPort()) {
+    // should be found again whether or not the picture is frozen; not while
+    // a port that has just appeared is tried, which holds the line.
+    if (IsWaitingForLostPort() && !m_lateKit.Trying()) {
         TryReconnect();
         return;
     }

@@ -30,6 +30,23 @@ struct MainFrameTestPeer {
     explicit MainFrameTestPeer(MainFrame* f) : frame(f) {}
     MainFrame* frame;
 
+    // The late kit's search on a clock the test moves (from now on, with the
+    // ports present now as those of the start).
+    LateKitSearch::Clock::time_point fakeNow{};
+    void UseFakeClock() {
+        frame->m_clock = [this] { return fakeNow; };
+        frame->m_connectedAt = fakeNow;
+        frame->m_lateKit.Start(fakeNow, SerialPort::PresentPorts());
+    }
+    // Moves the fake clock on in steps of a tick, ticking after each.
+    void PassTime(std::chrono::milliseconds span) {
+        for (auto end = fakeNow + span; fakeNow < end;) {
+            fakeNow += std::chrono::milliseconds(kTimerPeriodMs());
+            Tick();
+        }
+    }
+    static int kTimerPeriodMs() { return MainFrame::kTimerPeriodMs; }
+
     void Tick(int count = 1) {
         wxTimerEvent event(frame->m_timer);
         for (int i = 0; i < count; ++i) frame->OnTimer(event);
