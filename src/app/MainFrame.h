@@ -10,6 +10,7 @@
 #include <wx/timer.h>
 
 #include "app/LogLines.h"
+#include "app/WindowFit.h"
 #include "capture/Recorder.h"
 #include "protocol/AcquisitionCycle.h"
 #include "protocol/BoardSetup.h"
@@ -63,6 +64,12 @@ private:
     void OnMenuClose(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnWebsite(wxCommandEvent& event);
+
+    // Size and place the window inside the work area of its display.
+    void PlaceWindow(const StoredGeometry& stored);
+    void OnShownPlace(wxShowEvent& event);
+    std::optional<ScreenRect> m_placeOnceShown;  // asked for again once on screen
+    bool m_placeHandlerBound = false;
 
     // app/MainFrameLayout.cpp
     void CreateControls();
