@@ -28,6 +28,7 @@ class wxComboBox;
 class wxFileDialogCustomizeHook;
 class wxListBox;
 class wxMenu;
+class wxSizer;
 class wxSlider;
 class wxStaticText;
 class wxTextCtrl;
@@ -73,6 +74,8 @@ private:
 
     // app/MainFrameLayout.cpp
     void CreateControls();
+    void PutStripGroups(int firstRow);
+    void FlowControlStrip();
 
     // serial/MainFrameConnection.cpp
     void RefreshPortList();
@@ -293,6 +296,11 @@ private:
     std::function<LateKitSearch::Clock::time_point()> m_clock = [] {
         return LateKitSearch::Clock::now();
     };
+    // The control strip's six groups and the two rows they flow into.
+    wxWindow* m_strip = nullptr;
+    std::vector<wxSizer*> m_stripGroups;
+    std::array<wxSizer*, 2> m_stripRows{};
+    int m_stripFirstRow = 0;
     bool m_portHandPicked = false;  // the user chose the port in use in the list
     LateKitSearch::Clock::time_point m_connectedAt{};
     std::uint64_t m_framesAtConnect = 0;
