@@ -142,6 +142,27 @@ TEST_F(HelpAndKeys, AGuideThatCannotBeShownIsNamedWithWhatFailed) {
         app.LogText().EndsWith("User guide: the page could not be read as HTML: " + path + "\n"));
 }
 
+// With the cursors on, the arrows move them and Space switches the pair,
+// but Tab still goes on to the next control, and Shift+Tab back: a keyboard
+// user is never held in the plot.
+TEST_F(HelpAndKeys, TabLeavesThePlotWithTheCursorsOn) {
+    MainFrameTestPeer& app = MakeFrame();
+    app.Menu(ID_ViewCursors);
+    ASSERT_TRUE(app.Panel().View().options.cursors);
+    wxWindow* plot = &app.Panel();
+    for (const int modifiers : {wxMOD_NONE, wxMOD_SHIFT}) {
+        SCOPED_TRACE(modifiers == wxMOD_NONE ? "Tab" : "Shift+Tab");
+        ShowAndFocus(plot);
+        const int active = app.Panel().Cursors().activeTime;
+        wxUIActionSimulator keys;
+        keys.Char(WXK_SPACE);
+        ASSERT_TRUE(YieldUntil([&] { return app.Panel().Cursors().activeTime != active; }));
+        keys.Char(WXK_TAB, modifiers);
+        EXPECT_TRUE(YieldUntil([&] { return wxWindow::FindFocus() != plot; }));
+        EXPECT_NE(wxWindow::FindFocus(), nullptr);
+    }
+}
+
 TEST_F(HelpAndKeys, KeysWorkTheirControlsAsAClickWould) {
     MainFrameTestPeer& app = MakeFrame();
     const struct {
