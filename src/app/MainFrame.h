@@ -144,6 +144,11 @@ private:
     void OnDefaults(wxCommandEvent& event);
     void OnSigGenWave(wxCommandEvent& event);
     void OnSigGenFreq(wxCommandEvent& event);
+    void OnSigGenAmplText(wxCommandEvent& event);
+    // The typed amplitude taken into the panel; false, with a message, when
+    // it is not one the generator makes.
+    bool TakeTypedAmplitude(std::size_t generator);
+    void SetGeneratorNote(std::size_t generator, const std::string& note);
     void OnSigGen1Set(wxCommandEvent& event);
     void OnSigGen2Set(wxCommandEvent& event);
     void OnLogTX(wxCommandEvent& event);
@@ -258,8 +263,13 @@ private:
     wxTextCtrl* m_sigGen2FreqText = nullptr;
     wxSlider* m_sigGen1AmplSlider = nullptr;
     wxSlider* m_sigGen2AmplSlider = nullptr;
-    wxStaticText* m_sigGen1AmplLabel = nullptr;
+    wxStaticText* m_sigGen1AmplLabel = nullptr;  // the unit beside the typed amplitude
     wxStaticText* m_sigGen2AmplLabel = nullptr;
+    // The amplitude typed in volts beside each slider, and the note under the
+    // rows of what the board was last sent.
+    std::array<wxTextCtrl*, 2> m_sigGenAmplText{};
+    wxStaticText* m_sigGenNote = nullptr;
+    std::array<std::string, 2> m_genNote;
     wxButton* m_sigGen1SetButton = nullptr;
     wxButton* m_sigGen2SetButton = nullptr;
     wxListBox* m_portList = nullptr;

@@ -8,6 +8,7 @@
 #include "app/StripFlow.h"
 #include "display/WaveformPanel.h"
 #include "protocol/Commands.h"
+#include "protocol/GeneratorRow.h"
 
 namespace Varnel {
 
@@ -192,16 +193,30 @@ void MainFrame::CreateControls() {
         row->Add(*g.freq, 0, wxRIGHT, 1);
         row->Add(new wxStaticText(sigGenBox, wxID_ANY, "Hz"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
                  3);
+        // 150 steps want a slider a hand can set: 120 px at least.
         *g.ampl = new wxSlider(sigGenBox, g.amplId, 50, 0, 150, wxDefaultPosition,
-                               FromDIP(wxSize(80, -1)), wxSL_HORIZONTAL);
+                               FromDIP(wxSize(120, -1)), wxSL_HORIZONTAL);
         row->Add(*g.ampl, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 1);
-        *g.amplLabel = new wxStaticText(sigGenBox, wxID_ANY, "0.50V");
+        const std::size_t index = g.amplId == ID_SigGen1Ampl ? 0 : 1;
+        m_sigGenAmplText[index] =
+            new wxTextCtrl(sigGenBox, index == 0 ? ID_SigGen1AmplText : ID_SigGen2AmplText, "0.50",
+                           wxDefaultPosition, FromDIP(wxSize(50, -1)), 0);
+        row->Add(m_sigGenAmplText[index], 0, wxRIGHT, 1);
+        *g.amplLabel = new wxStaticText(sigGenBox, wxID_ANY, "V");
         row->Add(*g.amplLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
         *g.set =
             new wxButton(sigGenBox, g.setId, "Set", wxDefaultPosition, FromDIP(wxSize(35, -1)));
         row->Add(*g.set, 0, 0, 0);
         sigGen->Add(row, 0, wxEXPAND | wxALL, 2);
     }
+    // The note never widens the group (which would change the strip's flow
+    // as it changes): it takes the rows' width and shortens its text to fit.
+    m_sigGenNote = new wxStaticText(sigGenBox, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                    wxDefaultSize, wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    m_sigGenNote->SetMinSize(wxSize(1, -1));
+    sigGen->Add(m_sigGenNote, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
+    SetGeneratorNote(0, kGeneratorNotKnown);
+    SetGeneratorNote(1, kGeneratorNotKnown);
     m_stripGroups.push_back(sigGen);
 
     // Connection.
@@ -233,10 +248,11 @@ void MainFrame::CreateControls() {
                        wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2);
     m_logText->SetFont(wxFont(8, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
                               false, wxEmptyString));
-    // Its least width stays the 200 px it was made with: otherwise a text
+    // Its least width is fixed, and narrower than it is made: otherwise a text
     // control's least width follows the widest it was ever given, and a window
-    // made narrower again would scroll.
-    m_logText->SetMinSize(FromDIP(wxSize(200, -1)));
+    // made narrower again would scroll; and the generators' typed amplitudes
+    // and wider sliders take the 70 px that the one row of 1320 px needs.
+    m_logText->SetMinSize(FromDIP(wxSize(130, -1)));
     log->Add(m_logText, 1, wxEXPAND | wxALL, 2);
     m_stripGroups.push_back(log);
     PutStripGroups(static_cast<int>(m_stripGroups.size()));
@@ -278,11 +294,11 @@ void MainFrame::FlowControlStrip() {
     // A window not laid out yet has no width to flow into.
     if (!m_strip || m_stripGroups.empty() || GetClientSize().x <= 0) return;
     // Under GTK a box's best size, which its group's least width takes, follows
-    // the widest the box was ever given: the log group's is its pane's 200 px
+    // the widest the box was ever given: the log group's is its pane's 130 px
     // and its frame, so a window made narrower again does not scroll.
     auto* logGroup = static_cast<wxStaticBoxSizer*>(m_stripGroups.back());
     logGroup->GetStaticBox()->CacheBestSize(
-        wxSize(FromDIP(210), logGroup->GetStaticBox()->GetBestSize().y));
+        wxSize(FromDIP(140), logGroup->GetStaticBox()->GetBestSize().y));
     std::vector<int> widths;
     for (wxSizer* group : m_stripGroups) widths.push_back(group->CalcMin().x + 6);
     const int available = GetClientSize().x - 10;

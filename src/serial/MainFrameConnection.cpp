@@ -4,6 +4,7 @@
 
 #include "app/MainFrame.h"
 #include "display/WaveformPanel.h"
+#include "protocol/GeneratorRow.h"
 #include "serial/BoardPort.h"
 #include "serial/PortNames.h"
 #include "serial/SerialPort.h"
@@ -58,6 +59,10 @@ void MainFrame::Connected(const std::string& name) {
     m_acquisition.StartConnection(name);
     InitializeHardware();
     ResendGenerators();
+    // What a board just connected plays is not known until a Set reaches it.
+    for (std::size_t g = 0; g < 2; ++g) {
+        if (m_generatorSet[g].empty()) SetGeneratorNote(g, kGeneratorNotKnown);
+    }
 }
 
 void MainFrame::AutoConnect() {

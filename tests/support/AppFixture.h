@@ -99,6 +99,8 @@ struct MainFrameTestPeer {
     wxSlider* SigGenAmpl(int g) {
         return g == 0 ? frame->m_sigGen1AmplSlider : frame->m_sigGen2AmplSlider;
     }
+    wxTextCtrl* SigGenAmplText(int g) { return frame->m_sigGenAmplText[g]; }
+    wxString SigGenNote() { return frame->m_sigGenNote->GetLabel(); }
     wxStaticText* SigGenAmplLabel(int g) {
         return g == 0 ? frame->m_sigGen1AmplLabel : frame->m_sigGen2AmplLabel;
     }
