@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,10 @@
 #include "app/LogLines.h"
 #include "app/WindowFit.h"
 #include "capture/Recorder.h"
+#include "display/PlotExtras.h"
 #include "protocol/AcquisitionCycle.h"
 #include "protocol/BoardSetup.h"
+#include "remote/RemoteOptions.h"
 #include "serial/LateKitSearch.h"
 #include "serial/LineErrors.h"
 #include "serial/PortNames.h"
@@ -35,6 +38,8 @@ class wxTextCtrl;
 
 namespace Varnel {
 
+class MainFrameResponseHost;
+class RemoteControl;
 class SerialPort;
 class WaveformPanel;
 
@@ -210,6 +215,26 @@ private:
     void SaveViewOptions();
     // The View menu's options, the one owner of them: the plot gets them whole.
     ViewOptions m_viewOptions;
+    // app/MainFrameMathMenu.cpp: the math trace M, the references and the
+    // phase readout; the same items in the plot's context menu.
+    void AppendMathSubmenu(wxMenu& menu) const;  // at the end of the View items
+    void BindMathCommands();
+    void AppendMathItems(wxMenu& menu) const;
+    template <class Menu>
+    void CheckMathItems(Menu& menu) const;
+    void OnMathItem(wxCommandEvent& event);
+    void OnReferenceItem(int slot, int action);
+    int FitMathScaleIndexNow() const;
+    void ApplyExtras();
+    bool LoadReferenceFrom(int slot, const wxString& path,
+                           int channel);  // false: refused, said why
+    void SaveReference(int slot);
+    void LoadReferences();
+    // M as an export column while it is on screen.
+    std::optional<MathColumn> MathColumnOnScreen() const;
+    // The Math menu's choices, the one owner of them: the plot gets them whole.
+    ExtrasView m_extras;
+    std::array<ReferenceTrace, kReferenceSlots> m_references;
 
     // capture/MainFrameCaptures.cpp: save and reopen a frame, record every frame
     void AppendCaptureItems(wxMenu& menu, bool withAccelerators) const;
@@ -233,6 +258,19 @@ private:
     std::vector<std::string> CaptionMeasurementLines() const;
     bool m_pictureCaption = false;  // the dialog's choice, kept for the session
 
+    // response/MainFrameResponse.cpp: Tools > Frequency Response..., a window
+    // of its own that rides on this window's acquisition; it is handed every
+    // frame and told when the line goes and comes back.
+    friend class MainFrameResponseHost;
+    wxMenu* CreateToolsMenu();
+    void OnFrequencyResponse(wxCommandEvent& event);
+    void ResponseSeesFrame(const DecodedFrame& frame);
+    void ResponseSeesLineLost(const std::string& why);
+    void ResponseSeesLineBack();
+    // Closing during a sweep: the board is put back before the port closes.
+    void ResponseBeforeClose();
+    std::shared_ptr<MainFrameResponseHost> m_response;  // made on first use
+
     // app/Accessibility.cpp, app/KeyCommands.cpp, app/UserGuide.cpp: names
     // for screen readers and a visible focus, keys for the scope's common
     // actions, the user's guide.
@@ -240,6 +278,22 @@ private:
     void BindKeyCommands();
     void OnKeyCommand(wxCommandEvent& event);
     void OnUserGuide(wxCommandEvent& event);
+
+    // remote/MainFrameRemote.cpp: File > Remote Control..., the server that
+    // lets scripts drive the window (RemoteControl runs their commands
+    // through the handlers above), and its options file.
+    friend class RemoteControl;
+    wxString RemoteOptionsPath() const;
+    void StartRemoteAtLaunch();
+    bool StartRemote(int port);
+    void StopRemote();
+    std::string RemoteStatus() const;
+    void PumpRemote();
+    void RemoteClientChanged(bool connected, const std::string& detail);
+    void OnRemoteControl(wxCommandEvent& event);
+    void ApplyRemoteOptions(const RemoteOptions& options);
+    RemoteOptions m_remoteOptions;
+    std::unique_ptr<RemoteControl> m_remote;
 
     // Controls (set by CreateControls; owned by the window tree).
     WaveformPanel* m_waveformPanel = nullptr;

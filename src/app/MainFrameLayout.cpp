@@ -44,6 +44,9 @@ void MainFrame::CreateControls() {
     fileMenu->AppendSeparator();
     AppendCaptureItems(*fileMenu, true);
     fileMenu->AppendSeparator();
+    fileMenu->Append(ID_RemoteControl, "Remote Control...",
+                     "Let scripts on this computer drive the window over SCPI");
+    fileMenu->AppendSeparator();
     fileMenu->Append(ID_Close, "Close\tCtrl+Q", "Close the application");
 
     auto* helpMenu = new wxMenu;
@@ -57,6 +60,7 @@ void MainFrame::CreateControls() {
     auto* menuBar = new wxMenuBar;
     menuBar->Append(fileMenu, "File");
     menuBar->Append(CreateViewMenu(), "View");
+    menuBar->Append(CreateToolsMenu(), "Tools");
     menuBar->Append(helpMenu, "Help");
     SetMenuBar(menuBar);
     BindCaptureCommands();
@@ -71,6 +75,7 @@ void MainFrame::CreateControls() {
     m_waveformPanel = new WaveformPanel(this, wxID_ANY);
     plotColumn->Add(m_waveformPanel, 1, wxEXPAND, 0);
     LoadViewOptions();
+    LoadReferences();
     m_syncPosSlider = new wxSlider(this, ID_SyncPos, 50, 0, 4000, wxDefaultPosition, wxDefaultSize,
                                    wxSL_HORIZONTAL);
     plotColumn->Add(m_syncPosSlider, 0, wxEXPAND | wxTOP, 2);

@@ -33,6 +33,9 @@ public:
     ~WaveformPanel() override;
 
     void SetView(const PlotView& view);
+    // M and the references, handed on to the model; each a repaint.
+    void SetExtras(const ExtrasView& view);
+    void SetReference(int slot, const ReferenceTrace& r);
     const PlotView& View() const { return m_model.View(); }
     const PlotModel& Model() const { return m_model; }
 
@@ -53,6 +56,9 @@ public:
     // it), placed where it hides no label or readout; empty: none.
     void SetRecording(const std::string& text);
     const std::string& Recording() const { return m_overlay.recording; }
+    // "Remote" in the corner while a script is connected.
+    void SetRemoteConnected(bool connected);
+    bool RemoteConnected() const { return m_overlay.remote; }
 
     // What OnPaint draws: Draw, and while the plot has the focus a frame
     // inside its edge that pictures and exports never carry.
@@ -113,6 +119,7 @@ private:
         PlotView view;
         int scale = 1;
         LayerFormat format;
+        std::string math;  // PlotModel::MathGridKey
         bool operator==(const GridKey& o) const;
     };
     struct CairoLayer;

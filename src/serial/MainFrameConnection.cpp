@@ -168,6 +168,7 @@ void MainFrame::CheckLineHealth() {
     m_acquisition.Reset();
     m_reconnect.Start(name);
     SetNotice("Lost " + name + ": waiting for it to come back", true);
+    ResponseSeesLineLost("Lost " + name);
 }
 
 // Once a tick: the driver's line errors would otherwise go unseen, because
@@ -188,6 +189,7 @@ void MainFrame::TryReconnect() {
     }
     Log("Reconnected to " + wxString(name) + "\n");
     Connected(name);
+    ResponseSeesLineBack();
 }
 
 void MainFrame::StopWaitingForLostPort() {
