@@ -48,4 +48,10 @@ void UseCompactStrip(wxWindow* strip);
 // so a keyboard user sees where Tab has gone; called once.
 void ShowKeyboardFocus();
 
+// Asks the window manager to put a top-level window that is not shown yet at
+// (x, y), as a place the user chose: window managers (openbox among them)
+// place a new window by their own rule and honour only a user's position.
+// Elsewhere the toolkit's own move is honoured and this does nothing.
+void RequestUserPosition(wxWindow* topLevel, int x, int y);
+
 }  // namespace Varnel

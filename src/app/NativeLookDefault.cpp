@@ -18,5 +18,6 @@ void UseCompactStrip(wxWindow*) {}
 void FitButtonToLabel(wxButton*) {}
 // Windows' sliders draw their own focus rectangle.
 void ShowKeyboardFocus() {}
+void RequestUserPosition(wxWindow*, int, int) {}
 
 }  // namespace Varnel

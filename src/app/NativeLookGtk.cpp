@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
+#include <string>
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -100,6 +101,17 @@ void ShowKeyboardFocus() {
     if (done) return;
     done = true;
     AddScreenCss(kFocusCss);
+}
+
+void RequestUserPosition(wxWindow* topLevel, int x, int y) {
+    GtkWidget* widget = topLevel ? topLevel->GetHandle() : nullptr;
+    if (!widget || !GTK_IS_WINDOW(widget) || x < 0 || y < 0) return;
+    // The one call of GTK 3 that marks a position as the user's (USPosition);
+    // a program's own (PPosition) is what such window managers ignore.
+    const std::string geometry = "+" + std::to_string(x) + "+" + std::to_string(y);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_window_parse_geometry(GTK_WINDOW(widget), geometry.c_str());
+    G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
 }  // namespace Varnel

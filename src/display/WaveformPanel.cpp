@@ -144,6 +144,12 @@ void WaveformPanel::SetNotice(const std::string& text, bool staleFrame) {
     Refresh();
 }
 
+void WaveformPanel::SetRecording(const std::string& text) {
+    if (text == m_overlay.recording) return;
+    m_overlay.recording = text;
+    Refresh();
+}
+
 void WaveformPanel::SetRemoteConnected(bool connected) {
     if (connected == m_overlay.remote) return;
     m_overlay.remote = connected;
@@ -165,7 +171,9 @@ void WaveformPanel::OnPaint(wxPaintEvent&) {
 }
 
 void WaveformPanel::DrawOnScreen(wxDC& dc, const wxSize& size) {
+    m_drawingOnScreen = true;
     Draw(dc, size);
+    m_drawingOnScreen = false;
     if (HasFocus()) DrawFocusFrame(dc, size);
 }
 
@@ -307,7 +315,14 @@ void WaveformPanel::DrawOverlayLayer(wxDC& dc, const wxSize& size) {
     {
         const DcTextMeasure measure(dc, *this, m_textSizes.measuredOn, m_textSizes.last,
                                     m_textSizes.current);
-        m_model.ComposeOverlay(size.x, size.y, measure, m_overlay, m_scene);
+        // The record indicator is for the screen: a saved picture never shows it.
+        if (m_drawingOnScreen || m_overlay.recording.empty()) {
+            m_model.ComposeOverlay(size.x, size.y, measure, m_overlay, m_scene);
+        } else {
+            OverlayState picture = m_overlay;
+            picture.recording.clear();
+            m_model.ComposeOverlay(size.x, size.y, measure, picture, m_scene);
+        }
     }
     ReplayOverlay(dc);
 }

@@ -53,6 +53,10 @@ public:
     void SetNotice(const std::string& text, bool staleFrame = false);
     const std::string& Notice() const { return m_overlay.notice; }
     bool FrameIsStale() const { return m_overlay.staleFrame; }
+    // The record indicator, on screen only (pictures and exports never carry
+    // it), placed where it hides no label or readout; empty: none.
+    void SetRecording(const std::string& text);
+    const std::string& Recording() const { return m_overlay.recording; }
     // "Remote" in the corner while a script is connected.
     void SetRemoteConnected(bool connected);
     bool RemoteConnected() const { return m_overlay.remote; }
@@ -163,7 +167,8 @@ private:
     };
     TextSizes m_textSizes;
     OverlayState m_overlay;
-    int m_dragCursor = -1;  // display/PanelOverlay.cpp: the cursor the mouse holds
+    bool m_drawingOnScreen = false;  // Draw is painting the window, not a picture
+    int m_dragCursor = -1;           // display/PanelOverlay.cpp: the cursor the mouse holds
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -53,9 +53,11 @@ void MainFrame::OnTimer(wxTimerEvent&) {
 void MainFrame::RunTick() {
     // A script's wait that ran out is answered whatever the line does.
     if (m_remote) m_remote->Tick();
+    LookForLateKit();
     // Waiting for a lost port to come back goes on under Hold: the board
-    // should be found again whether or not the picture is frozen.
-    if (IsWaitingForLostPort()) {
+    // should be found again whether or not the picture is frozen; not while
+    // a port that has just appeared is tried, which holds the line.
+    if (IsWaitingForLostPort() && !m_lateKit.Trying()) {
         TryReconnect();
         return;
     }
