@@ -256,7 +256,7 @@ int Capture(const CaptureOptions& o) {
         }
         std::string text;
         if (format != CaptureFormat::Csv) {
-            text = EncodeCapture(format, about, {frame, o.probe1, o.probe2}).value_or("");
+            text = EncodeCapture(format, about, {frame, o.probe1, o.probe2, 2, {}}).value_or("");
             if (text.empty()) return Fail(kOutputFailed, "the zip library failed");
         } else {
             if (captured == 0) text = SampleCsvPreamble(about, frame.header, framed);

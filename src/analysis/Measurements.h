@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "protocol/FrameHeader.h"
+#include "protocol/SampleRate.h"
 
 namespace Varnel {
 
@@ -65,9 +66,10 @@ double SampleSeconds(const FrameHeader& header);
 struct FrameMeasurements {
     ChannelMeasurements channel[2];
 };
+// `rate`, when known, is the frame's true rate (a file's), else the header's.
 FrameMeasurements MeasureFrame(const std::vector<std::int16_t>& channel1,
-                               const std::vector<std::int16_t>& channel2,
-                               const FrameHeader& header);
+                               const std::vector<std::int16_t>& channel2, const FrameHeader& header,
+                               const SampleRate& rate = {});
 
 // A value with an SI prefix and four significant digits, full stop as decimal
 // separator whatever the locale: "1.000kHz", "-707.1mV", "12.50us". An empty

@@ -89,6 +89,7 @@ void MainFrame::SaveCapture(const wxString& path) {
     capture.frame.header = m_waveformPanel->Model().Header();
     capture.frame.channel1 = m_waveformPanel->Model().Samples(0);
     capture.frame.channel2 = m_waveformPanel->Model().Samples(1);
+    capture.rate = m_waveformPanel->Model().Rate();
     capture.probeFactor1 = ProbeOf(m_probe1Combo);
     capture.probeFactor2 = ProbeOf(m_probe2Combo);
     SampleCsvSource about;
@@ -122,7 +123,7 @@ bool MainFrame::OpenCapture(const wxString& path) {
     m_panel.hold = true;
     if (m_holdCheck) m_holdCheck->SetValue(true);
     const DecodedFrame& f = read.capture->frame;
-    m_waveformPanel->SetFrameData(f.channel1, f.channel2, f.header);
+    m_waveformPanel->SetFrameData(f.channel1, f.channel2, f.header, read.capture->rate);
     m_openedCapture = name;
     SetTitle(wxString(Branding::kProduct) + " - " + name);
     Log("Opened capture: " + name + "\n");

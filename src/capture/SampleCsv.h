@@ -6,6 +6,7 @@
 
 #include "protocol/FrameAssembler.h"
 #include "protocol/FrameHeader.h"
+#include "protocol/SampleRate.h"
 
 namespace Varnel {
 
@@ -23,7 +24,11 @@ struct SampleCsvSource {
 // each starting with '#', so readers that skip a fixed number of lines can.
 // Then the column header line, with a leading "frame" column when `framed`.
 inline constexpr int kSampleCsvCommentLines = 7;
-std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& first, bool framed);
+// A `rate` the header's whole microseconds cannot say (a file of another
+// instrument saved again) is written on the SampleInterval line, as
+// "# SampleInterval: 0.125000 us; rate 8000000 Hz".
+std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& first, bool framed,
+                              const SampleRate& rate = {});
 
 // Appends one row per sample pair of `frame`:
 //   [frame,]index,time_s,ch1_counts,ch2_counts,ch1_V,ch2_V
@@ -32,11 +37,15 @@ std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& 
 // whole numbers), with a full stop whatever the locale. The volts are those at
 // the board's input, as the graticule and the measurements give them: the
 // probe factor is only named in the comment lines. `frameNumber` < 0 leaves
-// out the frame column. Values come from the frame's own header.
-void AppendSampleCsvRows(std::string& out, const DecodedFrame& frame, int frameNumber = -1);
+// out the frame column. Values come from the frame's own header, except for
+// a `rate` the header cannot say: then time_s = index / rate, with twelve
+// places (picoseconds).
+void AppendSampleCsvRows(std::string& out, const DecodedFrame& frame, int frameNumber = -1,
+                         const SampleRate& rate = {});
 
 // One frame as a complete file.
-std::string FormatSampleCsv(const SampleCsvSource& source, const DecodedFrame& frame);
+std::string FormatSampleCsv(const SampleCsvSource& source, const DecodedFrame& frame,
+                            const SampleRate& rate = {});
 
 // Probe selector index -> factor: 0 "10x" -> 10, 1 "1x" -> 1; anything else
 // (no selection) counts as 1x, so volts are never multiplied by a guess.

@@ -59,6 +59,13 @@ bool SampleCsvReader::ReadPreamble() {
                 number("# Ch2: ", " ", m_commentUv2);
             }
             if (l.substr(0, 10) == "# Points: ") number("# Points: ", " ", m_firstPoints);
+            if (l.substr(0, 18) == "# SampleInterval: ") {
+                const std::size_t at = l.find("; rate ");
+                const std::size_t hz = l.rfind(" Hz");
+                if (at != std::string_view::npos && hz != std::string_view::npos && hz > at + 7)
+                    m_commentRate = ParseSampleRateText(std::string(l.substr(at + 7, hz - at - 7)))
+                                        .value_or(SampleRate{});
+            }
             continue;
         }
         if (line == kColumns) return true;
@@ -91,9 +98,11 @@ bool SampleCsvReader::ParseRow(const std::string& line, Row& row) const {
     int k = 0;
     row.frame = 0;
     if (m_framed && !ParseInt(fields[k++], row.frame)) return false;
-    return ParseInt(fields[k], row.index) && ParseMicro(fields[k + 1], row.timeMicros) &&
-           ParseInt(fields[k + 2], row.counts[0]) && ParseInt(fields[k + 3], row.counts[1]) &&
-           ParseMicro(fields[k + 4], row.microvolts[0]) &&
+    // Times of a rate the board cannot make carry twelve places.
+    row.fineTime = !ParseMicro(fields[k + 1], row.timeMicros);
+    if (row.fineTime && !ParseDecimal(fields[k + 1], 12, 6, row.timePicos)) return false;
+    return ParseInt(fields[k], row.index) && ParseInt(fields[k + 2], row.counts[0]) &&
+           ParseInt(fields[k + 3], row.counts[1]) && ParseMicro(fields[k + 4], row.microvolts[0]) &&
            ParseMicro(fields[k + 5], row.microvolts[1]);
 }
 
@@ -137,7 +146,10 @@ bool SampleCsvReader::AddRow(const Row& row, Frame& frame) {
         m_error = TooManyPoints(n + 1);
         return false;
     }
-    if (row.index == 1) frame.timeOfSecond = row.timeMicros;
+    if (row.index == 1) {
+        frame.timeOfSecond = row.fineTime ? 0 : row.timeMicros;
+        frame.picosOfSecond = row.fineTime ? row.timePicos : 0;
+    }
     LearnScale(row, frame);
     f.channel1.push_back(static_cast<std::int16_t>(row.counts[0]));
     f.channel2.push_back(static_cast<std::int16_t>(row.counts[1]));
@@ -182,8 +194,15 @@ std::optional<SavedFrame> SampleCsvReader::FinishFrame(Frame& frame, bool fileEn
     }
     if (n < FrameHeader::kMinPoints) return Fail(TooFewPoints(n));
     m_lastPoints = static_cast<std::uint32_t>(n);
-    const long long interval =
+    long long interval =
         frame.timeOfSecond > 0 && frame.timeOfSecond < 4000000000LL ? frame.timeOfSecond : 1;
+    // A finer rate: the one the file names, else the one its time column gives.
+    SampleRate& rate = frame.capture.rate;
+    if (m_commentRate.Known())
+        rate = m_commentRate;
+    else if (frame.picosOfSecond > 0)
+        rate = SampleRate::Fraction(1000000000000ull, std::uint64_t(frame.picosOfSecond));
+    if (rate.Known()) interval = HeaderIntervalFor(rate);
     auto clampUv = [](long long v) {
         return static_cast<std::uint32_t>(std::clamp<long long>(v, 1, 4000000000LL));
     };

@@ -28,6 +28,8 @@ private:
         long long frame = 0;
         long long index = 0;
         long long timeMicros = 0;
+        long long timePicos = 0;  // when the time has more than six places
+        bool fineTime = false;
         long long counts[2] = {0, 0};
         long long microvolts[2] = {0, 0};
     };
@@ -41,8 +43,9 @@ private:
     struct Frame {
         SavedFrame capture;
         long long firstFrameNumber = 0;
-        long long timeOfSecond = 0;  // microseconds at index 1: the sample interval
-        long long uv[2] = {0, 0};    // microvolts per count, 0 until a sample shows it
+        long long timeOfSecond = 0;   // microseconds at index 1: the sample interval
+        long long picosOfSecond = 0;  // the same in picoseconds, from a finer time column
+        long long uv[2] = {0, 0};     // microvolts per count, 0 until a sample shows it
     };
 
     bool ReadPreamble();
@@ -66,6 +69,7 @@ private:
     bool m_probeInVoltsKnown[2] = {false, false};
     bool m_probeInVolts[2] = {false, false};  // an older file's volts at the probe tip
     std::uint32_t m_firstPoints = 0;
+    SampleRate m_commentRate;  // "; rate N Hz" on the SampleInterval line
     std::uint32_t m_lastPoints = 0;
     std::string m_line;      // the row being read
     std::string m_heldLine;  // the first row of the next frame, read ahead

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "protocol/FrameAssembler.h"
+#include "protocol/SampleRate.h"
 
 namespace Varnel {
 
@@ -14,7 +15,15 @@ struct SavedFrame {
     int probeFactor1 = 1;
     int probeFactor2 = 1;
     int channels = 2;  // a file with one channel reads back with channel 2 at zero
+    // The true rate of a frame read from a file, which the header's whole
+    // microseconds may only approximate; unknown: the header's.
+    SampleRate rate;
 };
+
+// The rate the frame was sampled at: its own, else its header's.
+inline SampleRate RateOf(const SavedFrame& saved) {
+    return saved.rate.Known() ? saved.rate : RateOf(saved.frame.header);
+}
 
 // What reading a file gave: a frame, or a sentence for the user saying why not.
 struct CaptureRead {

@@ -54,26 +54,31 @@ bool ParseHex(std::string_view text, std::uint8_t* out, std::size_t n) {
     return true;
 }
 
-// "1000000", "1 MHz", "250 kHz", "2.5MHz": what sigrok writes as samplerate.
-double ParseSampleRate(std::string_view text) {
+// "1000000", "1 MHz", "250 kHz", "2.5MHz": what sigrok writes as samplerate,
+// exactly (2.5 MHz is 2500000 Hz, not a float near it). Unknown for anything
+// else and for rates above 1 THz.
+SampleRate ParseSampleRate(std::string_view text) {
     text = Trim(text);
     std::size_t i = 0;
     while (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.')) ++i;
     long long micro = 0;
-    if (i == 0 || !ParseMicro(text.substr(0, i), micro)) return 0.0;
-    double value = double(micro) / 1e6;
+    if (i == 0 || !ParseMicro(text.substr(0, i), micro) || micro <= 0) return {};
+    std::uint64_t multiplier = 1;
     std::string_view unit = Trim(text.substr(i));
     if (!unit.empty()) {
         const char prefix = unit.front();
         if (prefix == 'k' || prefix == 'K')
-            value *= 1e3, unit.remove_prefix(1);
+            multiplier = 1000, unit.remove_prefix(1);
         else if (prefix == 'M')
-            value *= 1e6, unit.remove_prefix(1);
+            multiplier = 1000000, unit.remove_prefix(1);
         else if (prefix == 'G')
-            value *= 1e9, unit.remove_prefix(1);
-        if (!unit.empty() && unit != "Hz" && unit != "hz") return 0.0;
+            multiplier = 1000000000, unit.remove_prefix(1);
+        if (!unit.empty() && unit != "Hz" && unit != "hz") return {};
     }
-    return value;
+    // micro is below 1e18; 1 THz is 1e18 millionths of a hertz.
+    constexpr std::uint64_t kMostMicroHz = 1000000000000000000ull;
+    if (std::uint64_t(micro) > kMostMicroHz / multiplier) return {};
+    return SampleRate::Fraction(std::uint64_t(micro) * multiplier, 1000000);
 }
 
 // The zip in memory through libzip, closed (and freed) whatever happens.
@@ -160,7 +165,7 @@ ZipPtr OpenZip(std::string_view bytes, std::string& refusal) {
 
 // What the metadata entry says of the first device.
 struct SessionDevice {
-    double sampleRate = 0.0;
+    SampleRate sampleRate;
     std::map<int, std::string> analog;  // channel number -> its name
 };
 
@@ -203,7 +208,7 @@ std::optional<SessionDevice> ReadMetadata(zip_t* zip, std::string& refusal) {
     } else if (device.analog.size() > 2) {
         refusal = "It holds " + std::to_string(device.analog.size()) +
                   " analog channels; Varnel shows one or two.";
-    } else if (!(device.sampleRate > 0.0) || device.sampleRate > 1e12) {
+    } else if (!device.sampleRate.Known()) {
         refusal = "It gives no sample rate.";
     }
     if (!refusal.empty()) return std::nullopt;
@@ -240,6 +245,7 @@ bool ReadChannel(zip_t* zip, int channel, const std::string& name, std::vector<f
 struct OwnEntry {
     FrameHeader header;
     int probe[2] = {0, 0};
+    SampleRate rate;  // written only when the header's interval is not the true rate
 };
 
 std::optional<OwnEntry> ReadOwnEntry(zip_t* zip, std::size_t points) {
@@ -261,6 +267,8 @@ std::optional<OwnEntry> ReadOwnEntry(zip_t* zip, std::size_t points) {
             ParseInt(value, own.probe[0]);
         else if (key == "probe2")
             ParseInt(value, own.probe[1]);
+        else if (key == "rate")
+            own.rate = ParseSampleRateText(std::string(value)).value_or(SampleRate{});
     }
     const auto probeOk = [](int p) { return p > 0 && p <= 1000; };
     if (!haveHeader || own.header.Points() != points || !probeOk(own.probe[0]) ||
@@ -275,8 +283,11 @@ std::optional<std::string> EncodeSigrok(const SavedFrame& capture) {
     const DecodedFrame& f = capture.frame;
     const std::size_t n = std::min(f.channel1.size(), f.channel2.size());
     const std::string version = "2";
+    const SampleRate rate = RateOf(capture);
+    // sigrok keeps whole hertz: a board interval that does not divide a
+    // second is rounded there, and kept exactly in the header below.
     const std::string metadata = "[global]\nsigrok version=0.5.2\n\n[device 1]\nsamplerate=" +
-                                 std::to_string(SampleRate(f.header.SampleInterval())) +
+                                 std::to_string(rate.RoundedHertz()) +
                                  "\ntotal analog=2\nanalog1=CH1\nanalog2=CH2\n";
     std::string samples[2];
     const double scale[2] = {VoltsPerCount(f.header.UvPerCnt1()),
@@ -288,7 +299,8 @@ std::optional<std::string> EncodeSigrok(const SavedFrame& capture) {
     }
     const std::string own = "header=" + HexOf(f.header.bytes.data(), FrameHeader::kSize) +
                             "\nprobe1=" + std::to_string(capture.probeFactor1) +
-                            "\nprobe2=" + std::to_string(capture.probeFactor2) + "\n";
+                            "\nprobe2=" + std::to_string(capture.probeFactor2) + "\n" +
+                            (rate != RateOf(f.header) ? "rate=" + rate.Text() + "\n" : "");
 
     zip_error_t error;
     zip_error_init(&error);
@@ -363,6 +375,7 @@ CaptureRead DecodeSigrok(std::string_view bytes) {
     const std::optional<OwnEntry> own = channels == 2 ? ReadOwnEntry(zip.get(), n) : std::nullopt;
     if (own) {
         f.header = own->header;
+        capture.rate = own->rate.Known() ? own->rate : RateOf(f.header);
         capture.probeFactor1 = own->probe[0];
         capture.probeFactor2 = own->probe[1];
         VoltsToCountsAt(volts[0], double(f.header.UvPerCnt1()), f.channel1);
@@ -372,12 +385,9 @@ CaptureRead DecodeSigrok(std::string_view bytes) {
     std::uint32_t uv[2] = {1, 1};
     VoltsToCounts(volts[0], f.channel1, uv[0]);
     VoltsToCounts(volts[1], f.channel2, uv[1]);
-    const double interval = std::round(1e6 / device->sampleRate);
-    f.header = MakeHeader(static_cast<std::uint32_t>(n),
-                          interval < 1.0   ? 1u
-                          : interval > 4e9 ? 4000000000u
-                                           : static_cast<std::uint32_t>(interval),
-                          uv[0], uv[1]);
+    capture.rate = device->sampleRate;
+    f.header =
+        MakeHeader(static_cast<std::uint32_t>(n), HeaderIntervalFor(capture.rate), uv[0], uv[1]);
     return {capture, {}};
 }
 

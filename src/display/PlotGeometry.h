@@ -26,6 +26,9 @@ struct GridGeometry {
     int height = 0;
     std::uint32_t points = 0;          // N, samples per channel
     std::uint32_t sampleInterval = 0;  // T, microseconds per sample
+    // A file's true rate where T cannot say it (0 for every board frame): the
+    // time and frequency labels then follow it, in engineering units.
+    double fileRateHz = 0.0;
     int syncPosition = 0;              // P, 0..4000
     bool haveChannel1Samples = false;
 

@@ -19,7 +19,7 @@ void PlotModel::SetView(const PlotView& view) {
         }
     }
     // Turned on under Hold, the readout must show the frame already on screen.
-    if (measure) m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header);
+    if (measure) m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header, m_rate);
 }
 
 void PlotModel::UpdateSpectrum(int channel) {
@@ -39,13 +39,15 @@ void PlotModel::UpdateSpectrum(int channel) {
 }
 
 void PlotModel::SetFrame(const std::vector<std::int16_t>& channel1,
-                         const std::vector<std::int16_t>& channel2, const FrameHeader& header) {
+                         const std::vector<std::int16_t>& channel2, const FrameHeader& header,
+                         const SampleRate& rate) {
     if (&channel1 != &m_samples[0]) m_samples[0].assign(channel1.begin(), channel1.end());
     if (&channel2 != &m_samples[1]) m_samples[1].assign(channel2.begin(), channel2.end());
     m_header = header;
+    m_rate = rate.Known() ? rate : RateOf(header);
     for (int c = 0; c < 2; ++c) UpdateSpectrum(c);
     if (m_view.options.measurements) {
-        m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header);
+        m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header, m_rate);
     }
 }
 
@@ -53,6 +55,7 @@ void PlotModel::ClearFrame() {
     for (auto& samples : m_samples) samples.clear();
     for (auto& spectrum : m_spectrum) spectrum.clear();
     m_header = FrameHeader();
+    m_rate = SampleRate();
     m_measurements = FrameMeasurements();
 }
 
@@ -62,6 +65,7 @@ GridGeometry PlotModel::Grid(int width, int height) const {
     g.height = height;
     g.points = m_header.Points();
     g.sampleInterval = m_header.SampleInterval();
+    if (m_rate.Known() && m_rate != RateOf(m_header)) g.fileRateHz = m_rate.Hz();
     g.syncPosition = m_view.syncPosition;
     g.haveChannel1Samples = !m_samples[0].empty();
     return g;
@@ -118,7 +122,7 @@ void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, P
     for (int i = 0; frequencyLabels && i <= 10; ++i) {
         std::string label = o.spectrumZoom == 1
                                 ? g.FrequencyLabel(i)
-                                : ZoomedFrequencyLabel(i, g.sampleInterval, o.spectrumZoom);
+                                : ZoomedFrequencyLabel(i, m_rate.Hz(), o.spectrumZoom);
         const TextSize size = measure.Measure(label, PlotFont::Labels);
         m_spectrumMargin = size.height + 4;
         text(std::move(label),

@@ -83,13 +83,18 @@ public:
     void SetView(const PlotView& view);
     const PlotView& View() const { return m_view; }
 
+    // `rate`: the frame's true rate, for a file whose rate the header's
+    // whole microseconds cannot say; unknown: the header's.
     void SetFrame(const std::vector<std::int16_t>& channel1,
-                  const std::vector<std::int16_t>& channel2, const FrameHeader& header);
+                  const std::vector<std::int16_t>& channel2, const FrameHeader& header,
+                  const SampleRate& rate = {});
     void ClearFrame();
     bool HasFrame() const { return !m_samples[0].empty(); }
     const std::vector<std::int16_t>& Samples(int channel) const { return m_samples[channel]; }
     const std::array<std::vector<std::int16_t>, 2>& Samples() const { return m_samples; }
     const FrameHeader& Header() const { return m_header; }
+    // The rate every time figure of the frame on screen uses.
+    const SampleRate& Rate() const { return m_rate; }
     const std::vector<ComplexF>& Spectrum(int channel) const { return m_spectrum[channel]; }
     const FrameMeasurements& Measurements() const { return m_measurements; }
 
@@ -124,6 +129,7 @@ private:
     PlotView m_view;
     std::array<std::vector<std::int16_t>, 2> m_samples;
     FrameHeader m_header;
+    SampleRate m_rate;
     std::array<std::vector<ComplexF>, 2> m_spectrum;
     FrameMeasurements m_measurements;
     int m_spectrumMargin = 0;

@@ -45,8 +45,8 @@ void AddReadout(PlotScene& out, const TextMeasure& measure, int width, int heigh
     AddBox(out, at.x, at.y, boxWidth, boxHeight, lines.front().colour);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         AddTextStroke(out, std::move(lines[i].text),
-                {at.x + kPad, at.y + kPad + lineHeight * static_cast<int>(i)}, lines[i].colour,
-                PlotFont::ScaleLabels);
+                      {at.x + kPad, at.y + kPad + lineHeight * static_cast<int>(i)},
+                      lines[i].colour, PlotFont::ScaleLabels);
     }
 }
 
@@ -80,7 +80,7 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
         }
         std::vector<ReadoutLine> lines;
         for (std::string& text :
-             CursorLines(cursors, m_header.Points(), m_header.SampleInterval(), view.syncPosition,
+             CursorLines(cursors, m_header.Points(), m_rate.SecondsPerSample(), view.syncPosition,
                          VoltsPerCount(m_header, cursors.voltChannel))) {
             lines.push_back({std::move(text), CursorColour});
         }
@@ -103,7 +103,7 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
             const std::vector<ComplexF>& s = m_spectrum[c];
             if (!view.showSpectrum[c] || s.empty()) continue;
             peaks.push_back(
-                {SpectrumPeakLine(c, FindSpectrumPeak(s.data(), s.size(), SampleSeconds(m_header),
+                {SpectrumPeakLine(c, FindSpectrumPeak(s.data(), s.size(), m_rate.SecondsPerSample(),
                                                       VoltsPerCount(m_header, c))),
                  colours[c]});
         }
@@ -120,7 +120,8 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
     const NoticeLayout box = LayOutNotice(w, h, sizes);
     AddBox(out, box.x, box.y, box.width, box.height, NoticeColour);
     for (std::size_t i = 0; i < notice.size(); ++i) {
-        AddTextStroke(out, std::move(notice[i]), box.lineOrigins[i], NoticeColour, PlotFont::Banner);
+        AddTextStroke(out, std::move(notice[i]), box.lineOrigins[i], NoticeColour,
+                      PlotFont::Banner);
     }
 }
 

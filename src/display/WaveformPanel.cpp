@@ -95,8 +95,8 @@ void WaveformPanel::SetView(const PlotView& view) {
 
 void WaveformPanel::SetFrameData(const std::vector<std::int16_t>& channel1,
                                  const std::vector<std::int16_t>& channel2,
-                                 const FrameHeader& header) {
-    m_model.SetFrame(channel1, channel2, header);
+                                 const FrameHeader& header, const SampleRate& rate) {
+    m_model.SetFrame(channel1, channel2, header, rate);
     m_overlay.staleFrame = false;
     Refresh();
 }
@@ -272,9 +272,9 @@ bool WaveformPanel::GridKey::operator==(const GridKey& o) const {
     return width == o.width && height == o.height && syncPosition == o.syncPosition &&
            scaleMv == o.scaleMv && showTrace == o.showTrace && showSpectrum == o.showSpectrum &&
            xyMode == o.xyMode && points == o.points && sampleInterval == o.sampleInterval &&
-           haveChannel1Samples == o.haveChannel1Samples && spectrumDb == o.spectrumDb &&
-           spectrumZoom == o.spectrumZoom && largeLabels == o.largeLabels && scale == o.scale &&
-           format == o.format;
+           fileRateHz == o.fileRateHz && haveChannel1Samples == o.haveChannel1Samples &&
+           spectrumDb == o.spectrumDb && spectrumZoom == o.spectrumZoom &&
+           largeLabels == o.largeLabels && scale == o.scale && format == o.format;
 }
 
 WaveformPanel::GridKey WaveformPanel::CurrentGridKey(const wxSize& size, int scale,
@@ -291,6 +291,7 @@ WaveformPanel::GridKey WaveformPanel::CurrentGridKey(const wxSize& size, int sca
     key.xyMode = view.xyMode;
     key.points = model.Header().Points();
     key.sampleInterval = model.Header().SampleInterval();
+    key.fileRateHz = model.Grid(size.x, size.y).fileRateHz;
     key.haveChannel1Samples = model.HasFrame();
     key.spectrumDb = view.options.spectrumDb;
     key.spectrumZoom = view.options.spectrumZoom;
@@ -381,8 +382,9 @@ void WaveformPanel::ComposeLayer(const PixelLayer& target, int scale) {
     std::size_t restoreBytes = 0;
     if (sameLayer) {
         for (const PixelRect& r : m_drawn) {
-            restoreBytes += static_cast<std::size_t>(r.y1 - r.y0 + 1) *
-                            (kRowCostBytes + static_cast<std::size_t>(r.x1 - r.x0 + 1) * pixelBytes);
+            restoreBytes +=
+                static_cast<std::size_t>(r.y1 - r.y0 + 1) *
+                (kRowCostBytes + static_cast<std::size_t>(r.x1 - r.x0 + 1) * pixelBytes);
         }
     }
     if (sameLayer && restoreBytes < rowBytes * target.height / 2) {

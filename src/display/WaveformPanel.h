@@ -37,7 +37,8 @@ public:
     const PlotModel& Model() const { return m_model; }
 
     void SetFrameData(const std::vector<std::int16_t>& channel1,
-                      const std::vector<std::int16_t>& channel2, const FrameHeader& header);
+                      const std::vector<std::int16_t>& channel2, const FrameHeader& header,
+                      const SampleRate& rate = {});
     // Forgets the frame on screen (its samples would be misread under new
     // scales or sweep); the plot shows the grid alone until the next frame.
     void ClearFrame();
@@ -112,6 +113,7 @@ private:
         bool xyMode = false;
         std::uint32_t points = 0;
         std::uint32_t sampleInterval = 0;
+        double fileRateHz = 0.0;
         bool haveChannel1Samples = false;
         bool spectrumDb = false;
         int spectrumZoom = 1;

@@ -335,7 +335,7 @@ TEST_F(CliTest, CaptureFormatComesFromTheOptionOrTheExtension) {
         std::vector<DecodedFrame> frames = FramesTheBoardSent();
         ASSERT_GE(frames.size(), 1u);
         const int probe1 = c.format == CaptureFormat::Wav ? 1 : 10;
-        SavedFrame expected{frames.front(), probe1, 10};
+        SavedFrame expected{frames.front(), probe1, 10, 2, {}};
         switch (c.format) {
             case CaptureFormat::Sigrok: {
                 const CaptureRead read = DecodeSigrok(bytes);

@@ -28,14 +28,14 @@ TEST(MeasureOverlay, CursorTimesCountFromTheGridOrigin) {
         {0.5, 0, 0.010},
     };
     for (const Case& c : cases) {
-        EXPECT_NEAR(CursorSeconds(c.fraction, 4000, 5, c.syncPosition), c.seconds, 1e-12)
+        EXPECT_NEAR(CursorSeconds(c.fraction, 4000, 5e-6, c.syncPosition), c.seconds, 1e-12)
             << c.fraction << " " << c.syncPosition;
     }
     CursorSet cursors;
     cursors.timeX = {0.25, 0.30};  // 200 samples, 1 ms apart
     cursors.voltY = {0.4, 0.6};    // +409.6 and -409.6 counts
     cursors.voltChannel = 1;
-    const std::vector<std::string> lines = CursorLines(cursors, 4000, 5, 512, 1e-3);
+    const std::vector<std::string> lines = CursorLines(cursors, 4000, 5e-6, 512, 1e-3);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "t1 0.000s  t2 1.000ms");
     EXPECT_EQ(lines[1], "\xCE\x94t 1.000ms  1/\xCE\x94t 1.000kHz");
@@ -122,10 +122,10 @@ TEST(MeasureOverlay, DecibelAndZoomedFrequencyLabels) {
     EXPECT_EQ(DbLabel(3), "0dBV");
     EXPECT_EQ(DbLabel(10), "-70dBV");
     // 10 us per sample: 50 kHz at half the sample rate.
-    EXPECT_EQ(ZoomedFrequencyLabel(10, 10, 1), "50kHz");
-    EXPECT_EQ(ZoomedFrequencyLabel(1, 10, 20), "250Hz");
-    EXPECT_EQ(ZoomedFrequencyLabel(3, 10, 10), "1.5kHz");
-    EXPECT_EQ(ZoomedFrequencyLabel(0, 10, 5), "0Hz");
+    EXPECT_EQ(ZoomedFrequencyLabel(10, 1e5, 1), "50kHz");
+    EXPECT_EQ(ZoomedFrequencyLabel(1, 1e5, 20), "250Hz");
+    EXPECT_EQ(ZoomedFrequencyLabel(3, 1e5, 10), "1.5kHz");
+    EXPECT_EQ(ZoomedFrequencyLabel(0, 1e5, 5), "0Hz");
 }
 
 }  // namespace

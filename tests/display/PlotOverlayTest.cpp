@@ -184,7 +184,7 @@ TEST(PlotOverlay, CursorsAreLinesAtTheirPixels) {
     EXPECT_EQ(r.box->x0, 48);
     EXPECT_EQ(r.box->y1, kH - 36);
     const std::vector<std::string> lines =
-        CursorLines(state.cursors, 1024, 4, view.syncPosition, VoltsPerCount(model.Header(), 0));
+        CursorLines(state.cursors, 1024, 4e-6, view.syncPosition, VoltsPerCount(model.Header(), 0));
     ASSERT_EQ(r.lines.size(), lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(r.lines[i]->text, lines[i]);
 

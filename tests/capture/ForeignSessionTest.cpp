@@ -1,0 +1,147 @@
+// sigrok sessions as other instruments write them, at the rates real scopes
+// sample at: each is read with its true rate, and every time figure of the
+// plot, the readout and a file saved from it follows that rate. The truth is
+// the signal each session is made of.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/Measurements.h"
+#include "capture/CaptureFile.h"
+#include "capture/SampleCsvReader.h"
+#include "capture/SessionFiles.h"
+#include "capture/SigrokSession.h"
+#include "display/PlotModel.h"
+
+namespace Varnel {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Session {
+    const char* name;
+    const char* rateText;  // as the metadata gives it
+    SampleRate rate;       // what it means
+    std::size_t points;
+    int chunks;
+    double toneHz;
+    double amplitude;            // volts
+    double offset;               // volts
+    const char* timeLabel;       // grid line 1
+    const char* frequencyLabel;  // the right edge, half the rate
+};
+
+const Session kSessions[] = {
+    {"1 kHz", "1 kHz", SampleRate::Hertz(1000), 4096, 1, 23.0, 1.5, 0.0, "400mSec", "500Hz"},
+    {"44.1 kHz", "44100", SampleRate::Hertz(44100), 4096, 1, 1000.0, 0.075, 0.0, "9.07mSec",
+     "22.1kHz"},
+    {"1 MHz", "1 MHz", SampleRate::Hertz(1000000), 4096, 1, 23000.0, 1.5, 0.0, "400uSec",
+     "500000Hz"},
+    {"2.5 MHz with offset", "2.5 MHz", SampleRate::Hertz(2500000), 4096, 1, 23000.0, 1.0, 4.4,
+     "160uSec", "1.25MHz"},
+    {"8 MHz in chunks", "8000000", SampleRate::Hertz(8000000), 8192, 3, 23000.0, 2.0, 0.0,
+     "100uSec", "4MHz"},
+    {"100 MHz", "100 MHz", SampleRate::Hertz(100000000), 4096, 1, 2.3e6, 0.5, 0.0, "4uSec",
+     "50MHz"},
+};
+
+std::vector<float> Tone(const Session& s) {
+    std::vector<float> volts(s.points);
+    for (std::size_t i = 0; i < s.points; ++i) {
+        volts[i] = float(
+            s.offset + s.amplitude * std::sin(2 * kPi * s.toneHz * double(i) / s.rate.Hz() + 0.3));
+    }
+    return volts;
+}
+
+// One analog channel after eight logic ones, as a logic analyser with an
+// analog input writes it, in `chunks` entries.
+std::string SessionBytes(const Session& s) {
+    const std::vector<float> volts = Tone(s);
+    std::vector<std::pair<std::string, std::string>> entries = {
+        {"version", "2\n"},
+        {"metadata", std::string("[global]\nsigrok version=0.5.2\n\n[device 1]\n"
+                                 "capturefile=logic-1\ntotal probes=8\nsamplerate=") +
+                         s.rateText + "\ntotal analog=1\nanalog9=A0\n"},
+    };
+    const std::size_t per = (volts.size() + s.chunks - 1) / s.chunks;
+    for (int c = 0; c < s.chunks; ++c) {
+        const std::size_t from = c * per;
+        const std::size_t to = std::min(volts.size(), from + per);
+        entries.push_back({"analog-1-9-" + std::to_string(c + 1),
+                           Testing::Floats({volts.begin() + from, volts.begin() + to})});
+    }
+    return Testing::Zip(entries);
+}
+
+// The readout of the plot showing the frame: its frequency, through the
+// same model the window draws with.
+std::optional<double> PlotFrequency(const SavedFrame& saved) {
+    PlotModel model;
+    PlotView view;
+    view.options.measurements = true;
+    model.SetView(view);
+    model.SetFrame(saved.frame.channel1, saved.frame.channel2, saved.frame.header, saved.rate);
+    return model.Measurements().channel[0].frequencyHz;
+}
+
+TEST(ForeignSession, EachRateIsReadAndUsedExactly) {
+    for (const Session& s : kSessions) {
+        SCOPED_TRACE(s.name);
+        const CaptureRead read = DecodeSigrok(SessionBytes(s));
+        ASSERT_TRUE(read.capture) << read.error;
+        const SavedFrame& saved = *read.capture;
+        EXPECT_EQ(saved.rate, s.rate);
+        EXPECT_EQ(saved.frame.header.Points(), s.points);
+        EXPECT_EQ(saved.frame.header.SampleInterval(), HeaderIntervalFor(s.rate));
+
+        const std::optional<double> hz = PlotFrequency(saved);
+        ASSERT_TRUE(hz);
+        EXPECT_NEAR(*hz, s.toneHz, s.toneHz * 1e-3);
+
+        PlotModel model;
+        model.SetFrame(saved.frame.channel1, saved.frame.channel2, saved.frame.header, saved.rate);
+        const GridGeometry grid = model.Grid(1000, 600);
+        EXPECT_EQ(grid.TimeLabel(1), s.timeLabel);
+        EXPECT_EQ(grid.FrequencyLabel(10), s.frequencyLabel);
+
+        // Saved again, as a session and as our CSV, the rate comes back.
+        const CaptureRead session = DecodeSigrok(EncodeSigrok(saved).value());
+        ASSERT_TRUE(session.capture) << session.error;
+        EXPECT_EQ(RateOf(*session.capture), s.rate);
+        EXPECT_EQ(session.capture->frame.channel1, saved.frame.channel1);
+        std::istringstream csv(EncodeCapture(CaptureFormat::Csv, {}, saved).value());
+        SampleCsvReader reader(csv);
+        const std::optional<SavedFrame> back = reader.Next();
+        ASSERT_TRUE(back) << reader.Error();
+        EXPECT_EQ(RateOf(*back), s.rate);
+        EXPECT_EQ(back->frame.channel1, saved.frame.channel1);
+        const std::optional<double> again = PlotFrequency(*back);
+        ASSERT_TRUE(again);
+        EXPECT_DOUBLE_EQ(*again, *hz);
+    }
+}
+
+// The times in a CSV saved from a fast capture stay apart: 8 MHz is 125 ns a
+// sample, which six places of a second would write as 0 for every sample.
+TEST(ForeignSession, CsvTimesOfAFastRateCarryPicoseconds) {
+    const Session& s = kSessions[4];
+    const CaptureRead read = DecodeSigrok(SessionBytes(s));
+    ASSERT_TRUE(read.capture);
+    const std::string csv = EncodeCapture(CaptureFormat::Csv, {}, *read.capture).value();
+    EXPECT_NE(csv.find("# SampleInterval: 0.125000 us; rate 8000000 Hz\n"), std::string::npos);
+    EXPECT_NE(csv.find("\n3,0.000000375000,"), std::string::npos);
+    // A board frame's file is as it always was.
+    SavedFrame board = *read.capture;
+    board.rate = SampleRate();
+    board.frame.header.SetSampleInterval(4);
+    const std::string plain = EncodeCapture(CaptureFormat::Csv, {}, board).value();
+    EXPECT_NE(plain.find("# SampleInterval: 4 us\n"), std::string::npos);
+    EXPECT_NE(plain.find("\n3,0.000012,"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace Varnel
