@@ -82,7 +82,7 @@ CaptureRead Refuse(std::string why) {
     return r;
 }
 
-std::string TooManyPoints(std::size_t n) {
+std::string TooManyPoints(std::uint64_t n) {
     return "It holds " + std::to_string(n) + " points per channel; at most " +
            std::to_string(FrameHeader::kMaxPoints) + " can be shown.";
 }

@@ -44,7 +44,7 @@ bool ParseMicro(std::string_view text, long long& micro);
 bool ParseDecimal(std::string_view text, int places, int wholeDigits, long long& value);
 
 CaptureRead Refuse(std::string why);
-std::string TooManyPoints(std::size_t n);
+std::string TooManyPoints(std::uint64_t n);
 std::string TooFewPoints(std::size_t n);
 
 }  // namespace Varnel::CaptureDetail

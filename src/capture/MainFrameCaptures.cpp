@@ -114,7 +114,7 @@ bool MainFrame::OpenCapture(const wxString& path) {
     const CaptureRead read = ReadCapture(ToFsPath(path));
     const wxString name = wxFileName(path).GetFullName();
     if (!read.capture) {
-        Log("Error: Could not open " + name + "\n");
+        Log("Error: Could not open " + name + ": " + wxString::FromUTF8(read.error) + "\n");
         wxMessageBox(name + " cannot be opened as a capture.\n" + wxString::FromUTF8(read.error),
                      "Open Capture", wxOK | wxICON_ERROR, this);
         return false;

@@ -143,7 +143,7 @@ bool SampleCsvReader::AddRow(const Row& row, Frame& frame) {
         return false;
     }
     if (n >= FrameHeader::kMaxPoints) {
-        m_error = TooManyPoints(n + 1);
+        m_error = TooManyPoints(n + 1 + CountRestOfFrame(frame));
         return false;
     }
     if (row.index == 1) {
@@ -154,6 +154,20 @@ bool SampleCsvReader::AddRow(const Row& row, Frame& frame) {
     f.channel1.push_back(static_cast<std::int16_t>(row.counts[0]));
     f.channel2.push_back(static_cast<std::int16_t>(row.counts[1]));
     return true;
+}
+
+// The rows after this one that still belong to the frame, read and counted,
+// not kept: a refusal for size gives the frame's true length.
+std::uint64_t SampleCsvReader::CountRestOfFrame(const Frame& frame) {
+    std::uint64_t rows = 0;
+    for (;;) {
+        Row row;
+        const RowRead got = ReadRow(row, 0);
+        if (got == RowRead::End || got == RowRead::Bad || StartsAnotherFrame(row, frame))
+            return rows;
+        ++rows;
+        if (got == RowRead::LastRow) return rows;
+    }
 }
 
 // The scale of each channel, from the first sample that is not zero.

@@ -53,6 +53,7 @@ private:
     RowRead ReadRow(Row& row, std::size_t rowNumber);
     bool StartsAnotherFrame(const Row& row, const Frame& frame) const;
     bool AddRow(const Row& row, Frame& frame);
+    std::uint64_t CountRestOfFrame(const Frame& frame);
     void LearnScale(const Row& row, Frame& frame);
     std::optional<SavedFrame> FinishFrame(Frame& frame, bool fileEnded);
     std::optional<SavedFrame> Fail(std::string why);

@@ -215,19 +215,35 @@ std::optional<SessionDevice> ReadMetadata(zip_t* zip, std::string& refusal) {
     return device;
 }
 
+std::string ChunkName(int channel, int chunk) {
+    return "analog-1-" + std::to_string(channel) + "-" + std::to_string(chunk);
+}
+
+// The points of a channel's chunks from `chunk` on, by the sizes the zip's
+// directory gives, without reading them: what a refusal for size says.
+std::uint64_t PointsFrom(zip_t* zip, int channel, int chunk) {
+    std::uint64_t points = 0;
+    for (;; ++chunk) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(zip, ChunkName(channel, chunk).c_str(), 0, &st) != 0) return points;
+        if (st.valid & ZIP_STAT_SIZE) points += st.size / 4;
+    }
+}
+
 // Step 3: one channel's samples, from its chunks analog-1-<channel>-1, -2, ...
-// in order, never more than a frame can hold.
+// in order, never more than a frame can hold; a channel that holds more is
+// refused with all of its points counted.
 bool ReadChannel(zip_t* zip, int channel, const std::string& name, std::vector<float>& volts,
                  std::string& refusal) {
     for (int chunk = 1;; ++chunk) {
-        const std::string entry =
-            "analog-1-" + std::to_string(channel) + "-" + std::to_string(chunk);
+        const std::string entry = ChunkName(channel, chunk);
         const zip_uint64_t room = 4 * (zip_uint64_t(FrameHeader::kMaxPoints) + 1 - volts.size());
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat(zip, entry.c_str(), 0, &st) != 0) return true;
         if ((st.valid & ZIP_STAT_SIZE) && st.size > room) {
-            refusal = TooManyPoints(volts.size() + st.size / 4);
+            refusal = TooManyPoints(volts.size() + PointsFrom(zip, channel, chunk));
             return false;
         }
         const std::optional<std::string> data = ReadEntry(zip, entry.c_str(), room);

@@ -69,6 +69,10 @@ TEST_F(Captures, FileThatIsNoCaptureIsRefusedWithTheReason) {
     EXPECT_EQ(app.Panel().Model().Samples(), before);
     EXPECT_FALSE(app.Hold());
     EXPECT_EQ(app.frame->GetTitle(), "Varnel");
+    // The log keeps the reason after the message box has gone.
+    EXPECT_TRUE(app.LogText().EndsWith("Error: Could not open notes.csv: It is not a Varnel "
+                                       "sample file (no column header line).\n"))
+        << app.LogText();
 }
 
 TEST_F(Captures, RecordingTakesEveryFrameAndPausesUnderHold) {

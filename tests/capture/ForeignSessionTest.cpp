@@ -145,3 +145,56 @@ TEST(ForeignSession, CsvTimesOfAFastRateCarryPicoseconds) {
 
 }  // namespace
 }  // namespace Varnel
+
+namespace Varnel {
+namespace {
+
+std::string OversizedSession(std::size_t chunkPoints, int chunks) {
+    std::vector<std::pair<std::string, std::string>> entries = {
+        {"version", "2\n"},
+        {"metadata", "[device 1]\nsamplerate=10 MHz\ntotal analog=1\nanalog1=CH1\n"},
+    };
+    const std::vector<float> chunk(chunkPoints, 0.25f);
+    for (int c = 1; c <= chunks; ++c)
+        entries.push_back({"analog-1-1-" + std::to_string(c), Testing::Floats(chunk)});
+    return Testing::Zip(entries);
+}
+
+std::string LongCsv(std::size_t rows) {
+    std::string text =
+        "# Varnel\n# Points: 4096\nframe,index,time_s,ch1_counts,ch2_counts,ch1_V,ch2_V\n";
+    for (std::size_t i = 0; i < rows; ++i)
+        text += "0," + std::to_string(i) + ",0.000001,1,1,0.000001,0.000001\n";
+    return text;
+}
+
+// A file too large for a frame says how large it is: every chunk counted,
+// every row of the frame counted, in 64 bits.
+TEST(ForeignSession, AFileTooLargeForAFrameSaysItsTrueSize) {
+    struct Case {
+        const char* name;
+        std::string reason;
+        const char* holds;
+    };
+    std::string csvReason;
+    {
+        std::istringstream in(LongCsv(40000));
+        SampleCsvReader reader(in);
+        EXPECT_FALSE(reader.Next());
+        csvReason = reader.Error();
+    }
+    const Case cases[] = {
+        {"eight chunks", DecodeSigrok(OversizedSession(8000, 8)).error, "64000"},
+        {"one chunk", DecodeSigrok(OversizedSession(40000, 1)).error, "40000"},
+        {"the first chunk fits", DecodeSigrok(OversizedSession(30000, 3)).error, "90000"},
+        {"csv", csvReason, "40000"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.reason, std::string("It holds ") + c.holds +
+                                " points per channel; at most 32768 can be shown.")
+            << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace Varnel
