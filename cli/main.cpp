@@ -23,10 +23,10 @@
 #include "Capture.h"
 #include "Measure.h"
 #include "app/Branding.h"
-#include "protocol/BoardSetup.h"
 #include "capture/CaptureFile.h"
-#include "protocol/Commands.h"
 #include "capture/SampleCsv.h"
+#include "protocol/BoardSetup.h"
+#include "protocol/Commands.h"
 #include "serial/BoardPort.h"
 #include "serial/PortNames.h"
 #include "serial/SerialPort.h"
@@ -146,6 +146,13 @@ std::string OutputName(const std::string& out) {
     return out == "-" ? std::string("standard output") : out;
 }
 
+// "cannot write NAME", with the reason when the name is no regular file.
+std::string CannotWrite(const std::string& out) {
+    const std::string why = out == "-" ? std::string() : NotARegularFile(out);
+    return "cannot write " + OutputName(out) +
+           (why.empty() ? "" : ": " + why + " Nothing was written.");
+}
+
 struct CaptureOptions {
     std::string port;
     long frames = 1;
@@ -203,7 +210,7 @@ int Capture(const CaptureOptions& o) {
     }
     // An output that cannot be written is found out before the board is touched.
     CsvOutput output(o.out);
-    if (!output.Write({})) return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
+    if (!output.Write({})) return Fail(kOutputFailed, CannotWrite(o.out));
 
     UseTheAppsPortsFolder();
     SerialPort port;
@@ -264,7 +271,7 @@ int Capture(const CaptureOptions& o) {
         }
         if (!output.Write(text)) {
             if (output.ReaderGone()) return kOk;
-            return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
+            return Fail(kOutputFailed, CannotWrite(o.out));
         }
         ++captured;
     }
@@ -272,7 +279,7 @@ int Capture(const CaptureOptions& o) {
 
     if (captured > 0 && !output.Finish()) {
         if (output.ReaderGone()) return kOk;
-        return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
+        return Fail(kOutputFailed, CannotWrite(o.out));
     }
     if (status != kOk) {
         Fail(status, problem + "; " + std::to_string(captured) + " of " + std::to_string(o.frames) +
@@ -283,7 +290,7 @@ int Capture(const CaptureOptions& o) {
 
 int Measure(const Cli::MeasureOptions& o) {
     CsvOutput output(o.out);
-    if (!output.Write({})) return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
+    if (!output.Write({})) return Fail(kOutputFailed, CannotWrite(o.out));
     UseTheAppsPortsFolder();
     SerialPort port;
     if (const int status = OpenBoardPort(port, o.port)) return status;
@@ -296,7 +303,7 @@ int Measure(const Cli::MeasureOptions& o) {
     port.Close();
     // Whatever ended the run, the rows so far make a complete file.
     if (end == Cli::MeasureEnd::OutputFailed || !output.Finish()) {
-        return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
+        return Fail(kOutputFailed, CannotWrite(o.out));
     }
     const std::string written = "; " + std::to_string(rows) + " rows written";
     switch (end) {

@@ -21,11 +21,12 @@
 #include "app/ControlIds.h"
 #include "app/FrameHelpers.h"
 #include "app/MainFrame.h"
+#include "capture/SampleCsv.h"
 #include "display/PictureCaption.h"
 #include "display/PlotExport.h"
 #include "display/WaveformPanel.h"
-#include "capture/SampleCsv.h"
 #include "serial/SerialPort.h"
+#include "settings/AtomicFile.h"
 #include "settings/BackgroundWriter.h"
 #include "settings/FsPath.h"
 
@@ -136,7 +137,8 @@ void MainFrame::SavePicture(const wxString& path) {
     // Encoding a large plot as PNG takes about a tenth of a second: the
     // writer's thread does it, from an image that only it touches.
     auto image = std::make_shared<const wxImage>(picture.ConvertToImage());
-    WriteInBackground("Save Picture", path, "Saved picture: ", [image] { return PngBytes(*image); });
+    WriteInBackground("Save Picture", path,
+                      "Saved picture: ", [image] { return PngBytes(*image); });
 }
 
 BackgroundWriter& MainFrame::FileWriter() {
@@ -219,9 +221,12 @@ void MainFrame::ExportSamples(const wxString& path) {
 }
 
 bool MainFrame::ReportExportFailure(const wxString& title, const wxString& path) {
-    Log("Error: Could not write " + path + "\n");
-    wxMessageBox("Could not write " + path + ".\nNothing was written.", title, wxOK | wxICON_ERROR,
-                 this);
+    // A name that is no regular file is refused before anything is made.
+    const wxString why = wxString::FromUTF8(NotARegularFile(ToFsPath(path)));
+    Log("Error: Could not write " + path + (why.empty() ? wxString() : ": " + why) + "\n");
+    wxMessageBox("Could not write " + path + ".\n" + (why.empty() ? wxString() : why + "\n") +
+                     "Nothing was written.",
+                 title, wxOK | wxICON_ERROR, this);
     return false;
 }
 

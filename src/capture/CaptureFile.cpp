@@ -62,7 +62,9 @@ bool WriteCapture(const std::filesystem::path& path, CaptureFormat format,
         return false;
     }
     if (!WriteFileAtomically(path, *bytes)) {
-        error = "Could not write " + path.u8string() + ". Nothing was written.";
+        const std::string why = NotARegularFile(path);
+        error = "Could not write " + path.u8string() + ". " + (why.empty() ? "" : why + " ") +
+                "Nothing was written.";
         return false;
     }
     return true;

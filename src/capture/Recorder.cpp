@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "settings/AtomicFile.h"
+
 namespace Varnel {
 
 namespace {
@@ -25,6 +27,11 @@ bool Recorder::Start(const std::filesystem::path& path, const SampleCsvSource& a
     m_bytes = 0;
     m_started = now;
     m_lastFlush = now;
+    // Opening a FIFO would wait for a reader, and a device is no recording.
+    if (const std::string why = NotARegularFile(path); !why.empty()) {
+        m_error = "Could not create " + path.u8string() + ". " + why;
+        return false;
+    }
     m_out.open(path, std::ios::binary | std::ios::trunc);
     if (!m_out.is_open()) {
         m_error = "Could not create " + path.u8string();

@@ -1,8 +1,11 @@
-// Failures only POSIX systems can stage: a device that is always full, and a
+// Failures only POSIX systems can stage: a file that can grow no further (the
+// process's file size limit, which fails a write as a full disk does), and a
 // folder removed while a file in it is still open (Windows refuses that).
 #include "capture/Recorder.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 
@@ -19,11 +22,38 @@ DecodedFrame Frame(int seed) {
     return Testing::RecorderFrame(seed);
 }
 
+// Writes beyond `bytes` fail for as long as it lives, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        m_signal = ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        ::signal(SIGXFSZ, m_signal);
+    }
+    bool Set() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    void (*m_signal)(int) = nullptr;
+    bool m_set = false;
+};
+
 using RecorderFailureTest = Testing::RecorderFixture;
 
 TEST_F(RecorderFailureTest, FullDiskStopsTheRecordingWithAReason) {
     Recorder recorder;
-    ASSERT_TRUE(recorder.Start("/dev/full", m_about, m_t0));
+    // A device is no place for a recording (and /dev/full is always full).
+    EXPECT_FALSE(recorder.Start("/dev/full", m_about, m_t0));
+    EXPECT_NE(recorder.Error().find("It is a device"), std::string::npos) << recorder.Error();
+    const FileSizeLimit limit(1000);
+    ASSERT_TRUE(limit.Set());
+    ASSERT_TRUE(recorder.Start(m_path, m_about, m_t0));
     ASSERT_TRUE(recorder.Add(Frame(1), 1, 1, m_t0));
     EXPECT_FALSE(recorder.Tick(m_t0 + milliseconds(1000)));
     EXPECT_FALSE(recorder.IsRecording());

@@ -1,6 +1,7 @@
 // varnel-cli run as a program against the simulated board on a pseudo-terminal,
 // with its own settings folder, the way a user runs it beside the app.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -205,6 +206,31 @@ TEST_F(CliTest, CaptureAndMeasureInitialiseTheBoardAsTheAppDoes) {
         EXPECT_EQ(std::vector<std::string>(received.begin(), received.begin() + c.sent.size()),
                   c.sent);
     }
+}
+
+// --out writes only where a file may be replaced: a FIFO or a device node is
+// refused before the board is touched, with status 6, and stays as it was.
+TEST_F(CliTest, CaptureRefusesToReplaceAFifoOrADevice) {
+    const fs::path fifo = m_dir / "pipe.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", m_dir / "null.csv");
+    struct Case {
+        fs::path out;
+        fs::file_type stays;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {fifo, fs::file_type::fifo, "It is a FIFO (a named pipe), not a regular file."},
+        {m_dir / "null.csv", fs::file_type::character, "It is a device, not a regular file."},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = RunCli({"capture", "--port", "COM215", "--out", c.out.string()});
+        EXPECT_EQ(run.status, 6) << c.out;
+        EXPECT_EQ(run.err, "varnel-cli: cannot write " + c.out.string() + ": " + c.reason +
+                               " Nothing was written.\n");
+        EXPECT_EQ(fs::status(c.out).type(), c.stays) << c.out;
+    }
+    EXPECT_TRUE(fs::is_symlink(m_dir / "null.csv"));
 }
 
 // One frame, so no frame column. The second time the board leaves the first
