@@ -183,7 +183,7 @@ void MainFrame::StopRecording() {
     const wxString why = wxString::FromUTF8(m_recorder.Error());
     Log("Error: Recording stopped: " + why + "\n");
     wxMessageBox(
-        "The recording stopped: " + why + "\nThe " + summary + " written before can be opened.",
+        "The recording stopped: " + why + "\n" + wxString::FromUTF8(RecordingKeptText(m_recorder)),
         "Record", wxOK | wxICON_ERROR, this);
 }
 

@@ -70,8 +70,9 @@ TEST_F(Captures, FileThatIsNoCaptureIsRefusedWithTheReason) {
     EXPECT_FALSE(app.Hold());
     EXPECT_EQ(app.frame->GetTitle(), "Varnel");
     // The log keeps the reason after the message box has gone.
-    EXPECT_TRUE(app.LogText().EndsWith("Error: Could not open notes.csv: It is not a Varnel "
-                                       "sample file (no column header line).\n"))
+    EXPECT_TRUE(
+        app.LogText().EndsWith("Error: Could not open notes.csv: It is not a Varnel "
+                               "sample file (no column header line).\n"))
         << app.LogText();
 }
 

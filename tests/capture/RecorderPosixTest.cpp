@@ -8,8 +8,11 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "capture/RecorderFixture.h"
+#include "capture/SampleCsvReader.h"
+#include "settings/AtomicFile.h"
 
 namespace Varnel {
 namespace {
@@ -60,6 +63,43 @@ TEST_F(RecorderFailureTest, FullDiskStopsTheRecordingWithAReason) {
     EXPECT_NE(recorder.Error().find("disk full"), std::string::npos) << recorder.Error();
 }
 
+// The disk fills in the middle of the sixth frame of twenty handed over at
+// once: the file is cut back to the end of the fifth, reads back as five
+// whole frames, and the message says five.
+TEST_F(RecorderFailureTest, AFullDiskLeavesTheFileAtItsLastWholeFrame) {
+    std::string expected = SampleCsvPreamble(m_about, Frame(0).header, true);
+    std::size_t fiveAndAHalf = 0;
+    for (int f = 0; f < 6; ++f) {
+        const std::size_t before = expected.size();
+        AppendSampleCsvRows(expected, Frame(f), f);
+        if (f == 5) {
+            fiveAndAHalf = before + (expected.size() - before) / 2;
+            expected.resize(before);
+        }
+    }
+    Recorder recorder;
+    {
+        const FileSizeLimit limit(fiveAndAHalf);
+        ASSERT_TRUE(limit.Set());
+        ASSERT_TRUE(recorder.Start(m_path, m_about, m_t0));
+        for (int f = 0; f < 20; ++f) ASSERT_TRUE(recorder.Add(Frame(f), 1, 1, m_t0));
+        EXPECT_FALSE(recorder.Tick(m_t0 + milliseconds(1000)));
+    }
+    EXPECT_FALSE(recorder.IsRecording());
+    EXPECT_EQ(recorder.Frames(), 20u);
+    EXPECT_EQ(recorder.SavedFrames(), 5u);
+    EXPECT_FALSE(recorder.FileGone());
+    EXPECT_EQ(ReadWholeFile(m_path), expected);
+    EXPECT_EQ(RecordingKeptText(recorder),
+              "run.csv holds the 5 whole frames written before; they can be opened.");
+    std::ifstream in(m_path, std::ios::binary);
+    SampleCsvReader reader(in);
+    int read = 0;
+    while (reader.Next()) ++read;
+    EXPECT_EQ(read, 5);
+    EXPECT_EQ(reader.Error(), "");
+}
+
 TEST_F(RecorderFailureTest, VanishedFolderStopsTheRecordingWithAReason) {
     Recorder recorder;
     ASSERT_TRUE(recorder.Start(m_path, m_about, m_t0));
@@ -70,6 +110,8 @@ TEST_F(RecorderFailureTest, VanishedFolderStopsTheRecordingWithAReason) {
     EXPECT_FALSE(recorder.Tick(m_t0 + milliseconds(2000)));
     EXPECT_FALSE(recorder.IsRecording());
     EXPECT_NE(recorder.Error().find("is gone"), std::string::npos) << recorder.Error();
+    EXPECT_TRUE(recorder.FileGone());
+    EXPECT_EQ(RecordingKeptText(recorder), "Nothing of the recording was kept.");
 }
 
 }  // namespace
