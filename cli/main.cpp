@@ -263,7 +263,11 @@ int Capture(const CaptureOptions& o) {
         }
         std::string text;
         if (format != CaptureFormat::Csv) {
-            text = EncodeCapture(format, about, {frame, o.probe1, o.probe2, 2, {}}).value_or("");
+            SavedFrame saved;
+            saved.frame = frame;
+            saved.probeFactor1 = o.probe1;
+            saved.probeFactor2 = o.probe2;
+            text = EncodeCapture(format, about, saved).value_or("");
             if (text.empty()) return Fail(kOutputFailed, "the zip library failed");
         } else {
             if (captured == 0) text = SampleCsvPreamble(about, frame.header, framed);

@@ -233,11 +233,14 @@ double SampleSeconds(const FrameHeader& header) {
 
 FrameMeasurements MeasureFrame(const std::vector<std::int16_t>& channel1,
                                const std::vector<std::int16_t>& channel2, const FrameHeader& header,
-                               const SampleRate& rate) {
+                               const FrameOrigin& origin) {
     FrameMeasurements m;
-    const double t = rate.Known() ? rate.SecondsPerSample() : SampleSeconds(header);
+    const double t = origin.rate.Known() ? origin.rate.SecondsPerSample() : SampleSeconds(header);
     m.channel[0] = MeasureChannel(channel1.data(), channel1.size(), t, VoltsPerCount(header, 0));
     m.channel[1] = MeasureChannel(channel2.data(), channel2.size(), t, VoltsPerCount(header, 1));
+    if (origin.clipped) {
+        for (int c = 0; c < 2; ++c) m.channel[c].clipped = (*origin.clipped)[c];
+    }
     return m;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -66,10 +67,41 @@ double SampleSeconds(const FrameHeader& header);
 struct FrameMeasurements {
     ChannelMeasurements channel[2];
 };
-// `rate`, when known, is the frame's true rate (a file's), else the header's.
+// What a frame read from another instrument's file knows beyond its header.
+// Its counts were scaled from volts to fit the plot, so their ends say
+// nothing of clipping: the file's samples do.
+struct FrameOrigin {
+    SampleRate rate;  // the true rate; unknown: the header's
+    // Per channel, whether the file's samples clip (see ClippedInFile); empty:
+    // a board frame, clipped at the converter's ends.
+    std::optional<std::array<bool, 2>> clipped;
+};
+
+// A file's channel clips where a run of at least kClipRunSamples samples sits
+// at its own extreme, either sign: a peak passes its top once, a clipped one
+// stays there. A channel that never moves does not clip.
+inline constexpr std::size_t kClipRunSamples = 8;
+template <typename T>
+bool ClippedInFile(const std::vector<T>& samples) {
+    if (samples.empty()) return false;
+    T high = samples[0], low = samples[0];
+    for (const T& v : samples) {
+        if (v > high) high = v;
+        if (v < low) low = v;
+    }
+    if (!(high > low)) return false;
+    std::size_t runHigh = 0, runLow = 0;
+    for (const T& v : samples) {
+        runHigh = v == high ? runHigh + 1 : 0;
+        runLow = v == low ? runLow + 1 : 0;
+        if (runHigh >= kClipRunSamples || runLow >= kClipRunSamples) return true;
+    }
+    return false;
+}
+
 FrameMeasurements MeasureFrame(const std::vector<std::int16_t>& channel1,
                                const std::vector<std::int16_t>& channel2, const FrameHeader& header,
-                               const SampleRate& rate = {});
+                               const FrameOrigin& origin = {});
 
 // A value with an SI prefix and four significant digits, full stop as decimal
 // separator whatever the locale: "1.000kHz", "-707.1mV", "12.50us". An empty

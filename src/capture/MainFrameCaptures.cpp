@@ -90,6 +90,7 @@ void MainFrame::SaveCapture(const wxString& path) {
     capture.frame.channel1 = m_waveformPanel->Model().Samples(0);
     capture.frame.channel2 = m_waveformPanel->Model().Samples(1);
     capture.rate = m_waveformPanel->Model().Rate();
+    capture.clipped = m_waveformPanel->Model().Origin().clipped;
     capture.probeFactor1 = ProbeOf(m_probe1Combo);
     capture.probeFactor2 = ProbeOf(m_probe2Combo);
     SampleCsvSource about;
@@ -123,7 +124,7 @@ bool MainFrame::OpenCapture(const wxString& path) {
     m_panel.hold = true;
     if (m_holdCheck) m_holdCheck->SetValue(true);
     const DecodedFrame& f = read.capture->frame;
-    m_waveformPanel->SetFrameData(f.channel1, f.channel2, f.header, read.capture->rate);
+    m_waveformPanel->SetFrameData(f.channel1, f.channel2, f.header, OriginOf(*read.capture));
     m_openedCapture = name;
     SetTitle(wxString(Branding::kProduct) + " - " + name);
     Log("Opened capture: " + name + "\n");

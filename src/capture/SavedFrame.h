@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "analysis/Measurements.h"
 #include "protocol/FrameAssembler.h"
 #include "protocol/SampleRate.h"
 
@@ -18,7 +19,14 @@ struct SavedFrame {
     // The true rate of a frame read from a file, which the header's whole
     // microseconds may only approximate; unknown: the header's.
     SampleRate rate;
+    // Whether each channel of another instrument's file clips, by its own
+    // samples; empty for our own files, whose counts are the board's.
+    std::optional<std::array<bool, 2>> clipped;
 };
+
+inline FrameOrigin OriginOf(const SavedFrame& saved) {
+    return {saved.rate, saved.clipped};
+}
 
 // The rate the frame was sampled at: its own, else its header's.
 inline SampleRate RateOf(const SavedFrame& saved) {

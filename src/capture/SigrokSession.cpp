@@ -262,6 +262,7 @@ struct OwnEntry {
     FrameHeader header;
     int probe[2] = {0, 0};
     SampleRate rate;  // written only when the header's interval is not the true rate
+    std::optional<std::array<bool, 2>> clipped;  // written for another instrument's frame
 };
 
 std::optional<OwnEntry> ReadOwnEntry(zip_t* zip, std::size_t points) {
@@ -283,6 +284,8 @@ std::optional<OwnEntry> ReadOwnEntry(zip_t* zip, std::size_t points) {
             ParseInt(value, own.probe[0]);
         else if (key == "probe2")
             ParseInt(value, own.probe[1]);
+        else if (key == "clipped" && value.size() == 2)
+            own.clipped = std::array<bool, 2>{value[0] == '1', value[1] == '1'};
         else if (key == "rate")
             own.rate = ParseSampleRateText(std::string(value)).value_or(SampleRate{});
     }
@@ -313,10 +316,14 @@ std::optional<std::string> EncodeSigrok(const SavedFrame& capture) {
         samples[c].reserve(4 * n);
         for (std::size_t i = 0; i < n; ++i) AppendF32(samples[c], float(counts[i] * scale[c]));
     }
-    const std::string own = "header=" + HexOf(f.header.bytes.data(), FrameHeader::kSize) +
-                            "\nprobe1=" + std::to_string(capture.probeFactor1) +
-                            "\nprobe2=" + std::to_string(capture.probeFactor2) + "\n" +
-                            (rate != RateOf(f.header) ? "rate=" + rate.Text() + "\n" : "");
+    const std::string own =
+        "header=" + HexOf(f.header.bytes.data(), FrameHeader::kSize) +
+        "\nprobe1=" + std::to_string(capture.probeFactor1) +
+        "\nprobe2=" + std::to_string(capture.probeFactor2) + "\n" +
+        (rate != RateOf(f.header) ? "rate=" + rate.Text() + "\n" : "") +
+        (capture.clipped ? std::string("clipped=") + ((*capture.clipped)[0] ? "1" : "0") +
+                               ((*capture.clipped)[1] ? "1" : "0") + "\n"
+                         : "");
 
     zip_error_t error;
     zip_error_init(&error);
@@ -392,6 +399,7 @@ CaptureRead DecodeSigrok(std::string_view bytes) {
     if (own) {
         f.header = own->header;
         capture.rate = own->rate.Known() ? own->rate : RateOf(f.header);
+        capture.clipped = own->clipped;
         capture.probeFactor1 = own->probe[0];
         capture.probeFactor2 = own->probe[1];
         VoltsToCountsAt(volts[0], double(f.header.UvPerCnt1()), f.channel1);
@@ -402,6 +410,7 @@ CaptureRead DecodeSigrok(std::string_view bytes) {
     VoltsToCounts(volts[0], f.channel1, uv[0]);
     VoltsToCounts(volts[1], f.channel2, uv[1]);
     capture.rate = device->sampleRate;
+    capture.clipped = std::array<bool, 2>{ClippedInFile(volts[0]), ClippedInFile(volts[1])};
     f.header =
         MakeHeader(static_cast<std::uint32_t>(n), HeaderIntervalFor(capture.rate), uv[0], uv[1]);
     return {capture, {}};

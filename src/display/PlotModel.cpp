@@ -19,7 +19,7 @@ void PlotModel::SetView(const PlotView& view) {
         }
     }
     // Turned on under Hold, the readout must show the frame already on screen.
-    if (measure) m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header, m_rate);
+    if (measure) m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header, m_origin);
 }
 
 void PlotModel::UpdateSpectrum(int channel) {
@@ -40,14 +40,15 @@ void PlotModel::UpdateSpectrum(int channel) {
 
 void PlotModel::SetFrame(const std::vector<std::int16_t>& channel1,
                          const std::vector<std::int16_t>& channel2, const FrameHeader& header,
-                         const SampleRate& rate) {
+                         const FrameOrigin& origin) {
     if (&channel1 != &m_samples[0]) m_samples[0].assign(channel1.begin(), channel1.end());
     if (&channel2 != &m_samples[1]) m_samples[1].assign(channel2.begin(), channel2.end());
     m_header = header;
-    m_rate = rate.Known() ? rate : RateOf(header);
+    m_origin = origin;
+    m_rate = origin.rate.Known() ? origin.rate : RateOf(header);
     for (int c = 0; c < 2; ++c) UpdateSpectrum(c);
     if (m_view.options.measurements) {
-        m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header, m_rate);
+        m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header, m_origin);
     }
 }
 
@@ -56,6 +57,7 @@ void PlotModel::ClearFrame() {
     for (auto& spectrum : m_spectrum) spectrum.clear();
     m_header = FrameHeader();
     m_rate = SampleRate();
+    m_origin = FrameOrigin();
     m_measurements = FrameMeasurements();
 }
 

@@ -83,11 +83,11 @@ public:
     void SetView(const PlotView& view);
     const PlotView& View() const { return m_view; }
 
-    // `rate`: the frame's true rate, for a file whose rate the header's
-    // whole microseconds cannot say; unknown: the header's.
+    // `origin`: what a frame from another instrument's file knows beyond
+    // its header (its true rate, its clipping); a board frame has none.
     void SetFrame(const std::vector<std::int16_t>& channel1,
                   const std::vector<std::int16_t>& channel2, const FrameHeader& header,
-                  const SampleRate& rate = {});
+                  const FrameOrigin& origin = {});
     void ClearFrame();
     bool HasFrame() const { return !m_samples[0].empty(); }
     const std::vector<std::int16_t>& Samples(int channel) const { return m_samples[channel]; }
@@ -95,6 +95,7 @@ public:
     const FrameHeader& Header() const { return m_header; }
     // The rate every time figure of the frame on screen uses.
     const SampleRate& Rate() const { return m_rate; }
+    const FrameOrigin& Origin() const { return m_origin; }
     const std::vector<ComplexF>& Spectrum(int channel) const { return m_spectrum[channel]; }
     const FrameMeasurements& Measurements() const { return m_measurements; }
 
@@ -130,6 +131,7 @@ private:
     std::array<std::vector<std::int16_t>, 2> m_samples;
     FrameHeader m_header;
     SampleRate m_rate;
+    FrameOrigin m_origin;
     std::array<std::vector<ComplexF>, 2> m_spectrum;
     FrameMeasurements m_measurements;
     int m_spectrumMargin = 0;

@@ -95,8 +95,8 @@ void WaveformPanel::SetView(const PlotView& view) {
 
 void WaveformPanel::SetFrameData(const std::vector<std::int16_t>& channel1,
                                  const std::vector<std::int16_t>& channel2,
-                                 const FrameHeader& header, const SampleRate& rate) {
-    m_model.SetFrame(channel1, channel2, header, rate);
+                                 const FrameHeader& header, const FrameOrigin& origin) {
+    m_model.SetFrame(channel1, channel2, header, origin);
     m_overlay.staleFrame = false;
     Refresh();
 }

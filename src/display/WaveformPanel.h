@@ -38,7 +38,7 @@ public:
 
     void SetFrameData(const std::vector<std::int16_t>& channel1,
                       const std::vector<std::int16_t>& channel2, const FrameHeader& header,
-                      const SampleRate& rate = {});
+                      const FrameOrigin& origin = {});
     // Forgets the frame on screen (its samples would be misread under new
     // scales or sweep); the plot shows the grid alone until the next frame.
     void ClearFrame();

@@ -4,6 +4,7 @@
 // the signal each session is made of.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -32,6 +33,9 @@ struct Session {
     double offset;               // volts
     const char* timeLabel;       // grid line 1
     const char* frequencyLabel;  // the right edge, half the rate
+    bool clipped = false;
+    double floor = -1e9;  // where the instrument's input ends
+    double ceiling = 1e9;
 };
 
 const Session kSessions[] = {
@@ -46,13 +50,18 @@ const Session kSessions[] = {
      "100uSec", "4MHz"},
     {"100 MHz", "100 MHz", SampleRate::Hertz(100000000), 4096, 1, 2.3e6, 0.5, 0.0, "4uSec",
      "50MHz"},
+    {"clipped below", "1 MHz", SampleRate::Hertz(1000000), 4096, 1, 1000.0, 2.0, 0.0, "400uSec",
+     "500000Hz", true, -1.5},
+    {"clipped above, with offset", "2.5 MHz", SampleRate::Hertz(2500000), 4096, 2, 2000.0, 1.0, 3.0,
+     "160uSec", "1.25MHz", true, -1e9, 3.8},
 };
 
 std::vector<float> Tone(const Session& s) {
     std::vector<float> volts(s.points);
     for (std::size_t i = 0; i < s.points; ++i) {
-        volts[i] = float(
-            s.offset + s.amplitude * std::sin(2 * kPi * s.toneHz * double(i) / s.rate.Hz() + 0.3));
+        const double v =
+            s.offset + s.amplitude * std::sin(2 * kPi * s.toneHz * double(i) / s.rate.Hz() + 0.3);
+        volts[i] = float(std::clamp(v, s.floor, s.ceiling));
     }
     return volts;
 }
@@ -84,7 +93,7 @@ std::optional<double> PlotFrequency(const SavedFrame& saved) {
     PlotView view;
     view.options.measurements = true;
     model.SetView(view);
-    model.SetFrame(saved.frame.channel1, saved.frame.channel2, saved.frame.header, saved.rate);
+    model.SetFrame(saved.frame.channel1, saved.frame.channel2, saved.frame.header, OriginOf(saved));
     return model.Measurements().channel[0].frequencyHz;
 }
 
@@ -98,12 +107,23 @@ TEST(ForeignSession, EachRateIsReadAndUsedExactly) {
         EXPECT_EQ(saved.frame.header.Points(), s.points);
         EXPECT_EQ(saved.frame.header.SampleInterval(), HeaderIntervalFor(s.rate));
 
+        // Clipped only where the instrument's input ended, on either side.
+        PlotModel readout;
+        PlotView measuring;
+        measuring.options.measurements = true;
+        readout.SetView(measuring);
+        readout.SetFrame(saved.frame.channel1, saved.frame.channel2, saved.frame.header,
+                         OriginOf(saved));
+        EXPECT_EQ(readout.Measurements().channel[0].clipped, s.clipped);
+        EXPECT_FALSE(readout.Measurements().channel[1].clipped);
+
         const std::optional<double> hz = PlotFrequency(saved);
         ASSERT_TRUE(hz);
         EXPECT_NEAR(*hz, s.toneHz, s.toneHz * 1e-3);
 
         PlotModel model;
-        model.SetFrame(saved.frame.channel1, saved.frame.channel2, saved.frame.header, saved.rate);
+        model.SetFrame(saved.frame.channel1, saved.frame.channel2, saved.frame.header,
+                       OriginOf(saved));
         const GridGeometry grid = model.Grid(1000, 600);
         EXPECT_EQ(grid.TimeLabel(1), s.timeLabel);
         EXPECT_EQ(grid.FrequencyLabel(10), s.frequencyLabel);
@@ -112,6 +132,7 @@ TEST(ForeignSession, EachRateIsReadAndUsedExactly) {
         const CaptureRead session = DecodeSigrok(EncodeSigrok(saved).value());
         ASSERT_TRUE(session.capture) << session.error;
         EXPECT_EQ(RateOf(*session.capture), s.rate);
+        EXPECT_EQ(session.capture->clipped, saved.clipped);
         EXPECT_EQ(session.capture->frame.channel1, saved.frame.channel1);
         std::istringstream csv(EncodeCapture(CaptureFormat::Csv, {}, saved).value());
         SampleCsvReader reader(csv);

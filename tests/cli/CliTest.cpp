@@ -361,7 +361,10 @@ TEST_F(CliTest, CaptureFormatComesFromTheOptionOrTheExtension) {
         std::vector<DecodedFrame> frames = FramesTheBoardSent();
         ASSERT_GE(frames.size(), 1u);
         const int probe1 = c.format == CaptureFormat::Wav ? 1 : 10;
-        SavedFrame expected{frames.front(), probe1, 10, 2, {}};
+        SavedFrame expected;
+        expected.frame = frames.front();
+        expected.probeFactor1 = probe1;
+        expected.probeFactor2 = 10;
         switch (c.format) {
             case CaptureFormat::Sigrok: {
                 const CaptureRead read = DecodeSigrok(bytes);
