@@ -161,6 +161,14 @@ void AppendChannelFields(std::string& out, const ChannelMeasurements& m) {
     out += have ? (m.clipped ? ",1" : ",0") : ",";
 }
 
+// The spectrum readout's figures, after every other column: files logged
+// before they were there keep their columns where they were.
+void AppendPeakFields(std::string& out, const ChannelMeasurements& m) {
+    const bool timed = m.peak && m.peak->frequencyHz > 0.0;
+    AppendField(out, timed ? std::optional<double>(m.peak->frequencyHz) : std::nullopt, "%.6g");
+    AppendField(out, timed ? std::optional<double>(m.peak->levelDbV) : std::nullopt, "%.2f");
+}
+
 }  // namespace
 
 ChannelMeasurements MeasureChannel(const std::int16_t* s, std::size_t n, double sampleSeconds,
@@ -241,6 +249,10 @@ FrameMeasurements MeasureFrame(const std::vector<std::int16_t>& channel1,
     if (origin.clipped) {
         for (int c = 0; c < 2; ++c) m.channel[c].clipped = (*origin.clipped)[c];
     }
+    m.channel[0].peak =
+        FrameSpectrumPeak(channel1.data(), channel1.size(), t, VoltsPerCount(header, 0));
+    m.channel[1].peak =
+        FrameSpectrumPeak(channel2.data(), channel2.size(), t, VoltsPerCount(header, 1));
     return m;
 }
 
@@ -304,7 +316,7 @@ std::string MeasurementCsvHeader() {
             out += std::string(",") + ch + "_" + column;
         }
     }
-    return out + "\n";
+    return out + ",ch1_peak_Hz,ch1_peak_dBV,ch2_peak_Hz,ch2_peak_dBV\n";
 }
 
 void AppendMeasurementCsvRow(std::string& out, const std::string& localTime, long frameNumber,
@@ -314,6 +326,8 @@ void AppendMeasurementCsvRow(std::string& out, const std::string& localTime, lon
     out += std::to_string(frameNumber);
     AppendChannelFields(out, m.channel[0]);
     AppendChannelFields(out, m.channel[1]);
+    AppendPeakFields(out, m.channel[0]);
+    AppendPeakFields(out, m.channel[1]);
     out += '\n';
 }
 

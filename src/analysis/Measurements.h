@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/SpectrumPeak.h"
 #include "protocol/FrameHeader.h"
 #include "protocol/SampleRate.h"
 
@@ -40,6 +41,9 @@ struct ChannelMeasurements {
     std::optional<double> dutyPercent;  // time above the middle level per period
     std::optional<double> riseSeconds;  // 10 % to 90 % of peak-to-peak, mean of edges
     std::optional<double> fallSeconds;
+    // The strongest component, as the spectrum readout gives it
+    // (FrameSpectrumPeak); MeasureFrame fills it in.
+    std::optional<SpectrumPeak> peak;
 
     double MaxVolts() const { return maxCounts * voltsPerCount; }
     double MinVolts() const { return minCounts * voltsPerCount; }

@@ -14,6 +14,7 @@ void PlotModel::SetView(const PlotView& view) {
     for (int c = 0; c < 2; ++c) {
         if (!m_view.showSpectrum[c]) {
             m_spectrum[c].clear();
+            m_peak[c].reset();
         } else if (m_spectrum[c].empty()) {
             UpdateSpectrum(c);
         }
@@ -25,10 +26,13 @@ void PlotModel::SetView(const PlotView& view) {
 void PlotModel::UpdateSpectrum(int channel) {
     const std::vector<std::int16_t>& samples = m_samples[channel];
     std::vector<ComplexF>& spectrum = m_spectrum[channel];
+    m_peak[channel].reset();
     if (!m_view.showSpectrum[channel] || samples.empty()) {
         spectrum.clear();
         return;
     }
+    m_peak[channel] = FrameSpectrumPeak(samples.data(), samples.size(), m_rate.SecondsPerSample(),
+                                        VoltsPerCount(m_header, channel));
     spectrum.resize(samples.size());
     for (std::size_t j = 0; j < samples.size(); ++j) {
         spectrum[j] = ComplexF(static_cast<float>(samples[j]), 0.0f);

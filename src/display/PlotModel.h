@@ -134,6 +134,8 @@ private:
     FrameOrigin m_origin;
     std::array<std::vector<ComplexF>, 2> m_spectrum;
     FrameMeasurements m_measurements;
+    // The readout's peak of each spectrum on screen, from the whole frame.
+    std::array<std::optional<SpectrumPeak>, 2> m_peak;
     int m_spectrumMargin = 0;
     std::vector<PlotPoint> m_points;  // reused by every line
 };

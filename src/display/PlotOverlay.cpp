@@ -100,12 +100,8 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
         // Each spectrum on screen names its strongest component.
         std::vector<ReadoutLine> peaks;
         for (int c = 0; c < 2 && !view.xyMode; ++c) {
-            const std::vector<ComplexF>& s = m_spectrum[c];
-            if (!view.showSpectrum[c] || s.empty()) continue;
-            peaks.push_back(
-                {SpectrumPeakLine(c, FindSpectrumPeak(s.data(), s.size(), m_rate.SecondsPerSample(),
-                                                      VoltsPerCount(m_header, c))),
-                 colours[c]});
+            if (!view.showSpectrum[c] || m_spectrum[c].empty()) continue;
+            peaks.push_back({SpectrumPeakLine(c, m_peak[c]), colours[c]});
         }
         AddReadout(out, measure, w, h, Corner::BottomRight, large, std::move(peaks));
     }

@@ -236,7 +236,7 @@ TEST(Measurements, CsvRowHasEveryColumnAndEmptyFieldsForTheUnmeasured) {
     const std::vector<std::string> names = fields(header);
     const std::vector<std::string> values = fields(row);
     ASSERT_EQ(names.size(), values.size());
-    ASSERT_EQ(names.size(), 24u);
+    ASSERT_EQ(names.size(), 28u);
     EXPECT_EQ(values[0], "2026-12-16 10:00:00");
     EXPECT_EQ(values[1], "7");
     EXPECT_EQ(names[4], "ch1_pp_V");
@@ -246,6 +246,20 @@ TEST(Measurements, CsvRowHasEveryColumnAndEmptyFieldsForTheUnmeasured) {
     EXPECT_EQ(values[12], "0");  // ch1 not clipped
     EXPECT_EQ(names[18], "ch2_freq_Hz");
     EXPECT_EQ(values[18], "");
+    // The spectrum readout's peak follows every other column; a flat channel
+    // has none.
+    EXPECT_EQ(names[24], "ch1_peak_Hz");
+    EXPECT_EQ(names[25], "ch1_peak_dBV");
+    EXPECT_EQ(names[26], "ch2_peak_Hz");
+    EXPECT_EQ(names[27], "ch2_peak_dBV");
+    m.channel[0].peak = SpectrumPeak{10.0, 1000.0, -3.0103};
+    row.clear();
+    AppendMeasurementCsvRow(row, "2026-12-16 10:00:00", 7, m);
+    const std::vector<std::string> withPeak = fields(row);
+    EXPECT_EQ(withPeak[24], "1000");
+    EXPECT_EQ(withPeak[25], "-3.01");
+    EXPECT_EQ(withPeak[26], "");
+    EXPECT_EQ(withPeak[27], "");
 }
 
 }  // namespace

@@ -117,6 +117,18 @@ TEST(ForeignSession, EachRateIsReadAndUsedExactly) {
         EXPECT_EQ(readout.Measurements().channel[0].clipped, s.clipped);
         EXPECT_FALSE(readout.Measurements().channel[1].clipped);
 
+        // The scale fits the largest magnitude into 2047 counts.
+        double largest = 0.0;
+        for (float v : Tone(s)) largest = std::max(largest, std::fabs(double(v)));
+        EXPECT_EQ(saved.frame.header.UvPerCnt1(), std::uint32_t(std::ceil(largest * 1e6 / 2047.0)));
+        // The readout's peak is the tone, its level the tone's RMS in dBV.
+        const std::optional<SpectrumPeak>& peak = readout.Measurements().channel[0].peak;
+        ASSERT_TRUE(peak);
+        EXPECT_NEAR(peak->frequencyHz, s.toneHz, 0.02 * s.rate.Hz() / double(s.points));
+        if (!s.clipped) {
+            EXPECT_NEAR(peak->levelDbV, 20.0 * std::log10(s.amplitude / std::sqrt(2.0)), 0.1);
+        }
+
         const std::optional<double> hz = PlotFrequency(saved);
         ASSERT_TRUE(hz);
         EXPECT_NEAR(*hz, s.toneHz, s.toneHz * 1e-3);

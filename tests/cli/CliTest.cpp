@@ -522,14 +522,22 @@ TEST_F(CliTest, MeasureLogsTheGeneratorsSignals) {
     ASSERT_EQ(rows.size(), 3u);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         SCOPED_TRACE(r);
-        ASSERT_EQ(rows[r].size(), 24u);
+        ASSERT_EQ(rows[r].size(), 28u);
         EXPECT_EQ(rows[r][1], std::to_string(r));
         EXPECT_NEAR(std::stod(rows[r][7]), 1000.0, 5.0);   // ch1_freq_Hz
         EXPECT_NEAR(std::stod(rows[r][4]), 2.0, 0.05);     // ch1_pp_V of a 1 V sine
         EXPECT_NEAR(std::stod(rows[r][18]), 250.0, 1.25);  // ch2_freq_Hz
         EXPECT_NEAR(std::stod(rows[r][20]), 50.0, 1.0);    // ch2_duty_pct
         EXPECT_EQ(rows[r][12], "0");                       // ch1 not clipped
+        // The spectrum readout's peaks: the sine itself, 1 V peak is -3.01 dBV
+        // RMS; the square's fundamental, 4 / pi of its 0.5 V, -6.92 dBV.
+        EXPECT_NEAR(std::stod(rows[r][24]), 1000.0, 5.0);  // ch1_peak_Hz
+        EXPECT_NEAR(std::stod(rows[r][25]), -3.01, 0.3);   // ch1_peak_dBV
+        EXPECT_NEAR(std::stod(rows[r][26]), 250.0, 1.25);  // ch2_peak_Hz
+        EXPECT_NEAR(std::stod(rows[r][27]), -6.92, 0.3);   // ch2_peak_dBV
     }
+    EXPECT_NE(text.find(",ch2_clipped,ch1_peak_Hz,ch1_peak_dBV,ch2_peak_Hz,ch2_peak_dBV\n"),
+              std::string::npos);
 }
 
 TEST_F(CliTest, MeasureStoppedByCtrlCLeavesACompleteFile) {
@@ -542,7 +550,7 @@ TEST_F(CliTest, MeasureStoppedByCtrlCLeavesACompleteFile) {
     EXPECT_EQ(text.back(), '\n');
     const auto rows = CsvRows(text);
     EXPECT_GE(rows.size(), 3u);
-    for (const auto& row : rows) EXPECT_EQ(row.size(), 24u);
+    for (const auto& row : rows) EXPECT_EQ(row.size(), 28u);
 }
 
 }  // namespace

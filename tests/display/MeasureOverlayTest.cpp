@@ -83,15 +83,18 @@ TEST(MeasureOverlay, SpectrumPeakIsInterpolatedBetweenBins) {
     // 1 mV per count is 0.707 V RMS, -3.01 dBV.
     for (const double bin : {16.0, 40.3, 100.5, 200.8}) {
         SCOPED_TRACE(bin);
-        const std::vector<ComplexF> x = SineSpectrum(1024, bin, 1000.0);
-        const std::optional<SpectrumPeak> peak = FindSpectrumPeak(x.data(), x.size(), 10e-6, 1e-3);
+        std::vector<std::int16_t> x(1024);
+        for (int j = 0; j < 1024; ++j)
+            x[j] =
+                static_cast<std::int16_t>(std::lround(1000.0 * std::sin(2 * kPi * bin * j / 1024)));
+        const std::optional<SpectrumPeak> peak = FrameSpectrumPeak(x.data(), x.size(), 10e-6, 1e-3);
         ASSERT_TRUE(peak);
-        EXPECT_NEAR(peak->bin, bin, 0.1);
-        EXPECT_NEAR(peak->frequencyHz, bin / (1024 * 10e-6), 0.1 / (1024 * 10e-6));
-        EXPECT_NEAR(peak->levelDbV, -3.01, 0.5);
+        EXPECT_NEAR(peak->bin, bin, 0.01);
+        EXPECT_NEAR(peak->frequencyHz, bin / (1024 * 10e-6), 0.01 / (1024 * 10e-6));
+        EXPECT_NEAR(peak->levelDbV, -3.01, 0.1);
     }
-    const std::vector<ComplexF> silence(1024);
-    EXPECT_FALSE(FindSpectrumPeak(silence.data(), silence.size(), 10e-6, 1e-3));
+    const std::vector<std::int16_t> silence(1024, 300);
+    EXPECT_FALSE(FrameSpectrumPeak(silence.data(), silence.size(), 10e-6, 1e-3));
     EXPECT_EQ(SpectrumPeakLine(1, std::nullopt), "CH2 peak \xE2\x80\x94");
 }
 
