@@ -35,15 +35,18 @@ void Transform(std::vector<std::complex<double>>& x) {
         if (i < j) std::swap(x[i], x[j]);
     }
     for (std::size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> step = std::polar(1.0, -kTwoPi / double(len));
-        for (std::size_t i = 0; i < n; i += len) {
-            std::complex<double> w = 1.0;
-            for (std::size_t k = 0; k < len / 2; ++k) {
-                const std::complex<double> u = x[i + k];
-                const std::complex<double> v = x[i + k + len / 2] * w;
-                x[i + k] = u + v;
-                x[i + k + len / 2] = u - v;
-                w *= step;
+        // Twiddles from the angle each time, not by repeated products, and
+        // products in plain arithmetic (std::complex's guard infinities).
+        const std::size_t half = len / 2;
+        for (std::size_t k = 0; k < half; ++k) {
+            const double angle = -kTwoPi * double(k) / double(len);
+            const double wr = std::cos(angle), wi = std::sin(angle);
+            for (std::size_t i = k; i < n; i += len) {
+                const double ur = x[i].real(), ui = x[i].imag();
+                const double qr = x[i + half].real(), qi = x[i + half].imag();
+                const double vr = qr * wr - qi * wi, vi = qr * wi + qi * wr;
+                x[i] = {ur + vr, ui + vi};
+                x[i + half] = {ur - vr, ui - vi};
             }
         }
     }
@@ -52,15 +55,25 @@ void Transform(std::vector<std::complex<double>>& x) {
 // |sum y[j] e^(-2 pi i f j / length)|: the windowed spectrum at any point f
 // of the padded transform's bin scale.
 double MagnitudeAt(const std::vector<double>& y, double f, std::size_t length) {
-    const std::complex<double> step = std::polar(1.0, -kTwoPi * f / double(length));
-    std::complex<double> turn = 1.0, sum = 0.0;
+    // The rotation in plain arithmetic: std::complex's product guards
+    // against infinities at several times the cost.
+    const double angle = -kTwoPi * f / double(length);
+    const double stepC = std::cos(angle), stepS = std::sin(angle);
+    double c = 1.0, s = 0.0, re = 0.0, im = 0.0;
     for (std::size_t j = 0; j < y.size(); ++j) {
-        sum += y[j] * turn;
-        turn *= step;
+        re += y[j] * c;
+        im += y[j] * s;
+        const double nc = c * stepC - s * stepS;
+        s = c * stepS + s * stepC;
+        c = nc;
         // Keep the rotation on the unit circle over tens of thousands of steps.
-        if ((j & 1023) == 1023) turn /= std::abs(turn);
+        if ((j & 1023) == 1023) {
+            const double r = std::sqrt(c * c + s * s);
+            c /= r;
+            s /= r;
+        }
     }
-    return std::abs(sum);
+    return std::sqrt(re * re + im * im);
 }
 
 }  // namespace
@@ -101,12 +114,22 @@ std::optional<SpectrumPeak> FrameSpectrumPeak(const std::int16_t* samples, std::
     if (best == 0 || bestMagnitude <= 1e-9 * windowSum) return std::nullopt;
 
     // The spectrum's maximum lies between the neighbours of its largest bin,
-    // where it has one hump: a golden-section search finds it.
-    double lo = double(best) - 1.0, hi = double(best) + 1.0;
+    // where it has one hump: a parabola through the three log magnitudes
+    // puts it within a quarter of a bin, and a golden-section search there
+    // finds it to a few thousandths of a bin.
+    double centre = double(best);
+    {
+        const double a = std::log(std::abs(x[best - 1]) + 1e-300);
+        const double b = std::log(bestMagnitude);
+        const double c = std::log(std::abs(x[best + 1]) + 1e-300);
+        const double curvature = a - 2.0 * b + c;
+        if (curvature < 0.0) centre += std::clamp(0.5 * (a - c) / curvature, -0.5, 0.5);
+    }
+    double lo = centre - 0.25, hi = centre + 0.25;
     constexpr double kGolden = 0.6180339887498949;
     double a = hi - kGolden * (hi - lo), b = lo + kGolden * (hi - lo);
     double fa = MagnitudeAt(y, a, length), fb = MagnitudeAt(y, b, length);
-    for (int i = 0; i < 24; ++i) {
+    for (int i = 0; i < 10; ++i) {
         if (fa < fb) {
             lo = a;
             a = b;
