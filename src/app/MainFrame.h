@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -209,6 +210,9 @@ private:
     std::unique_ptr<wxTimer> m_recordTimer;  // once a second while recording
     wxStaticText* m_recordIndicator = nullptr;
     wxString m_openedCapture;  // the file whose frame is on screen, or empty
+    // What that file says of its channels, saved with its frame again.
+    std::array<std::string, 2> m_openedNames;
+    std::optional<std::array<int, 2>> m_openedProbes;  // none: the file names no probe
     // app/MainFramePlotMenu.cpp: the caption Save Picture can put under the plot
     wxBitmap CaptionedPicture();
     std::vector<std::string> CaptionMeasurementLines() const;

@@ -48,6 +48,7 @@ std::optional<std::string> EncodeCapture(CaptureFormat format, const SampleCsvSo
             SampleCsvSource source = about;
             source.probeFactor1 = capture.probeFactor1;
             source.probeFactor2 = capture.probeFactor2;
+            source.probesKnown = capture.probesKnown;
             return FormatSampleCsv(source, capture.frame, capture.rate);
         }
     }

@@ -93,6 +93,16 @@ void MainFrame::SaveCapture(const wxString& path) {
     capture.clipped = m_waveformPanel->Model().Origin().clipped;
     capture.probeFactor1 = ProbeOf(m_probe1Combo);
     capture.probeFactor2 = ProbeOf(m_probe2Combo);
+    // The frame of a file opened: what the file said of its channels, not
+    // what the panel's probe selectors happen to say.
+    if (!m_openedCapture.empty()) {
+        capture.names = m_openedNames;
+        capture.probesKnown = m_openedProbes.has_value();
+        if (m_openedProbes) {
+            capture.probeFactor1 = (*m_openedProbes)[0];
+            capture.probeFactor2 = (*m_openedProbes)[1];
+        }
+    }
     SampleCsvSource about;
     about.program = std::string(Branding::kProduct) + " " + Branding::kVersion;
     about.localTime = LocalTimestamp(std::time(nullptr));
@@ -126,6 +136,10 @@ bool MainFrame::OpenCapture(const wxString& path) {
     const DecodedFrame& f = read.capture->frame;
     m_waveformPanel->SetFrameData(f.channel1, f.channel2, f.header, OriginOf(*read.capture));
     m_openedCapture = name;
+    m_openedNames = read.capture->names;
+    m_openedProbes.reset();
+    if (read.capture->probesKnown)
+        m_openedProbes = std::array<int, 2>{read.capture->probeFactor1, read.capture->probeFactor2};
     SetTitle(wxString(Branding::kProduct) + " - " + name);
     Log("Opened capture: " + name + "\n");
     return true;

@@ -78,13 +78,20 @@ std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& 
     }
     out += "\n# Ch1: ";
     AppendInt(out, first.UvPerCnt1());
-    out += " uV/count; probe ";
-    AppendInt(out, source.probeFactor1);
-    out += "x\n# Ch2: ";
+    // A frame of another instrument's file has no probe to name.
+    const auto probe = [&](int factor) {
+        if (!source.probesKnown) {
+            out += " uV/count; probe unknown\n";
+            return;
+        }
+        out += " uV/count; probe ";
+        AppendInt(out, factor);
+        out += "x\n";
+    };
+    probe(source.probeFactor1);
+    out += "# Ch2: ";
     AppendInt(out, first.UvPerCnt2());
-    out += " uV/count; probe ";
-    AppendInt(out, source.probeFactor2);
-    out += "x\n";
+    probe(source.probeFactor2);
     out += framed ? "frame," : "";
     out += "index,time_s,ch1_counts,ch2_counts,ch1_V,ch2_V\n";
     return out;

@@ -18,6 +18,7 @@ struct SampleCsvSource {
     std::string port;       // "COM3", or empty when unknown
     int probeFactor1 = 1;   // 10 for a 10x probe, 1 for 1x; named, never applied
     int probeFactor2 = 1;
+    bool probesKnown = true;  // false: the comment lines name no probe
 };
 
 // The comment lines of a sample file: always kSampleCsvCommentLines of them,

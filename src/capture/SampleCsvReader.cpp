@@ -58,6 +58,9 @@ bool SampleCsvReader::ReadPreamble() {
                 number("probe ", "x", m_probe2);
                 number("# Ch2: ", " ", m_commentUv2);
             }
+            if ((l.substr(0, 7) == "# Ch1: " || l.substr(0, 7) == "# Ch2: ") &&
+                l.find("; probe unknown") != std::string_view::npos)
+                m_probesUnknown = true;
             if (l.substr(0, 10) == "# Points: ") number("# Points: ", " ", m_firstPoints);
             if (l.substr(0, 18) == "# SampleInterval: ") {
                 const std::size_t at = l.find("; rate ");
@@ -237,6 +240,7 @@ std::optional<SavedFrame> SampleCsvReader::Next() {
     Frame frame;
     frame.capture.probeFactor1 = m_probe1 > 0 && m_probe1 <= 1000 ? m_probe1 : 1;
     frame.capture.probeFactor2 = m_probe2 > 0 && m_probe2 <= 1000 ? m_probe2 : 1;
+    frame.capture.probesKnown = !m_probesUnknown;
     for (;;) {
         Row row;
         const RowRead got = ReadRow(row, frame.capture.frame.channel1.size());

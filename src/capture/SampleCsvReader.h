@@ -70,7 +70,8 @@ private:
     bool m_probeInVoltsKnown[2] = {false, false};
     bool m_probeInVolts[2] = {false, false};  // an older file's volts at the probe tip
     std::uint32_t m_firstPoints = 0;
-    SampleRate m_commentRate;  // "; rate N Hz" on the SampleInterval line
+    SampleRate m_commentRate;
+    bool m_probesUnknown = false;  // "probe unknown" in the comment lines  // "; rate N Hz" on the SampleInterval line
     std::uint32_t m_lastPoints = 0;
     std::string m_line;      // the row being read
     std::string m_heldLine;  // the first row of the next frame, read ahead

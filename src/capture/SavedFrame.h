@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,12 @@ struct SavedFrame {
     // Whether each channel of another instrument's file clips, by its own
     // samples; empty for our own files, whose counts are the board's.
     std::optional<std::array<bool, 2>> clipped;
+    // What another instrument's file calls its channels ("A0", "CH3"), kept
+    // when it is saved again; empty: ours, "CH1" and "CH2".
+    std::array<std::string, 2> names;
+    // Whether the probe factors are known: another instrument's file names
+    // none, and a file saved from it must not take the panel's.
+    bool probesKnown = true;
 };
 
 inline FrameOrigin OriginOf(const SavedFrame& saved) {

@@ -22,6 +22,17 @@ namespace {
 // counts, header and probes; sigrok reads only the entries it knows.
 constexpr const char* kOwnEntry = "varnel-frame";
 
+// A channel's name in the metadata: the file's own, else ours. A name is
+// one line of the metadata: line ends in it would make keys of their own.
+std::string NameOf(const SavedFrame& capture, int channel) {
+    std::string name = capture.names[channel];
+    name.erase(
+        std::remove_if(name.begin(), name.end(), [](char c) { return c == '\n' || c == '\r'; }),
+        name.end());
+    if (Trim(name).empty()) return channel == 0 ? "CH1" : "CH2";
+    return name;
+}
+
 // Volts per count at the board's input, as the graticule, the measurements
 // and the sample CSV give them; the probe is only named beside them.
 double VoltsPerCount(std::uint32_t uvPerCount) {
@@ -263,6 +274,7 @@ struct OwnEntry {
     int probe[2] = {0, 0};
     SampleRate rate;  // written only when the header's interval is not the true rate
     std::optional<std::array<bool, 2>> clipped;  // written for another instrument's frame
+    bool probesKnown = true;
 };
 
 std::optional<OwnEntry> ReadOwnEntry(zip_t* zip, std::size_t points) {
@@ -289,6 +301,12 @@ std::optional<OwnEntry> ReadOwnEntry(zip_t* zip, std::size_t points) {
         else if (key == "rate")
             own.rate = ParseSampleRateText(std::string(value)).value_or(SampleRate{});
     }
+    // A frame of another instrument saved again names no probes: 1x, unknown.
+    const bool noProbes = own.probe[0] == 0 && own.probe[1] == 0 &&
+                          text->find("probe1=") == std::string::npos &&
+                          text->find("probe2=") == std::string::npos;
+    own.probesKnown = !noProbes;
+    if (noProbes) own.probe[0] = own.probe[1] = 1;
     const auto probeOk = [](int p) { return p > 0 && p <= 1000; };
     if (!haveHeader || own.header.Points() != points || !probeOk(own.probe[0]) ||
         !probeOk(own.probe[1]) || own.header.UvPerCnt1() == 0 || own.header.UvPerCnt2() == 0)
@@ -307,7 +325,8 @@ std::optional<std::string> EncodeSigrok(const SavedFrame& capture) {
     // second is rounded there, and kept exactly in the header below.
     const std::string metadata = "[global]\nsigrok version=0.5.2\n\n[device 1]\nsamplerate=" +
                                  std::to_string(rate.RoundedHertz()) +
-                                 "\ntotal analog=2\nanalog1=CH1\nanalog2=CH2\n";
+                                 "\ntotal analog=2\nanalog1=" + NameOf(capture, 0) +
+                                 "\nanalog2=" + NameOf(capture, 1) + "\n";
     std::string samples[2];
     const double scale[2] = {VoltsPerCount(f.header.UvPerCnt1()),
                              VoltsPerCount(f.header.UvPerCnt2())};
@@ -317,9 +336,10 @@ std::optional<std::string> EncodeSigrok(const SavedFrame& capture) {
         for (std::size_t i = 0; i < n; ++i) AppendF32(samples[c], float(counts[i] * scale[c]));
     }
     const std::string own =
-        "header=" + HexOf(f.header.bytes.data(), FrameHeader::kSize) +
-        "\nprobe1=" + std::to_string(capture.probeFactor1) +
-        "\nprobe2=" + std::to_string(capture.probeFactor2) + "\n" +
+        "header=" + HexOf(f.header.bytes.data(), FrameHeader::kSize) + "\n" +
+        (capture.probesKnown ? "probe1=" + std::to_string(capture.probeFactor1) +
+                                   "\nprobe2=" + std::to_string(capture.probeFactor2) + "\n"
+                             : "") +
         (rate != RateOf(f.header) ? "rate=" + rate.Text() + "\n" : "") +
         (capture.clipped ? std::string("clipped=") + ((*capture.clipped)[0] ? "1" : "0") +
                                ((*capture.clipped)[1] ? "1" : "0") + "\n"
@@ -394,12 +414,20 @@ CaptureRead DecodeSigrok(std::string_view bytes) {
 
     SavedFrame capture;
     capture.channels = channels;
+    {
+        int c = 0;
+        for (const auto& entry : device->analog) {
+            if (entry.second != (c == 0 ? "CH1" : "CH2")) capture.names[c] = entry.second;
+            ++c;
+        }
+    }
     DecodedFrame& f = capture.frame;
     const std::optional<OwnEntry> own = channels == 2 ? ReadOwnEntry(zip.get(), n) : std::nullopt;
     if (own) {
         f.header = own->header;
         capture.rate = own->rate.Known() ? own->rate : RateOf(f.header);
         capture.clipped = own->clipped;
+        capture.probesKnown = own->probesKnown;
         capture.probeFactor1 = own->probe[0];
         capture.probeFactor2 = own->probe[1];
         VoltsToCountsAt(volts[0], double(f.header.UvPerCnt1()), f.channel1);
@@ -410,6 +438,7 @@ CaptureRead DecodeSigrok(std::string_view bytes) {
     VoltsToCounts(volts[0], f.channel1, uv[0]);
     VoltsToCounts(volts[1], f.channel2, uv[1]);
     capture.rate = device->sampleRate;
+    capture.probesKnown = false;
     capture.clipped = std::array<bool, 2>{ClippedInFile(volts[0]), ClippedInFile(volts[1])};
     f.header =
         MakeHeader(static_cast<std::uint32_t>(n), HeaderIntervalFor(capture.rate), uv[0], uv[1]);

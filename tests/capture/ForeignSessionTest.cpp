@@ -3,6 +3,7 @@
 // plot, the readout and a file saved from it follows that rate. The truth is
 // the signal each session is made of.
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <cmath>
@@ -227,6 +228,82 @@ TEST(ForeignSession, AFileTooLargeForAFrameSaysItsTrueSize) {
                                 " points per channel; at most 32768 can be shown.")
             << c.name;
     }
+}
+
+}  // namespace
+}  // namespace Varnel
+
+namespace Varnel {
+namespace {
+
+// One entry of a zip's bytes, for a look at what a saved session holds.
+std::string EntryOf(const std::string& bytes, const char* name) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_t* zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+    std::string data;
+    zip_stat_t st;
+    if (zip && zip_stat(zip, name, 0, &st) == 0) {
+        data.resize(st.size);
+        zip_file_t* f = zip_fopen(zip, name, 0);
+        zip_fread(f, data.data(), st.size);
+        zip_fclose(f);
+    }
+    if (zip) zip_close(zip);
+    return data;
+}
+
+// Saved again, another instrument's session keeps the names of its channels
+// and names no probe, in either format, and reads back the same way.
+TEST(ForeignSession, SavedAgainItKeepsItsChannelNamesAndNamesNoProbe) {
+    std::vector<float> a(1000), b(1000);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        a[i] = float(std::sin(i * 0.05));
+        b[i] = float(0.5 * std::cos(i * 0.05));
+    }
+    const std::string foreign = Testing::Zip({
+        {"version", "2\n"},
+        {"metadata",
+         "[device 1]\nsamplerate=20 MHz\ntotal analog=2\nanalog1=Probe A\n"
+         "analog2=CH4\n"},
+        {"analog-1-1-1", Testing::Floats(a)},
+        {"analog-1-2-1", Testing::Floats(b)},
+    });
+    const CaptureRead read = DecodeSigrok(foreign);
+    ASSERT_TRUE(read.capture) << read.error;
+    EXPECT_EQ(read.capture->names, (std::array<std::string, 2>{"Probe A", "CH4"}));
+    EXPECT_FALSE(read.capture->probesKnown);
+
+    const std::string again = EncodeSigrok(*read.capture).value();
+    const std::string metadata = EntryOf(again, "metadata");
+    EXPECT_NE(metadata.find("\nanalog1=Probe A\nanalog2=CH4\n"), std::string::npos) << metadata;
+    EXPECT_NE(metadata.find("samplerate=20000000\n"), std::string::npos) << metadata;
+    EXPECT_EQ(EntryOf(again, "varnel-frame").find("probe"), std::string::npos);
+    const CaptureRead back = DecodeSigrok(again);
+    ASSERT_TRUE(back.capture) << back.error;
+    EXPECT_EQ(back.capture->names, read.capture->names);
+    EXPECT_FALSE(back.capture->probesKnown);
+    EXPECT_EQ(back.capture->frame.channel1, read.capture->frame.channel1);
+    EXPECT_EQ(back.capture->frame.header.bytes, read.capture->frame.header.bytes);
+
+    const std::string csv = EncodeCapture(CaptureFormat::Csv, {}, *read.capture).value();
+    EXPECT_NE(csv.find(" uV/count; probe unknown\n# Ch2: "), std::string::npos)
+        << csv.substr(0, 400);
+    std::istringstream in(csv);
+    SampleCsvReader reader(in);
+    const std::optional<SavedFrame> fromCsv = reader.Next();
+    ASSERT_TRUE(fromCsv) << reader.Error();
+    EXPECT_FALSE(fromCsv->probesKnown);
+
+    // Our own files name their probes as before.
+    SavedFrame own = *back.capture;
+    own.probesKnown = true;
+    own.probeFactor1 = 10;
+    own.names = {};
+    const std::string ours = EncodeSigrok(own).value();
+    EXPECT_NE(EntryOf(ours, "varnel-frame").find("probe1=10\nprobe2=1\n"), std::string::npos);
+    EXPECT_NE(EntryOf(ours, "metadata").find("analog1=CH1\nanalog2=CH2\n"), std::string::npos);
 }
 
 }  // namespace
