@@ -3,11 +3,10 @@
 // frames do not replace it); and a recording of every frame that arrives.
 // The formats and the recorder are toolkit-free (CaptureFile, Recorder); this
 // file asks for paths, shows the results and says what went wrong.
+#include <array>
 #include <ctime>
 #include <string>
 
-#include <wx/checkbox.h>
-#include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -27,10 +26,6 @@ namespace Varnel {
 namespace {
 
 constexpr const char* kCaptureTitle = "Save Capture";
-
-int ProbeOf(const wxComboBox* combo) {
-    return ProbeFactor(combo ? combo->GetSelection() : wxNOT_FOUND);
-}
 
 // The extension the chosen filter stands for, when the typed name has none
 // of ours: "name" saved with the WAV filter becomes "name.wav".
@@ -91,8 +86,9 @@ void MainFrame::SaveCapture(const wxString& path) {
     capture.frame.channel2 = m_waveformPanel->Model().Samples(1);
     capture.rate = m_waveformPanel->Model().Rate();
     capture.clipped = m_waveformPanel->Model().Origin().clipped;
-    capture.probeFactor1 = ProbeOf(m_probe1Combo);
-    capture.probeFactor2 = ProbeOf(m_probe2Combo);
+    const std::array<int, 2> probes = ProbeFactors(m_panel);
+    capture.probeFactor1 = probes[0];
+    capture.probeFactor2 = probes[1];
     // The frame of a file opened: what the file said of its channels, not
     // what the panel's probe selectors happen to say.
     if (!m_openedCapture.empty()) {
@@ -131,8 +127,9 @@ bool MainFrame::OpenCapture(const wxString& path) {
         return false;
     }
     // Hold first: a frame arriving from the board must not replace this one.
-    m_panel.hold = true;
-    if (m_holdCheck) m_holdCheck->SetValue(true);
+    PanelState held = m_panel;
+    held.hold = true;
+    ShowPanel(held);
     const DecodedFrame& f = read.capture->frame;
     m_waveformPanel->SetFrameData(f.channel1, f.channel2, f.header, OriginOf(*read.capture));
     m_openedCapture = name;
@@ -203,8 +200,8 @@ void MainFrame::StopRecording() {
 }
 
 void MainFrame::RecordFrame(const DecodedFrame& frame) {
-    if (!m_recorder.Add(frame, ProbeOf(m_probe1Combo), ProbeOf(m_probe2Combo),
-                        Recorder::Clock::now())) {
+    const std::array<int, 2> probes = ProbeFactors(m_panel);
+    if (!m_recorder.Add(frame, probes[0], probes[1], Recorder::Clock::now())) {
         StopRecording();
     }
 }
