@@ -79,6 +79,9 @@ struct FrameOrigin {
     // Per channel, whether the file's samples clip (see ClippedInFile); empty:
     // a board frame, clipped at the converter's ends.
     std::optional<std::array<bool, 2>> clipped;
+    // A frame opened from a file is drawn at a scale of its own (the volts
+    // per division of the header's scale), not at the panel's.
+    bool ownScale = false;
 };
 
 // A file's channel clips where a run of at least kClipRunSamples samples sits

@@ -32,7 +32,7 @@ struct SavedFrame {
 };
 
 inline FrameOrigin OriginOf(const SavedFrame& saved) {
-    return {saved.rate, saved.clipped};
+    return {saved.rate, saved.clipped, true};
 }
 
 // The rate the frame was sampled at: its own, else its header's.

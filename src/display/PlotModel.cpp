@@ -1,5 +1,11 @@
 #include "display/PlotModel.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "protocol/Commands.h"
+
 namespace Varnel {
 
 bool PlotView::operator==(const PlotView& o) const {
@@ -50,10 +56,49 @@ void PlotModel::SetFrame(const std::vector<std::int16_t>& channel1,
     m_header = header;
     m_origin = origin;
     m_rate = origin.rate.Known() ? origin.rate : RateOf(header);
+    FitOwnScale();
     for (int c = 0; c < 2; ++c) UpdateSpectrum(c);
     if (m_view.options.measurements) {
         m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header, m_origin);
     }
+}
+
+void PlotModel::FitOwnScale() {
+    for (int c = 0; c < 2; ++c) {
+        m_ownScaleMv[c] = 0.0f;
+        if (!m_origin.ownScale || m_samples[c].empty()) continue;
+        const double uv = c == 0 ? m_header.UvPerCnt1() : m_header.UvPerCnt2();
+        int largest = 0;
+        for (const std::int16_t s : m_samples[c]) largest = std::max(largest, std::abs(int(s)));
+        const double peakMv = largest * uv / 1000.0;
+        // The finest step whose five divisions above and below the centre
+        // hold the frame; the coarsest when none does.
+        float mv = ScaleTable.front() / 5.0f;
+        for (auto it = ScaleTable.rbegin(); it != ScaleTable.rend(); ++it) {
+            if (5.0 * (*it / 5.0f) >= peakMv) {
+                mv = *it / 5.0f;
+                break;
+            }
+        }
+        m_ownScaleMv[c] = mv;
+        // 4096 drawn counts span ten divisions.
+        const double factor = uv / (mv * 1000.0 / 409.6);
+        std::vector<std::int16_t>& drawn = m_drawn[c];
+        drawn.resize(m_samples[c].size());
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            drawn[i] = static_cast<std::int16_t>(
+                std::clamp(std::lround(m_samples[c][i] * factor), -32768L, 32767L));
+        }
+    }
+}
+
+float PlotModel::ShownScaleMv(int channel) const {
+    return m_ownScaleMv[channel] > 0.0f ? m_ownScaleMv[channel] : m_view.scaleMv[channel];
+}
+
+double PlotModel::DrawnVoltsPerCount(int channel) const {
+    if (m_ownScaleMv[channel] > 0.0f) return m_ownScaleMv[channel] / 409.6 / 1000.0;
+    return VoltsPerCount(m_header, channel);
 }
 
 void PlotModel::ClearFrame() {
@@ -62,6 +107,7 @@ void PlotModel::ClearFrame() {
     m_header = FrameHeader();
     m_rate = SampleRate();
     m_origin = FrameOrigin();
+    m_ownScaleMv = {0.0f, 0.0f};
     m_measurements = FrameMeasurements();
 }
 
@@ -74,6 +120,7 @@ GridGeometry PlotModel::Grid(int width, int height) const {
     if (m_rate.Known() && m_rate != RateOf(m_header)) g.fileRateHz = m_rate.Hz();
     g.syncPosition = m_view.syncPosition;
     g.haveChannel1Samples = !m_samples[0].empty();
+    g.scaleMv = {ShownScaleMv(0), ShownScaleMv(1)};
     return g;
 }
 
@@ -148,14 +195,14 @@ void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, P
     const bool show2 = m_view.showTrace[1] || m_view.showSpectrum[1];
     for (int i = 0; i <= 10; ++i) {
         if (show1) {
-            std::string label = ScaleLabelText(m_view.scaleMv[0], i);
+            std::string label = ScaleLabelText(ShownScaleMv(0), i);
             const TextSize size = measure.Measure(label, PlotFont::ScaleLabels);
             text(std::move(label),
                  Channel1ScaleLabelPos(w, h, i, size.width, size.height, m_view.xyMode),
                  Channel1Colour, PlotFont::ScaleLabels);
         }
         if (show2) {
-            std::string label = ScaleLabelText(m_view.scaleMv[1], i);
+            std::string label = ScaleLabelText(ShownScaleMv(1), i);
             const TextSize size = measure.Measure(label, PlotFont::ScaleLabels);
             text(std::move(label), Channel2ScaleLabelPos(w, h, i, size.width), Channel2Colour,
                  PlotFont::ScaleLabels);

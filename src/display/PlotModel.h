@@ -97,6 +97,13 @@ public:
     // The rate every time figure of the frame on screen uses.
     const SampleRate& Rate() const { return m_rate; }
     const FrameOrigin& Origin() const { return m_origin; }
+    // The millivolts per division channel `c` is drawn and labelled at: the
+    // panel's, or for a frame opened from a file the smallest scale step that
+    // shows the whole frame.
+    float ShownScaleMv(int channel) const;
+    // Volts per count of the trace as drawn (4096 of them span the height),
+    // which the voltage cursors read.
+    double DrawnVoltsPerCount(int channel) const;
     const std::vector<ComplexF>& Spectrum(int channel) const { return m_spectrum[channel]; }
     const FrameMeasurements& Measurements() const { return m_measurements; }
 
@@ -125,11 +132,18 @@ public:
 
 private:
     void UpdateSpectrum(int channel);
+    void FitOwnScale();
     void SpectrumLine(int channel, int width, int height, int scale,
                       std::vector<PlotPoint>& out) const;
 
     PlotView m_view;
     std::array<std::vector<std::int16_t>, 2> m_samples;
+    // A frame at a scale of its own: its scale and its samples redrawn at it.
+    std::array<float, 2> m_ownScaleMv{0.0f, 0.0f};
+    std::array<std::vector<std::int16_t>, 2> m_drawn;
+    const std::vector<std::int16_t>& Drawn(int c) const {
+        return m_ownScaleMv[c] > 0.0f ? m_drawn[c] : m_samples[c];
+    }
     FrameHeader m_header;
     SampleRate m_rate;
     FrameOrigin m_origin;
@@ -147,8 +161,8 @@ void PlotModel::ForEachLine(int width, int height, Draw&& draw, int scale) {
     const int h = height;
     const int s = scale < 1 ? 1 : scale;
     if (m_view.xyMode) {
-        XYPoints(m_samples[0].data(), m_samples[0].size(), m_samples[1].data(), m_samples[1].size(),
-                 w, h, m_points);
+        XYPoints(Drawn(0).data(), Drawn(0).size(), Drawn(1).data(), Drawn(1).size(), w, h,
+                 m_points);
         draw(MarkerColour, m_points, true);
         return;
     }
@@ -161,7 +175,7 @@ void PlotModel::ForEachLine(int width, int height, Draw&& draw, int scale) {
     draw(MarkerColour, m_points, false);
     const Rgb colours[2] = {Channel1Colour, Channel2Colour};
     for (int c = 0; c < 2; ++c) {
-        const std::vector<std::int16_t>& samples = m_samples[c];
+        const std::vector<std::int16_t>& samples = Drawn(c);
         if (!m_view.showTrace[c] || samples.empty()) continue;
         TracePoints(samples.data(), samples.size(), m_header.Points(), !m_samples[0].empty(), w, h,
                     m_points);

@@ -82,7 +82,7 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
         const int channel = view.options.cursorChannel == 1 ? 1 : 0;
         for (std::string& text :
              CursorLines(cursors, channel, m_header.Points(), m_rate.SecondsPerSample(),
-                         view.syncPosition, VoltsPerCount(m_header, channel))) {
+                         view.syncPosition, DrawnVoltsPerCount(channel))) {
             lines.push_back({std::move(text), CursorColour});
         }
         AddReadout(out, measure, w, h, Corner::BottomLeft, large, std::move(lines));

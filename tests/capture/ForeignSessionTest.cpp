@@ -308,3 +308,69 @@ TEST(ForeignSession, SavedAgainItKeepsItsChannelNamesAndNamesNoProbe) {
 
 }  // namespace
 }  // namespace Varnel
+
+namespace Varnel {
+namespace {
+
+// A file's frame is drawn at a scale of its own: the finest selector step
+// that shows the whole frame, with the labels saying so; the panel's own
+// scale is left as it is and comes back with the board's next frame.
+TEST(ForeignSession, AnOpenedFrameIsDrawnAtItsOwnScale) {
+    struct Case {
+        double peakVolts;
+        float mvPerDivision;
+        const char* topLabel;
+    };
+    const Case cases[] = {
+        {0.075, 200.0f, "1.0V"},  // 75 mV: the finest step, not the panel's 24 V
+        {2.5, 800.0f, "4.0V"},    // 2.5 V needs 5 x 800 mV
+        {3.9, 800.0f, "4.0V"},    {4.1, 1600.0f, "8.0V"},
+        {30.0, 4800.0f, "24.0V"},  // beyond every step: the coarsest
+    };
+    constexpr int kW = 1000, kH = 800;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.peakVolts);
+        std::vector<float> volts(2000);
+        for (std::size_t i = 0; i < volts.size(); ++i)
+            volts[i] = float(c.peakVolts * std::sin(2 * kPi * double(i) / 200.0));
+        const CaptureRead read = DecodeSigrok(Testing::Zip({
+            {"version", "2\n"},
+            {"metadata", "[device 1]\nsamplerate=1 MHz\ntotal analog=1\nanalog1=A0\n"},
+            {"analog-1-1-1", Testing::Floats(volts)},
+        }));
+        ASSERT_TRUE(read.capture) << read.error;
+
+        PlotModel model;
+        PlotView panel;
+        panel.scaleMv = {4800.0f, 4800.0f};  // the panel at 24 V full scale
+        model.SetView(panel);
+        model.SetFrame(read.capture->frame.channel1, read.capture->frame.channel2,
+                       read.capture->frame.header, OriginOf(*read.capture));
+        EXPECT_EQ(model.ShownScaleMv(0), c.mvPerDivision);
+        EXPECT_EQ(model.View().scaleMv[0], 4800.0f);
+        EXPECT_EQ(ScaleLabelText(model.Grid(kW, kH).scaleMv[0], 0), c.topLabel);
+        // The trace reaches as far from the centre as its peak is of the
+        // labelled full scale (five divisions, half the height).
+        int highest = kH;
+        model.ForEachLine(kW, kH, [&](Rgb colour, const std::vector<PlotPoint>& points, bool) {
+            if (colour.r != Channel1Colour.r || colour.g != Channel1Colour.g ||
+                colour.b != Channel1Colour.b)
+                return;
+            for (const PlotPoint& p : points) highest = std::min(highest, p.y);
+        });
+        const double shown = std::min(1.0, c.peakVolts / (5.0 * c.mvPerDivision / 1000.0));
+        EXPECT_NEAR(kH / 2 - highest, shown * kH / 2, 2.0);
+        // A voltage cursor at the top edge reads the labelled full scale.
+        EXPECT_NEAR(CursorCounts(0.0) * model.DrawnVoltsPerCount(0), 5.0 * c.mvPerDivision / 1000.0,
+                    1e-3);
+
+        // The board's next frame is drawn at the panel's scale again.
+        DecodedFrame board = read.capture->frame;
+        model.SetFrame(board.channel1, board.channel2, board.header);
+        EXPECT_EQ(model.ShownScaleMv(0), 4800.0f);
+        EXPECT_EQ(ScaleLabelText(model.Grid(kW, kH).scaleMv[0], 0), "24.0V");
+    }
+}
+
+}  // namespace
+}  // namespace Varnel
