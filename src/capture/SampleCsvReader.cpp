@@ -234,6 +234,17 @@ std::optional<SavedFrame> SampleCsvReader::Fail(std::string why) {
     return std::nullopt;
 }
 
+void SampleCsvReader::StartAt(std::uint64_t offset) {
+    if (!m_started && !ReadPreamble()) {
+        m_done = true;
+        return;
+    }
+    m_in.clear();
+    m_in.seekg(static_cast<std::streamoff>(offset));
+    m_heldLine.clear();
+    m_done = !m_in;
+}
+
 std::optional<SavedFrame> SampleCsvReader::Next() {
     if (m_done) return std::nullopt;
     if (!m_started && !ReadPreamble()) return Fail({});

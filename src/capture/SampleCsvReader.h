@@ -20,6 +20,10 @@ public:
     // Error() set in the second case.
     std::optional<SavedFrame> Next();
     const std::string& Error() const { return m_error; }
+    // Reads the comment lines and the column line, then goes on at `offset`,
+    // the first row of a frame (from RecordingIndex): a recording's frames
+    // are read in any order.
+    void StartAt(std::uint64_t offset);
 
 private:
     // One row of samples: [frame,]index,time_s,ch1_counts,ch2_counts,ch1_V,ch2_V
@@ -71,7 +75,8 @@ private:
     bool m_probeInVolts[2] = {false, false};  // an older file's volts at the probe tip
     std::uint32_t m_firstPoints = 0;
     SampleRate m_commentRate;
-    bool m_probesUnknown = false;  // "probe unknown" in the comment lines  // "; rate N Hz" on the SampleInterval line
+    bool m_probesUnknown =
+        false;  // "probe unknown" in the comment lines  // "; rate N Hz" on the SampleInterval line
     std::uint32_t m_lastPoints = 0;
     std::string m_line;      // the row being read
     std::string m_heldLine;  // the first row of the next frame, read ahead
