@@ -1,8 +1,9 @@
 #pragma once
 
 #include <array>
-#include <optional>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,10 @@
 #include <wx/timer.h>
 
 #include "app/LogLines.h"
+#include "capture/Recorder.h"
+#include "capture/RecordingIndex.h"
 #include "protocol/AcquisitionCycle.h"
 #include "protocol/BoardSetup.h"
-#include "capture/Recorder.h"
 #include "serial/LineErrors.h"
 #include "serial/PortNames.h"
 #include "serial/Reconnect.h"
@@ -175,7 +177,7 @@ private:
     BackgroundWriter& FileWriter();
     void WriteInBackground(const wxString& title, const wxString& path, const wxString& savedLine,
                            BackgroundWriter::Produce produce);
-    void FinishFileWrites();  // waits for them, and tells their outcomes
+    void FinishFileWrites();                         // waits for them, and tells their outcomes
     std::unique_ptr<BackgroundWriter> m_fileWriter;  // made on first use
 
     // app/MainFrameViewMenu.cpp: the View menu, the same items in the plot's context
@@ -213,6 +215,17 @@ private:
     // What that file says of its channels, saved with its frame again.
     std::array<std::string, 2> m_openedNames;
     std::optional<std::array<int, 2>> m_openedProbes;  // none: the file names no probe
+    // An opened recording, stepped a frame at a time through its index,
+    // which is built in the background.
+    void OnIndexReady();
+    void OnFrameStep(wxCommandEvent& event);
+    bool ShowRecordingFrame(std::size_t frame);
+    void ShowFrameIndicator();
+    std::unique_ptr<BackgroundIndex> m_indexing;
+    std::optional<RecordingIndex> m_recordingIndex;
+    std::filesystem::path m_recordingPath;
+    std::size_t m_frameShown = 0;
+    wxStaticText* m_frameIndicator = nullptr;
     // app/MainFramePlotMenu.cpp: the caption Save Picture can put under the plot
     wxBitmap CaptionedPicture();
     std::vector<std::string> CaptionMeasurementLines() const;

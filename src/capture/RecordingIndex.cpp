@@ -88,6 +88,28 @@ std::optional<RecordingIndex> RecordingIndex::Build(std::istream& in, const std:
     return index;
 }
 
+std::string RecordingFrameText(std::size_t frame, std::size_t frames) {
+    return "Frame " + std::to_string(frame + 1) + " of " + std::to_string(frames);
+}
+
+BackgroundIndex::BackgroundIndex(std::filesystem::path path, std::function<void()> done)
+    : m_thread([this, path = std::move(path), done = std::move(done)] {
+          std::string error;
+          m_index = RecordingIndex::Build(path, m_stop, m_bytes, error);
+          m_finished = true;
+          if (!m_stop && done) done();
+      }) {}
+
+BackgroundIndex::~BackgroundIndex() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+}
+
+std::optional<RecordingIndex> BackgroundIndex::Take() {
+    if (!m_finished) return std::nullopt;
+    return std::move(m_index);
+}
+
 CaptureRead ReadRecordingFrame(const std::filesystem::path& path, const RecordingIndex& index,
                                std::size_t frame) {
     if (frame >= index.Frames()) return Refuse("There is no such frame.");

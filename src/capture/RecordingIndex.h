@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture/SavedFrame.h"
@@ -39,6 +41,33 @@ public:
 private:
     std::vector<std::uint64_t> m_offsets;  // of each frame's first row
 };
+
+// Builds a recording's index on a thread of its own. `done` is called on that
+// thread once the index is there or the file turned out to be no recording;
+// the owner takes the index on its own thread. Destroying it stops the scan
+// and waits for the thread.
+class BackgroundIndex {
+public:
+    BackgroundIndex(std::filesystem::path path, std::function<void()> done);
+    ~BackgroundIndex();
+    BackgroundIndex(const BackgroundIndex&) = delete;
+    BackgroundIndex& operator=(const BackgroundIndex&) = delete;
+
+    bool Finished() const { return m_finished; }
+    std::uint64_t BytesRead() const { return m_bytes; }
+    // The index, once finished; nullopt for a file that is no recording.
+    std::optional<RecordingIndex> Take();
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_finished{false};
+    std::atomic<std::uint64_t> m_bytes{0};
+    std::optional<RecordingIndex> m_index;
+    std::thread m_thread;
+};
+
+// "Frame 3 of 172" for the frame at index 2: what the plot's corner says.
+std::string RecordingFrameText(std::size_t frame, std::size_t frames);
 
 // Frame `frame` of the recording at `path`, read through its index alone.
 CaptureRead ReadRecordingFrame(const std::filesystem::path& path, const RecordingIndex& index,

@@ -94,6 +94,11 @@ struct MainFrameTestPeer {
     void StopRecording() { frame->StopRecording(); }
     const Recorder& Recording() const { return frame->m_recorder; }
     wxStaticText* RecordIndicator() { return frame->m_recordIndicator; }
+    // The frames an opened recording's index has found (0 until it is built).
+    std::size_t RecordingFrames() const {
+        return frame->m_recordingIndex ? frame->m_recordingIndex->Frames() : 0;
+    }
+    wxStaticText* FrameIndicator() { return frame->m_frameIndicator; }
     bool& PictureCaption() { return frame->m_pictureCaption; }
     void RefreshPortList() { frame->RefreshPortList(); }
     void AutoConnect() { frame->AutoConnect(); }
