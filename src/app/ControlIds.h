@@ -99,4 +99,12 @@ enum HelpKeyId {
     ID_KeyFft2,
 };
 
+// The remote control (File menu) and its dialog (6320-6339).
+enum RemoteMenuId {
+    ID_RemoteControl = 6320,
+    ID_RemoteEnabled,
+    ID_RemotePort,
+    ID_RemoteStatus,
+};
+
 }  // namespace Varnel
