@@ -34,19 +34,28 @@ void Transform(std::vector<std::complex<double>>& x) {
         j ^= bit;
         if (i < j) std::swap(x[i], x[j]);
     }
+    // One table of twiddles for every stage, from the angle itself (not by
+    // repeated products), and products in plain arithmetic (std::complex's
+    // guard against infinities costs several times as much).
+    std::vector<double> cosines(n / 2), sines(n / 2);
+    for (std::size_t k = 0; k < n / 2; ++k) {
+        cosines[k] = std::cos(kTwoPi * double(k) / double(n));
+        sines[k] = -std::sin(kTwoPi * double(k) / double(n));
+    }
+    double* data = reinterpret_cast<double*>(x.data());
     for (std::size_t len = 2; len <= n; len <<= 1) {
-        // Twiddles from the angle each time, not by repeated products, and
-        // products in plain arithmetic (std::complex's guard infinities).
         const std::size_t half = len / 2;
-        for (std::size_t k = 0; k < half; ++k) {
-            const double angle = -kTwoPi * double(k) / double(len);
-            const double wr = std::cos(angle), wi = std::sin(angle);
-            for (std::size_t i = k; i < n; i += len) {
-                const double ur = x[i].real(), ui = x[i].imag();
-                const double qr = x[i + half].real(), qi = x[i + half].imag();
-                const double vr = qr * wr - qi * wi, vi = qr * wi + qi * wr;
-                x[i] = {ur + vr, ui + vi};
-                x[i + half] = {ur - vr, ui - vi};
+        const std::size_t stride = n / len;
+        for (std::size_t i = 0; i < n; i += len) {
+            for (std::size_t k = 0; k < half; ++k) {
+                const double wr = cosines[k * stride], wi = sines[k * stride];
+                double* u = data + 2 * (i + k);
+                double* q = data + 2 * (i + k + half);
+                const double vr = q[0] * wr - q[1] * wi, vi = q[0] * wi + q[1] * wr;
+                q[0] = u[0] - vr;
+                q[1] = u[1] - vi;
+                u[0] += vr;
+                u[1] += vi;
             }
         }
     }
@@ -125,27 +134,22 @@ std::optional<SpectrumPeak> FrameSpectrumPeak(const std::int16_t* samples, std::
         const double curvature = a - 2.0 * b + c;
         if (curvature < 0.0) centre += std::clamp(0.5 * (a - c) / curvature, -0.5, 0.5);
     }
-    double lo = centre - 0.25, hi = centre + 0.25;
-    constexpr double kGolden = 0.6180339887498949;
-    double a = hi - kGolden * (hi - lo), b = lo + kGolden * (hi - lo);
-    double fa = MagnitudeAt(y, a, length), fb = MagnitudeAt(y, b, length);
-    for (int i = 0; i < 10; ++i) {
-        if (fa < fb) {
-            lo = a;
-            a = b;
-            fa = fb;
-            b = lo + kGolden * (hi - lo);
-            fb = MagnitudeAt(y, b, length);
-        } else {
-            hi = b;
-            b = a;
-            fb = fa;
-            a = hi - kGolden * (hi - lo);
-            fa = MagnitudeAt(y, a, length);
-        }
+    // One more parabola, through the windowed spectrum itself a tenth of a
+    // bin either side of that estimate: near its top the main lobe is a
+    // parabola in log magnitude to far better than 0.1 dB.
+    constexpr double kStep = 0.1;
+    const double left = std::log(MagnitudeAt(y, centre - kStep, length) + 1e-300);
+    const double middle = std::log(MagnitudeAt(y, centre, length) + 1e-300);
+    const double right = std::log(MagnitudeAt(y, centre + kStep, length) + 1e-300);
+    const double bend = left - 2.0 * middle + right;
+    double bin = centre;
+    double logMagnitude = middle;
+    if (bend < 0.0) {
+        const double p = std::clamp(0.5 * (left - right) / bend, -1.0, 1.0);
+        bin = centre + p * kStep;
+        logMagnitude = middle - 0.25 * (left - right) * p;
     }
-    const double bin = fa > fb ? a : b;
-    const double magnitude = std::max({fa, fb, bestMagnitude});
+    const double magnitude = std::max(std::exp(logMagnitude), bestMagnitude);
 
     SpectrumPeak peak;
     // In the frame's own bins, as the displayed spectrum counts them.

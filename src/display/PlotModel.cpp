@@ -26,7 +26,10 @@ void PlotModel::SetView(const PlotView& view) {
         }
     }
     // Turned on under Hold, the readout must show the frame already on screen.
-    if (measure) m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header, m_origin);
+    if (measure) {
+        m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header, m_origin);
+        m_measured = true;
+    }
 }
 
 void PlotModel::UpdateSpectrum(int channel) {
@@ -37,8 +40,10 @@ void PlotModel::UpdateSpectrum(int channel) {
         spectrum.clear();
         return;
     }
-    m_peak[channel] = FrameSpectrumPeak(samples.data(), samples.size(), m_rate.SecondsPerSample(),
-                                        VoltsPerCount(m_header, channel));
+    m_peak[channel] =
+        m_measured ? m_measurements.channel[channel].peak
+                   : FrameSpectrumPeak(samples.data(), samples.size(), m_rate.SecondsPerSample(),
+                                       VoltsPerCount(m_header, channel));
     spectrum.resize(samples.size());
     for (std::size_t j = 0; j < samples.size(); ++j) {
         spectrum[j] = ComplexF(static_cast<float>(samples[j]), 0.0f);
@@ -57,10 +62,14 @@ void PlotModel::SetFrame(const std::vector<std::int16_t>& channel1,
     m_origin = origin;
     m_rate = origin.rate.Known() ? origin.rate : RateOf(header);
     FitOwnScale();
-    for (int c = 0; c < 2; ++c) UpdateSpectrum(c);
+    // Measured first: the readout's spectrum peaks are among the
+    // measurements, and the spectra take them from there.
+    m_measured = false;
     if (m_view.options.measurements) {
         m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header, m_origin);
+        m_measured = true;
     }
+    for (int c = 0; c < 2; ++c) UpdateSpectrum(c);
 }
 
 void PlotModel::FitOwnScale() {
@@ -109,6 +118,7 @@ void PlotModel::ClearFrame() {
     m_origin = FrameOrigin();
     m_ownScaleMv = {0.0f, 0.0f};
     m_measurements = FrameMeasurements();
+    m_measured = false;
 }
 
 GridGeometry PlotModel::Grid(int width, int height) const {

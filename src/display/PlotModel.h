@@ -153,6 +153,7 @@ private:
     FrameMeasurements m_measurements;
     // The readout's peak of each spectrum on screen, from the whole frame.
     std::array<std::optional<SpectrumPeak>, 2> m_peak;
+    bool m_measured = false;  // m_measurements are of the frame on screen
     int m_spectrumMargin = 0;
     std::vector<PlotPoint> m_points;  // reused by every line
 };
