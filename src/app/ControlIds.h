@@ -82,6 +82,8 @@ enum PlaybackId {
     ID_FramePrevious,
     ID_FrameFirst,
     ID_FrameLast,
+    ID_FramePlay,  // play from the frame shown to the last, or pause
+    ID_PlaybackTimer,
 };
 
 // The user's guide (Help menu) and the keys of the scope's common actions,

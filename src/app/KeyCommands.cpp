@@ -37,6 +37,7 @@ constexpr struct {
     {wxACCEL_CTRL, WXK_PAGEUP, ID_FramePrevious},
     {wxACCEL_CTRL, WXK_HOME, ID_FrameFirst},
     {wxACCEL_CTRL, WXK_END, ID_FrameLast},
+    {wxACCEL_CTRL, 'P', ID_FramePlay},
 };
 
 // Ticks `box` when the panel has it clear and clears it when ticked, as a

@@ -228,6 +228,10 @@ private:
     std::filesystem::path m_recordingPath;
     std::size_t m_frameShown = 0;
     wxStaticText* m_frameIndicator = nullptr;
+    // Playing: a frame each time the timer runs, as fast as the plot draws.
+    void OnPlaybackTimer(wxTimerEvent& event);
+    void StopPlayback();
+    std::unique_ptr<wxTimer> m_playbackTimer;
     // app/MainFramePlotMenu.cpp: the caption Save Picture can put under the plot
     wxBitmap CaptionedPicture();
     std::vector<std::string> CaptionMeasurementLines() const;

@@ -58,7 +58,9 @@ void MainFrame::AppendCaptureItems(wxMenu& menu, bool withAccelerators) const {
                 "Show the first frame of the opened recording");
     menu.Append(ID_FrameLast, withAccelerators ? "Last Frame\tCtrl+End" : "Last Frame",
                 "Show the last frame of the opened recording");
-    for (const int id : {ID_FrameNext, ID_FramePrevious, ID_FrameFirst, ID_FrameLast})
+    menu.Append(ID_FramePlay, withAccelerators ? "Play / Pause\tCtrl+P" : "Play / Pause",
+                "Play the opened recording from the frame shown, or pause it");
+    for (const int id : {ID_FrameNext, ID_FramePrevious, ID_FrameFirst, ID_FrameLast, ID_FramePlay})
         menu.Enable(id, stepping);
 }
 
@@ -66,7 +68,9 @@ void MainFrame::BindCaptureCommands() {
     Bind(wxEVT_MENU, &MainFrame::OnSaveCapture, this, ID_SaveCapture);
     Bind(wxEVT_MENU, &MainFrame::OnOpenCapture, this, ID_OpenCapture);
     Bind(wxEVT_MENU, &MainFrame::OnRecord, this, ID_Record);
-    Bind(wxEVT_MENU, &MainFrame::OnFrameStep, this, ID_FrameNext, ID_FrameLast);
+    Bind(wxEVT_MENU, &MainFrame::OnFrameStep, this, ID_FrameNext, ID_FramePlay);
+    m_playbackTimer = std::make_unique<wxTimer>(this, ID_PlaybackTimer);
+    Bind(wxEVT_TIMER, &MainFrame::OnPlaybackTimer, this, ID_PlaybackTimer);
     m_recordTimer = std::make_unique<wxTimer>(this, ID_RecordTimer);
     Bind(wxEVT_TIMER, &MainFrame::OnRecordTimer, this, ID_RecordTimer);
     // The File menu's item follows whether a frame is there to save.
@@ -74,7 +78,8 @@ void MainFrame::BindCaptureCommands() {
         if (wxMenuBar* bar = GetMenuBar()) {
             bar->Enable(ID_SaveCapture, HasFrameOnScreen());
             const bool stepping = m_recordingIndex && m_recordingIndex->Frames() > 1;
-            for (const int id : {ID_FrameNext, ID_FramePrevious, ID_FrameFirst, ID_FrameLast})
+            for (const int id :
+                 {ID_FrameNext, ID_FramePrevious, ID_FrameFirst, ID_FrameLast, ID_FramePlay})
                 bar->Enable(id, stepping);
         }
         event.Skip();
@@ -160,6 +165,7 @@ bool MainFrame::OpenCapture(const wxString& path) {
     Log("Opened capture: " + name + "\n");
     // A recording: its frames are found in the background, and it can be
     // stepped through once they are.
+    StopPlayback();
     m_indexing.reset();
     m_recordingIndex.reset();
     m_frameShown = 0;
@@ -188,6 +194,18 @@ void MainFrame::OnIndexReady() {
 void MainFrame::OnFrameStep(wxCommandEvent& event) {
     if (!m_recordingIndex) return;
     const std::size_t last = m_recordingIndex->Frames() - 1;
+    if (event.GetId() == ID_FramePlay) {
+        if (m_playbackTimer->IsRunning()) {
+            StopPlayback();
+        } else {
+            // From the start again once at the end.
+            if (m_frameShown == last) ShowRecordingFrame(0);
+            m_playbackTimer->Start(50);
+        }
+        return;
+    }
+    // A step of the user's own ends the playing.
+    StopPlayback();
     std::size_t frame = m_frameShown;
     switch (event.GetId()) {
         case ID_FrameNext:
@@ -204,6 +222,17 @@ void MainFrame::OnFrameStep(wxCommandEvent& event) {
             break;
     }
     if (frame != m_frameShown) ShowRecordingFrame(frame);
+}
+
+void MainFrame::OnPlaybackTimer(wxTimerEvent&) {
+    if (!m_recordingIndex || m_frameShown + 1 >= m_recordingIndex->Frames() ||
+        !ShowRecordingFrame(m_frameShown + 1) || m_frameShown + 1 >= m_recordingIndex->Frames()) {
+        StopPlayback();
+    }
+}
+
+void MainFrame::StopPlayback() {
+    if (m_playbackTimer) m_playbackTimer->Stop();
 }
 
 bool MainFrame::ShowRecordingFrame(std::size_t frame) {
@@ -238,6 +267,7 @@ void MainFrame::ShowFrameIndicator() {
 }
 
 void MainFrame::ForgetOpenedCapture() {
+    StopPlayback();
     m_indexing.reset();
     m_recordingIndex.reset();
     if (m_frameIndicator) m_frameIndicator->Hide();

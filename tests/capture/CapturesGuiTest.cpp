@@ -175,6 +175,21 @@ TEST_F(Captures, AnOpenedRecordingIsSteppedFrameByFrame) {
         ASSERT_TRUE(hz);
         EXPECT_NEAR(*hz, (s.shows + 1) * 1000.0, 1.0);
     }
+    // Played from the frame shown to the last, a frame a beat, then paused.
+    app.Menu(ID_FrameFirst);
+    app.Menu(ID_FramePlay);
+    ASSERT_TRUE(app.Playing());
+    app.PlaybackBeat();
+    EXPECT_EQ(app.Panel().Model().Samples(0), frames[1].channel1);
+    app.PlaybackBeat();
+    EXPECT_EQ(app.Panel().Model().Samples(0), frames[2].channel1);
+    EXPECT_FALSE(app.Playing());
+    app.Menu(ID_FramePlay);  // at the end: from the start again
+    EXPECT_EQ(app.Panel().Model().Samples(0), frames[0].channel1);
+    EXPECT_TRUE(app.Playing());
+    app.Menu(ID_FramePlay);
+    EXPECT_FALSE(app.Playing());
+
     app.SetChecked(app.HoldCheck(), false);
     EXPECT_FALSE(app.FrameIndicator()->IsShown());
     EXPECT_EQ(app.RecordingFrames(), 0u);

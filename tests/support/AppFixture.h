@@ -99,6 +99,12 @@ struct MainFrameTestPeer {
         return frame->m_recordingIndex ? frame->m_recordingIndex->Frames() : 0;
     }
     wxStaticText* FrameIndicator() { return frame->m_frameIndicator; }
+    bool Playing() const { return frame->m_playbackTimer->IsRunning(); }
+    // One beat of the playing, as its timer gives it.
+    void PlaybackBeat() {
+        wxTimerEvent event(*frame->m_playbackTimer);
+        frame->OnPlaybackTimer(event);
+    }
     bool& PictureCaption() { return frame->m_pictureCaption; }
     void RefreshPortList() { frame->RefreshPortList(); }
     void AutoConnect() { frame->AutoConnect(); }
