@@ -14,6 +14,7 @@
 #include "app/LogLines.h"
 #include "capture/Recorder.h"
 #include "capture/RecordingIndex.h"
+#include "display/PlotExtras.h"
 #include "protocol/AcquisitionCycle.h"
 #include "protocol/BoardSetup.h"
 #include "remote/RemoteOptions.h"
@@ -36,6 +37,7 @@ class wxTextCtrl;
 
 namespace Varnel {
 
+class MainFrameResponseHost;
 class RemoteControl;
 class SerialPort;
 class WaveformPanel;
@@ -195,6 +197,26 @@ private:
     void SaveViewOptions();
     // The View menu's options, the one owner of them: the plot gets them whole.
     ViewOptions m_viewOptions;
+    // app/MainFrameMathMenu.cpp: the math trace M, the references and the
+    // phase readout; the same items in the plot's context menu.
+    void AppendMathSubmenu(wxMenu& menu) const;  // at the end of the View items
+    void BindMathCommands();
+    void AppendMathItems(wxMenu& menu) const;
+    template <class Menu>
+    void CheckMathItems(Menu& menu) const;
+    void OnMathItem(wxCommandEvent& event);
+    void OnReferenceItem(int slot, int action);
+    int FitMathScaleIndexNow() const;
+    void ApplyExtras();
+    bool LoadReferenceFrom(int slot, const wxString& path,
+                           int channel);  // false: refused, said why
+    void SaveReference(int slot);
+    void LoadReferences();
+    // M as an export column while it is on screen.
+    std::optional<MathColumn> MathColumnOnScreen() const;
+    // The Math menu's choices, the one owner of them: the plot gets them whole.
+    ExtrasView m_extras;
+    std::array<ReferenceTrace, kReferenceSlots> m_references;
 
     // capture/MainFrameCaptures.cpp: save and reopen a frame, record every frame
     void AppendCaptureItems(wxMenu& menu, bool withAccelerators) const;
@@ -236,6 +258,19 @@ private:
     wxBitmap CaptionedPicture();
     std::vector<std::string> CaptionMeasurementLines() const;
     bool m_pictureCaption = false;  // the dialog's choice, kept for the session
+
+    // response/MainFrameResponse.cpp: Tools > Frequency Response..., a window
+    // of its own that rides on this window's acquisition; it is handed every
+    // frame and told when the line goes and comes back.
+    friend class MainFrameResponseHost;
+    wxMenu* CreateToolsMenu();
+    void OnFrequencyResponse(wxCommandEvent& event);
+    void ResponseSeesFrame(const DecodedFrame& frame);
+    void ResponseSeesLineLost(const std::string& why);
+    void ResponseSeesLineBack();
+    // Closing during a sweep: the board is put back before the port closes.
+    void ResponseBeforeClose();
+    std::shared_ptr<MainFrameResponseHost> m_response;  // made on first use
 
     // app/Accessibility.cpp, app/KeyCommands.cpp, app/UserGuide.cpp: names
     // for screen readers and a visible focus, keys for the scope's common

@@ -38,10 +38,10 @@ std::optional<CaptureFormat> CaptureFormatNamed(std::string_view name) {
 }
 
 std::optional<std::string> EncodeCapture(CaptureFormat format, const SampleCsvSource& about,
-                                         const SavedFrame& capture) {
+                                         const SavedFrame& capture, const MathColumn* math) {
     switch (format) {
         case CaptureFormat::Sigrok:
-            return EncodeSigrok(capture);
+            return EncodeSigrok(capture, math);
         case CaptureFormat::Wav:
             return EncodeWav(capture);
         case CaptureFormat::Csv: {
@@ -49,15 +49,16 @@ std::optional<std::string> EncodeCapture(CaptureFormat format, const SampleCsvSo
             source.probeFactor1 = capture.probeFactor1;
             source.probeFactor2 = capture.probeFactor2;
             source.probesKnown = capture.probesKnown;
-            return FormatSampleCsv(source, capture.frame, capture.rate);
+            return FormatSampleCsv(source, capture.frame, math, capture.rate);
         }
     }
     return std::nullopt;
 }
 
 bool WriteCapture(const std::filesystem::path& path, CaptureFormat format,
-                  const SampleCsvSource& about, const SavedFrame& capture, std::string& error) {
-    const std::optional<std::string> bytes = EncodeCapture(format, about, capture);
+                  const SampleCsvSource& about, const SavedFrame& capture, std::string& error,
+                  const MathColumn* math) {
+    const std::optional<std::string> bytes = EncodeCapture(format, about, capture, math);
     if (!bytes) {
         error = "The zip library could not make the file.";
         return false;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 namespace Varnel {
@@ -58,7 +59,7 @@ std::string FormatLocal(std::time_t when, const char* format) {
 }  // namespace
 
 std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& first, bool framed,
-                              const SampleRate& rate) {
+                              const MathColumn* math, const SampleRate& rate) {
     // No commas in comments: spreadsheets that show them would split the line.
     std::string out;
     out += "# " + source.program + "\n";
@@ -93,12 +94,14 @@ std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& 
     AppendInt(out, first.UvPerCnt2());
     probe(source.probeFactor2);
     out += framed ? "frame," : "";
-    out += "index,time_s,ch1_counts,ch2_counts,ch1_V,ch2_V\n";
+    out += "index,time_s,ch1_counts,ch2_counts,ch1_V,ch2_V";
+    if (math) out += "," + math->name;
+    out += "\n";
     return out;
 }
 
 void AppendSampleCsvRows(std::string& out, const DecodedFrame& frame, int frameNumber,
-                         const SampleRate& rate) {
+                         const MathColumn* math, const SampleRate& rate) {
     const FrameHeader& h = frame.header;
     const std::optional<SampleRate> finer = FinerRate(h, rate);
     const std::int64_t interval = h.SampleInterval();
@@ -134,14 +137,22 @@ void AppendSampleCsvRows(std::string& out, const DecodedFrame& frame, int frameN
         AppendMillionths(out, c1 * scale1);
         out += ',';
         AppendMillionths(out, c2 * scale2);
+        if (math) {
+            out += ',';
+            if (i < math->values.size() && std::isfinite(math->values[i])) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.7g", double(math->values[i]));
+                for (char* c = text; *c; ++c) out += *c == ',' ? '.' : *c;
+            }
+        }
         out += '\n';
     }
 }
 
 std::string FormatSampleCsv(const SampleCsvSource& source, const DecodedFrame& frame,
-                            const SampleRate& rate) {
-    std::string out = SampleCsvPreamble(source, frame.header, false, rate);
-    AppendSampleCsvRows(out, frame, -1, rate);
+                            const MathColumn* math, const SampleRate& rate) {
+    std::string out = SampleCsvPreamble(source, frame.header, false, math, rate);
+    AppendSampleCsvRows(out, frame, -1, math, rate);
     return out;
 }
 

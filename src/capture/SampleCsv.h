@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "protocol/FrameAssembler.h"
 #include "protocol/FrameHeader.h"
@@ -21,15 +22,24 @@ struct SampleCsvSource {
     bool probesKnown = true;  // false: the comment lines name no probe
 };
 
+// The math trace M beside the channels, when it was on: one more column (or
+// a third channel in a sigrok session) named `name`, its expression and unit
+// ("A-B_V"), one value per sample pair; NaN where M has a gap.
+struct MathColumn {
+    std::string name;
+    std::vector<float> values;
+};
+
 // The comment lines of a sample file: always kSampleCsvCommentLines of them,
 // each starting with '#', so readers that skip a fixed number of lines can.
 // Then the column header line, with a leading "frame" column when `framed`.
 inline constexpr int kSampleCsvCommentLines = 7;
-// A `rate` the header's whole microseconds cannot say (a file of another
-// instrument saved again) is written on the SampleInterval line, as
+// With `math`, the column line ends in its name. A `rate` the header's
+// whole microseconds cannot say (a file of another instrument saved again)
+// is written on the SampleInterval line, as
 // "# SampleInterval: 0.125000 us; rate 8000000 Hz".
 std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& first, bool framed,
-                              const SampleRate& rate = {});
+                              const MathColumn* math = nullptr, const SampleRate& rate = {});
 
 // Appends one row per sample pair of `frame`:
 //   [frame,]index,time_s,ch1_counts,ch2_counts,ch1_V,ch2_V
@@ -41,12 +51,14 @@ std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& 
 // out the frame column. Values come from the frame's own header, except for
 // a `rate` the header cannot say: then time_s = index / rate, with twelve
 // places (picoseconds).
+// With `math`, each row ends in M's value (seven significant digits; an
+// empty field at a gap).
 void AppendSampleCsvRows(std::string& out, const DecodedFrame& frame, int frameNumber = -1,
-                         const SampleRate& rate = {});
+                         const MathColumn* math = nullptr, const SampleRate& rate = {});
 
 // One frame as a complete file.
 std::string FormatSampleCsv(const SampleCsvSource& source, const DecodedFrame& frame,
-                            const SampleRate& rate = {});
+                            const MathColumn* math = nullptr, const SampleRate& rate = {});
 
 // Probe selector index -> factor: 0 "10x" -> 10, 1 "1x" -> 1; anything else
 // (no selection) counts as 1x, so volts are never multiplied by a guess.

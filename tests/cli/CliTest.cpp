@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "capture/SampleCsvReader.h"
 #include "capture/SigrokSession.h"
 #include "capture/WavFile.h"
+#include "response/ResponseCsv.h"
 #include "serial/SerialPort.h"
 #include "settings/AtomicFile.h"
 #include "support/CsvSupport.h"
@@ -491,11 +493,12 @@ TEST_F(CliTest, CtrlCWritesTheWholeFramesCapturedSoFar) {
 }
 
 // The CSV fields of each line after the column line.
-std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
+std::vector<std::vector<std::string>> CsvRows(const std::string& text,
+                                              bool withColumnLine = false) {
     std::vector<std::vector<std::string>> rows;
     std::istringstream lines(text);
     std::string line;
-    std::getline(lines, line);  // the column line
+    if (!withColumnLine) std::getline(lines, line);
     while (std::getline(lines, line)) {
         rows.emplace_back(1);
         for (const char c : line) {
@@ -517,27 +520,98 @@ TEST_F(CliTest, MeasureLogsTheGeneratorsSignals) {
                                "--scale1", "5", "--scale2", "5", "--out", csv.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string text = ReadWholeFile(csv).value_or("");
-    EXPECT_EQ(text.substr(0, text.find('\n') + 1), MeasurementCsvHeader());
+    // The columns logged before, then the spectrum readout's peaks, last.
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1),
+              MeasurementCsvHeader().substr(0, MeasurementCsvHeader().size() - 1) +
+                  PeakCsvHeaderColumns() + "\n");
     const auto rows = CsvRows(text);
     ASSERT_EQ(rows.size(), 3u);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         SCOPED_TRACE(r);
-        ASSERT_EQ(rows[r].size(), 28u);
+        ASSERT_EQ(rows[r].size(), 30u);
         EXPECT_EQ(rows[r][1], std::to_string(r));
         EXPECT_NEAR(std::stod(rows[r][7]), 1000.0, 5.0);   // ch1_freq_Hz
         EXPECT_NEAR(std::stod(rows[r][4]), 2.0, 0.05);     // ch1_pp_V of a 1 V sine
         EXPECT_NEAR(std::stod(rows[r][18]), 250.0, 1.25);  // ch2_freq_Hz
         EXPECT_NEAR(std::stod(rows[r][20]), 50.0, 1.0);    // ch2_duty_pct
         EXPECT_EQ(rows[r][12], "0");                       // ch1 not clipped
+        EXPECT_EQ(rows[r][24], "");                        // no phase between 1000 Hz and 250 Hz
+        EXPECT_EQ(rows[r][25], "");
         // The spectrum readout's peaks: the sine itself, 1 V peak is -3.01 dBV
         // RMS; the square's fundamental, 4 / pi of its 0.5 V, -6.92 dBV.
-        EXPECT_NEAR(std::stod(rows[r][24]), 1000.0, 5.0);  // ch1_peak_Hz
-        EXPECT_NEAR(std::stod(rows[r][25]), -3.01, 0.3);   // ch1_peak_dBV
-        EXPECT_NEAR(std::stod(rows[r][26]), 250.0, 1.25);  // ch2_peak_Hz
-        EXPECT_NEAR(std::stod(rows[r][27]), -6.92, 0.3);   // ch2_peak_dBV
+        EXPECT_NEAR(std::stod(rows[r][26]), 1000.0, 5.0);  // ch1_peak_Hz
+        EXPECT_NEAR(std::stod(rows[r][27]), -3.01, 0.3);   // ch1_peak_dBV
+        EXPECT_NEAR(std::stod(rows[r][28]), 250.0, 1.25);  // ch2_peak_Hz
+        EXPECT_NEAR(std::stod(rows[r][29]), -6.92, 0.3);   // ch2_peak_dBV
     }
-    EXPECT_NE(text.find(",ch2_clipped,ch1_peak_Hz,ch1_peak_dBV,ch2_peak_Hz,ch2_peak_dBV\n"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find(
+            ",ch2_clipped,phase_deg,delay_s,ch1_peak_Hz,ch1_peak_dBV,ch2_peak_Hz,ch2_peak_dBV\n"),
+        std::string::npos);
+}
+
+TEST_F(CliTest, MeasureLogsThePhaseBetweenTheGenerators) {
+    struct Case {
+        Sim::Waveform second;
+        double degrees;  // channel 2's phase minus channel 1's
+    };
+    // A cosine is a sine a quarter period ahead.
+    const Case cases[] = {{Sim::Waveform::Sine, 0.0}, {Sim::Waveform::Cosine, 90.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        StartBoard({}, {Sim::GeneratorSetting{Sim::Waveform::Sine, 1000.0, 1.0},
+                        Sim::GeneratorSetting{c.second, 1000.0, 0.5}});
+        const fs::path csv = m_dir / "phase.csv";
+        const CliRun run = RunCli({"measure", "--port", "COM215", "--frames", "2", "--sweep", "3",
+                                   "--scale1", "5", "--scale2", "5", "--out", csv.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto rows = CsvRows(ReadWholeFile(csv).value_or(""));
+        ASSERT_EQ(rows.size(), 2u);
+        for (const auto& row : rows) {
+            ASSERT_EQ(row.size(), 30u);
+            ASSERT_FALSE(row[24].empty());
+            EXPECT_NEAR(std::stod(row[24]), c.degrees, 1.0);            // phase_deg
+            EXPECT_NEAR(std::stod(row[25]), -c.degrees / 360e3, 3e-6);  // delay_s of 1 ms periods
+        }
+        m_sim.reset();
+    }
+}
+
+TEST_F(CliTest, MeasureWithMathAddsMsColumns) {
+    // Two sines in phase, 1.0 V and 0.5 V peak: A x B averages 0.25 V^2 and
+    // runs at twice the frequency; A - B is a 0.5 V sine.
+    StartBoard({}, {Sim::GeneratorSetting{Sim::Waveform::Sine, 1000.0, 1.0},
+                    Sim::GeneratorSetting{Sim::Waveform::Sine, 1000.0, 0.5}});
+    struct Case {
+        const char* expression;
+        const char* firstColumn;
+        int meanColumn;  // of the row
+        double mean;
+        double frequency;
+    };
+    const Case cases[] = {{"A*B", "m_max_V2", 29, 0.25, 2000.0},
+                          {"A-B", "m_max_V", 29, 0.0, 1000.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        const fs::path csv = m_dir / "math.csv";
+        const CliRun run =
+            RunCli({"measure", "--port", "COM215", "--frames", "2", "--sweep", "3", "--scale1", "5",
+                    "--scale2", "5", "--math", c.expression, "--out", csv.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto rows = CsvRows(ReadWholeFile(csv).value_or(""), true);
+        ASSERT_EQ(rows.size(), 3u);  // with the column line
+        ASSERT_EQ(rows[0].size(), 41u);
+        EXPECT_EQ(rows[0][26], c.firstColumn);
+        EXPECT_EQ(rows[0][c.meanColumn], std::string("m_mean_") + (c.mean == 0.0 ? "V" : "V2"));
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            ASSERT_EQ(rows[r].size(), 41u);
+            EXPECT_NEAR(std::stod(rows[r][c.meanColumn]), c.mean, 0.0025);
+            EXPECT_NEAR(std::stod(rows[r][31]), c.frequency, c.frequency * 0.005);  // m_freq_Hz
+        }
+    }
+    const CliRun bad = RunCli({"measure", "--port", "COM215", "--math", "A^B"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("not a math expression"), std::string::npos) << bad.err;
 }
 
 TEST_F(CliTest, MeasureStoppedByCtrlCLeavesACompleteFile) {
@@ -550,7 +624,111 @@ TEST_F(CliTest, MeasureStoppedByCtrlCLeavesACompleteFile) {
     EXPECT_EQ(text.back(), '\n');
     const auto rows = CsvRows(text);
     EXPECT_GE(rows.size(), 3u);
-    for (const auto& row : rows) EXPECT_EQ(row.size(), 28u);
+    for (const auto& row : rows) EXPECT_EQ(row.size(), 30u);
+}
+
+}  // namespace
+}  // namespace Varnel
+
+namespace Varnel {
+namespace {
+
+class BodeCliTest : public CliTest {
+protected:
+    // The last generator command the board received.
+    static std::string LastGeneratorCommand(const Sim::BoardSim& board) {
+        std::string last;
+        for (const std::string& c : board.Received())
+            if (c.rfind("%G", 0) == 0) last = c;
+        return last;
+    }
+
+    Sim::BoardSim& StartCircuit(const char* circuit) {
+        Sim::SimOptions options;
+        options.portName = "COM215";
+        options.portsDir = m_portsDir.string();
+        options.seed = kSeed;
+        options.circuit = *Sim::ParseCircuit(circuit);
+        m_sim = std::make_unique<Sim::BoardSim>(options);
+        std::string error;
+        EXPECT_TRUE(m_sim->Open(error)) << error;
+        m_sim->Start();
+        return *m_sim;
+    }
+};
+
+TEST_F(BodeCliTest, ASweepThatCannotBeMadeIsRefusedBeforeTheBoardHearsOfIt) {
+    Sim::BoardSim& board = StartBoard();
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--from", "1000", "--to", "100"}, "must start below where it ends"},
+        {{"--from", "100", "--to", "100"}, "must start below where it ends"},
+        {{"--from", "0.5", "--to", "100"}, "1 Hz to 40 kHz"},
+        {{"--from", "10", "--to", "50000"}, "1 Hz to 40 kHz"},
+        {{"--from", "10", "--to", "100", "--per-decade", "0"}, "at least 1 point per decade"},
+        {{"--from", "10", "--to", "100", "--amplitude", "2"}, "amplitude"},
+        {{"--from", "10", "--to", "100", "--points", "1"}, "--points"},
+        {{"--from", "10", "--to", "100", "--points", "0"}, "--points"},
+        {{"--from", "10", "--to", "100", "--points", "5", "--per-decade", "3"}, "excludes"},
+        {{"--from", "ten", "--to", "100"}, "invalid frequency ten"},
+    };
+    for (const auto& [args, reason] : cases) {
+        std::vector<std::string> all = {"bode", "--port", "COM215"};
+        all.insert(all.end(), args.begin(), args.end());
+        const CliRun run = RunCli(all);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty());
+    }
+    board.Stop();
+    EXPECT_TRUE(board.Received().empty());
+}
+
+TEST_F(BodeCliTest, NothingOnChannelTwoMakesEveryPointInvalidWithTheReason) {
+    Sim::BoardSim& board = StartCircuit("none");
+    const CliRun run =
+        RunCli({"bode", "--port", "COM215", "--from", "500", "--to", "5000", "--points", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    board.Stop();
+    const ResponseCsvRead read = ReadResponseCsv(run.out);
+    ASSERT_TRUE(read.Ok()) << read.error;
+    ASSERT_EQ(read.response.points.size(), 2u);
+    for (const ResponsePoint& p : read.response.points) {
+        EXPECT_FALSE(p.valid);
+        EXPECT_EQ(p.reason, "no signal on channel 2");
+        EXPECT_NEAR(p.peakVolts[0], 1.0, 0.01);
+    }
+    EXPECT_NE(run.err.find("No valid points"), std::string::npos) << run.err;
+    // Generator 1 is left off.
+    EXPECT_EQ(LastGeneratorCommand(board), "%G001000.000, 0.000\r");
+}
+
+TEST_F(BodeCliTest, CtrlCKeepsTheRowsMeasuredSoFar) {
+    Sim::BoardSim& board = StartCircuit("rc-highpass:100");
+    const fs::path csv = m_dir / "sweep.csv";
+    const pid_t pid = Spawn({"bode", "--port", "COM215", "--from", "20", "--to", "20000",
+                             "--per-decade", "10", "--out", csv.string()});
+    // Two points are in once the third generator command has arrived.
+    auto generatorCommands = [&] {
+        int n = 0;
+        for (const std::string& c : board.Received()) n += c.rfind("%G0", 0) == 0;
+        return n;
+    };
+    for (int i = 0; i < 4000 && generatorCommands() < 3; ++i) ::usleep(5000);
+    ASSERT_GE(generatorCommands(), 3);
+    ::kill(pid, SIGINT);
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 130);
+    board.Stop();
+    const ResponseCsvRead read = ReadResponseCsv(ReadWholeFile(csv).value_or(""));
+    ASSERT_TRUE(read.Ok()) << read.error;
+    ASSERT_GE(read.response.points.size(), 2u);
+    EXPECT_LT(read.response.points.size(), 31u);
+    EXPECT_NEAR(read.response.points[0].frequencyHz, 20.0, 1e-9);
+    // 20 Hz through a 100 Hz high-pass.
+    EXPECT_NEAR(read.response.points[0].gainDb, -10 * std::log10(1 + 25.0), 0.2);
+    EXPECT_EQ(LastGeneratorCommand(board), "%G001000.000, 0.000\r");
 }
 
 }  // namespace
