@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -37,6 +38,21 @@ struct GeneratorSetting {
     double frequencyHz = 1000.0;
     double amplitudeV = 0.5;  // peak
 };
+
+// A signal from outside on an input, in place of its generator's loopback:
+// a waveform of the generator's shapes with any frequency, amplitude (peak,
+// volts) and DC offset, which the board's commands cannot change.
+struct InputSignal {
+    Waveform wave = Waveform::Sine;
+    double frequencyHz = 1000.0;
+    double amplitudeV = 1.0;
+    double offsetV = 0.0;
+};
+// "WAVE,FREQ,AMPL[,OFFSET]" as typed on the command line: "sine,1000,0.5",
+// "square,50,2,1.5". Empty when a field is missing, not a number, or out of
+// range (frequency above 0 and at most 1 MHz, amplitude 0 to 100 V, offset
+// within 100 V).
+std::optional<InputSignal> ParseInputSignal(std::string_view text);
 
 struct SyncSetting {
     int source = 0;     // 0: channel 1, 1: channel 2
@@ -94,6 +110,10 @@ public:
     void BuildFrame(std::vector<std::uint8_t>& out);
 
     void SetGenerator(int generator, const GeneratorSetting& setting);
+    // An outside signal on input 0 or 1; empty puts the generator back.
+    void SetInput(int channel, std::optional<InputSignal> input);
+    // Peak of the uniform noise on every sample, in counts (0: none).
+    void SetNoise(int counts) { m_noiseCounts = std::max(0, counts); }
     // 0: the sweep's own point count; otherwise 128..32768.
     void SetForcedPoints(int points);
 
@@ -111,7 +131,7 @@ public:
 
 private:
     bool ApplyValid(std::string_view body);
-    double SignalUnits(int channel, double timeSeconds) const;  // -1..1 times amplitude
+    double SignalVolts(int channel, double timeSeconds) const;
     std::optional<double> SyncPhase() const;                    // cycles, of the source generator
     int Noise();
 
@@ -120,6 +140,8 @@ private:
     int m_forcedPoints = 0;
     SyncSetting m_sync;
     std::array<GeneratorSetting, 2> m_generator;
+    std::array<std::optional<InputSignal>, 2> m_input;
+    int m_noiseCounts = kNoiseCounts;
     std::vector<std::string> m_malformed;
     double m_clockSeconds = 0.0;  // board time at the start of the next free-running frame
     std::uint32_t m_sequence = 0;
