@@ -247,7 +247,8 @@ void BoardModel::SetInput(int channel, std::optional<InputSignal> input) {
 
 double BoardModel::SignalVolts(int channel, double timeSeconds) const {
     if (const auto& in = m_input[channel])
-        return in->offsetV + in->amplitudeV * Shape(in->wave, Fraction(in->frequencyHz * timeSeconds));
+        return in->offsetV +
+               in->amplitudeV * Shape(in->wave, Fraction(in->frequencyHz * timeSeconds));
     const GeneratorSetting& g = m_generator[channel];
     return g.amplitudeV * Shape(g.wave, Fraction(g.frequencyHz * timeSeconds));
 }
@@ -255,8 +256,8 @@ double BoardModel::SignalVolts(int channel, double timeSeconds) const {
 std::optional<double> BoardModel::SyncPhase() const {
     const int source = m_sync.source;
     const GeneratorSetting& gen = m_generator[source];
-    const InputSignal g = m_input[source].value_or(
-        InputSignal{gen.wave, gen.frequencyHz, gen.amplitudeV, 0.0});
+    const InputSignal g =
+        m_input[source].value_or(InputSignal{gen.wave, gen.frequencyHz, gen.amplitudeV, 0.0});
     const double peakCounts = g.amplitudeV * CountsPerVolt(source);
     if (g.wave == Waveform::Off || g.wave == Waveform::Dc || peakCounts <= 0.0) return std::nullopt;
     // in units of the shape's peak

@@ -132,7 +132,7 @@ public:
 private:
     bool ApplyValid(std::string_view body);
     double SignalVolts(int channel, double timeSeconds) const;
-    std::optional<double> SyncPhase() const;                    // cycles, of the source generator
+    std::optional<double> SyncPhase() const;  // cycles, of the source generator
     int Noise();
 
     std::array<int, 2> m_range{3, 3};

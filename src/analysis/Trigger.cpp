@@ -32,8 +32,8 @@ TriggerDecision DecideTrigger(const std::int16_t* samples, std::size_t count,
     const double half = kTriggerHysteresisCounts / 2.0;
     const double level = settings.levelCounts;
     // Samples are whole counts: compare against whole thresholds.
-    const int low = static_cast<int>(std::floor(level - half));    // at or below: armed (rising)
-    const int high = static_cast<int>(std::ceil(level + half));    // at or above: fired (rising)
+    const int low = static_cast<int>(std::floor(level - half));  // at or below: armed (rising)
+    const int high = static_cast<int>(std::ceil(level + half));  // at or above: fired (rising)
 
     // armed: the signal has been beyond the band's starting edge since the
     // last edge; `start` is where it last left that edge.
@@ -50,7 +50,8 @@ TriggerDecision DecideTrigger(const std::int16_t* samples, std::size_t count,
             if (a <= low && b > low) start = Passage(samples, i, low);
             if (b >= high) {
                 const double crossing = 0.5 * (start + Passage(samples, i, high));
-                if (!have || std::fabs(crossing - target) < std::fabs(best - target)) best = crossing;
+                if (!have || std::fabs(crossing - target) < std::fabs(best - target))
+                    best = crossing;
                 have = true;
                 armed = false;
             }
@@ -60,7 +61,8 @@ TriggerDecision DecideTrigger(const std::int16_t* samples, std::size_t count,
             if (a >= high && b < high) start = Passage(samples, i, high);
             if (b <= low) {
                 const double crossing = 0.5 * (start + Passage(samples, i, low));
-                if (!have || std::fabs(crossing - target) < std::fabs(best - target)) best = crossing;
+                if (!have || std::fabs(crossing - target) < std::fabs(best - target))
+                    best = crossing;
                 have = true;
                 armed = false;
             }

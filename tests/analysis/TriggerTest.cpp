@@ -63,28 +63,59 @@ struct Case {
 // Position slider 2000 puts the marker on sample 2000 * 4096 / 4096 = 2000.
 const std::vector<Case>& Cases() {
     static const std::vector<Case> cases = {
-        {"SineRisingAtTheMarker", SineRisingThrough(2000.0, 300, 1000, 400), {0, 2000, 300}, true,
+        {"SineRisingAtTheMarker",
+         SineRisingThrough(2000.0, 300, 1000, 400),
+         {0, 2000, 300},
+         true,
          2000.0},
-        {"SineRisingAtTheMarkerWithNoise", SineRisingThrough(2000.0, 0, 1000, 400), {0, 2000, 0},
-         true, std::nullopt, 3},
-        {"BetweenSamples", SineRisingThrough(1500.4, -200, 1500, 250), {0, 1500, -200}, true,
+        {"SineRisingAtTheMarkerWithNoise",
+         SineRisingThrough(2000.0, 0, 1000, 400),
+         {0, 2000, 0},
+         true,
+         std::nullopt,
+         3},
+        {"BetweenSamples",
+         SineRisingThrough(1500.4, -200, 1500, 250),
+         {0, 1500, -200},
+         true,
          1500.4},
-        {"SameEdgeAskedFalling", SineRisingThrough(2000.0, 0, 1000, 400), {1, 2000, 0}, false,
+        {"SameEdgeAskedFalling",
+         SineRisingThrough(2000.0, 0, 1000, 400),
+         {1, 2000, 0},
+         false,
          1800.0},
         {"FallingAtTheMarker",
-         [](double i) { return -SineRisingThrough(1000.0, 0, 800, 300)(i); }, {1, 1000, 0}, true,
+         [](double i) { return -SineRisingThrough(1000.0, 0, 800, 300)(i); },
+         {1, 1000, 0},
+         true,
          1000.0},
-        {"CrossingTwentySamplesLate", SineRisingThrough(2020.0, 0, 1000, 400), {0, 2000, 0}, false,
+        {"CrossingTwentySamplesLate",
+         SineRisingThrough(2020.0, 0, 1000, 400),
+         {0, 2000, 0},
+         false,
          2020.0},
-        {"CrossingThreeSamplesEarly", SineRisingThrough(1997.0, 0, 1000, 400), {0, 2000, 0}, true,
+        {"CrossingThreeSamplesEarly",
+         SineRisingThrough(1997.0, 0, 1000, 400),
+         {0, 2000, 0},
+         true,
          1997.0},
-        {"SquareEdgeAtTheMarker", SquareRisingAt(2000.0, 1000, 512), {0, 2000, 100}, true,
+        {"SquareEdgeAtTheMarker",
+         SquareRisingAt(2000.0, 1000, 512),
+         {0, 2000, 100},
+         true,
          std::nullopt},
         {"ClippedSquareEdge", SquareRisingAt(3000.0, 3000, 1024), {0, 3000, 0}, true, std::nullopt},
         {"FlatLine", [](double) { return 400.0; }, {0, 2000, 400}, false, std::nullopt, 3},
-        {"NoiseAroundTheLevelIsNoEdge", [](double) { return 0.0; }, {0, 2000, 0}, false,
-         std::nullopt, 30},
-        {"LevelAboveTheSignal", SineRisingThrough(2000.0, 0, 500, 400), {0, 2000, 1200}, false,
+        {"NoiseAroundTheLevelIsNoEdge",
+         [](double) { return 0.0; },
+         {0, 2000, 0},
+         false,
+         std::nullopt,
+         30},
+        {"LevelAboveTheSignal",
+         SineRisingThrough(2000.0, 0, 500, 400),
+         {0, 2000, 1200},
+         false,
          std::nullopt},
         // The signal starts inside the band: it may have come from either side,
         // so its first passage through the level is no edge.
@@ -130,8 +161,8 @@ TEST(TriggerTest, AgreesWithTheSimulatedBoardsSync) {
         bool locked;
     };
     const Run runs[] = {
-        {Sim::Waveform::Sine, 0, 2000, 50, true},   {Sim::Waveform::Sine, 1, 1000, -300, true},
-        {Sim::Waveform::Square, 0, 50, 0, true},    {Sim::Waveform::Triangle, 1, 3900, 200, true},
+        {Sim::Waveform::Sine, 0, 2000, 50, true},    {Sim::Waveform::Sine, 1, 1000, -300, true},
+        {Sim::Waveform::Square, 0, 50, 0, true},     {Sim::Waveform::Triangle, 1, 3900, 200, true},
         {Sim::Waveform::Sine, 0, 2000, 1900, false},  // the level is above the sine's peak
     };
     for (const Run& run : runs) {
@@ -147,8 +178,7 @@ TEST(TriggerTest, AgreesWithTheSimulatedBoardsSync) {
         board.BuildFrame(bytes);
         FrameAssembler assembler;
         DecodedFrame frame;
-        ASSERT_EQ(assembler.Append(bytes.data(), bytes.size()),
-                  FrameAssembler::Status::FrameReady);
+        ASSERT_EQ(assembler.Append(bytes.data(), bytes.size()), FrameAssembler::Status::FrameReady);
         assembler.TakeFrame(frame);
         ASSERT_EQ(frame.header.SyncPos() >= 0, run.locked);
         const TriggerDecision d = DecideTrigger(frame.channel1.data(), frame.channel1.size(),
