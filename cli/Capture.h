@@ -53,6 +53,12 @@ public:
 
     std::uint64_t BytesReceived() const { return m_cycle.BytesReceived(); }
 
+    // Writes a command through the cycle, the line's one writer.
+    bool Send(const std::string& command) { return m_cycle.Send(command); }
+    // Forgets the frame in flight: the next frame comes from a fresh request,
+    // made after whatever was sent before this call.
+    void Restart() { m_cycle.Reset(); }
+
 private:
     SerialLink& m_line;
     CaptureLimits m_limits;
