@@ -32,7 +32,7 @@
 #include "serial/PortNames.h"
 #include "serial/SerialPort.h"
 #include "settings/AtomicFile.h"
-#include "settings/SettingsFile.h"
+#include "settings/PanelState.h"
 
 namespace {
 
@@ -150,7 +150,8 @@ std::string OutputName(const std::string& out) {
 struct CaptureOptions {
     std::string port;
     long frames = 1;
-    SettingsRecord panel;  // the app's construction state, for whatever is not given
+    int scale1 = 0;
+    int scale2 = 0;
     std::optional<int> sweep;
     int probe1 = 10;
     int probe2 = 10;
@@ -179,34 +180,26 @@ private:
     Clock::time_point m_last;
 };
 
-// The app's initialisation sequence for these settings. Without --sweep the
-// board keeps the time base it has, so no sweep command goes out.
-int InitializeLikeTheApp(SerialPort& port, const std::string& name, const SettingsRecord& panel,
+// The app's initialisation sequence for the panel these options describe:
+// the app's start-up panel with the given scales. Without --sweep the board
+// keeps the time base it has, so no sweep command goes out.
+int InitializeLikeTheApp(SerialPort& port, const std::string& name, int scale1, int scale2,
                          std::optional<int> sweep) {
-    BoardSetup setup;
-    setup.scale1 = panel.scale1;
-    setup.scale2 = panel.scale2;
-    setup.syncSource = panel.syncSource;
-    setup.syncPolarity = panel.syncPolarity;
-    setup.syncPosition = panel.syncPos;
-    setup.syncLevel = panel.syncLevel;
-    setup.xyMode = sweep.value_or(panel.sweep) == 0;
-    setup.sweep = sweep.value_or(-1);
-    for (const std::string& command : InitializationCommands(setup)) {
+    PanelState panel = PanelState::StartUp();
+    panel.scale = {scale1, scale2};
+    panel.sweep = sweep.value_or(-1);
+    for (const std::string& command : InitializationCommands(BoardSetupOf(panel))) {
         if (!WriteCommand(port, command)) return Fail(kPortBusy, "cannot write to " + name);
     }
     return kOk;
 }
 
-// The panel a board is in after InitializeLikeTheApp with these settings.
-PanelState PanelOf(const SettingsRecord& record, std::optional<int> sweep) {
+// The panel a board is in after InitializeLikeTheApp with these settings;
+// without --sweep, the window's start-up sweep stands for the board's own.
+PanelState PanelOf(int scale1, int scale2, std::optional<int> sweep) {
     PanelState panel = PanelState::StartUp();
-    panel.scale = {record.scale1, record.scale2};
-    panel.sweep = sweep.value_or(record.sweep);
-    panel.syncSource = record.syncSource;
-    panel.syncPolarity = record.syncPolarity;
-    panel.syncPosition = record.syncPos;
-    panel.syncLevel = record.syncLevel;
+    panel.scale = {scale1, scale2};
+    panel.sweep = sweep.value_or(panel.sweep);
     return panel;
 }
 
@@ -272,11 +265,12 @@ int Capture(const CaptureOptions& o) {
     UseTheAppsPortsFolder();
     SerialPort port;
     if (const int status = OpenBoardPort(port, o.port)) return status;
-    if (const int status = InitializeLikeTheApp(port, o.port, o.panel, o.sweep)) return status;
+    if (const int status = InitializeLikeTheApp(port, o.port, o.scale1, o.scale2, o.sweep))
+        return status;
     if (o.autoset) {
         PanelState found;
-        const int status =
-            RunAutosetOn(port, o.port, PanelOf(o.panel, o.sweep), o.timeoutSeconds, false, found);
+        const int status = RunAutosetOn(port, o.port, PanelOf(o.scale1, o.scale2, o.sweep),
+                                        o.timeoutSeconds, false, found);
         if (status != kOk) return status;
     }
 
@@ -356,14 +350,12 @@ int Measure(const Cli::MeasureOptions& o) {
     UseTheAppsPortsFolder();
     SerialPort port;
     if (const int status = OpenBoardPort(port, o.port)) return status;
-    SettingsRecord panel;
-    panel.scale1 = o.scale1;
-    panel.scale2 = o.scale2;
-    if (const int status = InitializeLikeTheApp(port, o.port, panel, o.sweep)) return status;
+    if (const int status = InitializeLikeTheApp(port, o.port, o.scale1, o.scale2, o.sweep))
+        return status;
     if (o.autoset) {
         PanelState found;
-        const int status =
-            RunAutosetOn(port, o.port, PanelOf(panel, o.sweep), o.timeoutSeconds, false, found);
+        const int status = RunAutosetOn(port, o.port, PanelOf(o.scale1, o.scale2, o.sweep),
+                                        o.timeoutSeconds, false, found);
         if (status != kOk) return status;
     }
 
@@ -460,10 +452,10 @@ int main(int argc, char** argv) {
                      "Frames to capture (default 1); more than one adds a frame column")
         ->check(CLI::Range(1L, 1000000000L));
     capture
-        ->add_option("--scale1", cap.panel.scale1,
+        ->add_option("--scale1", cap.scale1,
                      "Channel 1 volts/div index 0..7 (0 = 4.8V .. 7 = 0.2V; default 0)")
         ->check(CLI::Range(0, 7));
-    capture->add_option("--scale2", cap.panel.scale2, "Channel 2 volts/div index 0..7 (default 0)")
+    capture->add_option("--scale2", cap.scale2, "Channel 2 volts/div index 0..7 (default 0)")
         ->check(CLI::Range(0, 7));
     capture
         ->add_option("--sweep", cap.sweep,

@@ -174,6 +174,39 @@ TEST_F(CliTest, CaptureWritesTheFramesTheBoardSent) {
     EXPECT_EQ(Testing::CompareWithFrames(*table, frames, true), "");
 }
 
+// Both commands bring the board in line with the app's start-up panel and the
+// options given, with the app's own sequence: no --sweep leaves the board's
+// time base alone, and X-Y sends the sync level as 2000.
+TEST_F(CliTest, CaptureAndMeasureInitialiseTheBoardAsTheAppDoes) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> sent;
+    };
+    const std::vector<Case> cases = {
+        {{"capture", "--frames", "1"}, {"%X0\r", "%Y0\r", "%S00   25   50\r", "%z\r"}},
+        {{"capture", "--scale2", "7", "--sweep", "0"},
+         {"%X0\r", "%Y7\r", "%H0\r", "%S00   25 2000\r", "%z\r"}},
+        {{"measure", "--frames", "1", "--scale1", "3"},
+         {"%X3\r", "%Y0\r", "%S00   25   50\r", "%z\r"}},
+        {{"measure", "--frames", "1", "--sweep", "5"},
+         {"%X0\r", "%Y0\r", "%H5\r", "%S00   25   50\r", "%z\r"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2]);
+        m_sim.reset();
+        Sim::BoardSim& board = StartBoard();
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + 1, {"--port", "COM215"});
+        const CliRun run = RunCli(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        board.Stop();
+        const std::vector<std::string> received = board.Received();
+        ASSERT_GE(received.size(), c.sent.size());
+        EXPECT_EQ(std::vector<std::string>(received.begin(), received.begin() + c.sent.size()),
+                  c.sent);
+    }
+}
+
 // One frame, so no frame column. The second time the board leaves the first
 // request unanswered: the capture asks again (without a retry it would wait
 // for the timeout and fail).
