@@ -55,9 +55,14 @@ public:
 
     // Writes a command through the cycle, the line's one writer.
     bool Send(const std::string& command) { return m_cycle.Send(command); }
-    // Forgets the frame in flight: the next frame comes from a fresh request,
-    // made after whatever was sent before this call.
-    void Restart() { m_cycle.Reset(); }
+    // From now on one frame per call: the next frame answers a request made
+    // now, after whatever was sent before this call, and after it nothing is
+    // asked until the next Restart.
+    void Restart() {
+        m_cycle.SetManualRequests(true);
+        m_cycle.Reset();
+        m_cycle.Request();
+    }
 
 private:
     SerialLink& m_line;

@@ -525,3 +525,43 @@ TEST_F(CycleAsTheWindowRunsIt, ANewConnectionDropsTheSettleAndWhatWasHeldBack) {
 
 }  // namespace
 }  // namespace Varnel
+
+namespace Varnel {
+namespace {
+
+// Manual requests: after a frame the line stays quiet until asked, so the
+// commands of a step reach the board before the frame that is to show them
+// is requested; a request that brings nothing is still sent again.
+TEST_F(AcquisitionCycleTest, ManualRequestsAskOnlyWhenToldAndStillRetry) {
+    AnswerWithFrames(128);
+    cycle.SetManualRequests(true);
+    TickLog run = Ticks(5);
+    EXPECT_TRUE(run.requestTicks.empty()) << "nothing asked yet";
+    EXPECT_EQ(line.requests, 0);
+
+    ASSERT_TRUE(cycle.Request());
+    run = Ticks(20);
+    EXPECT_EQ(run.frames, std::vector<std::uint32_t>{1});
+    EXPECT_EQ(line.requests, 1) << "no request after the frame";
+
+    ASSERT_TRUE(cycle.Send("%X5\r"));
+    ASSERT_TRUE(cycle.Request());
+    EXPECT_EQ(std::vector<std::string>(line.writes.end() - 2, line.writes.end()),
+              (std::vector<std::string>{"%X5\r", "%z\r"}));
+    run = Ticks(20);
+    EXPECT_EQ(run.frames, std::vector<std::uint32_t>{2});
+
+    // The board misses this one: asked again after the quiet ticks, once.
+    line.answer = [this](int n) { return n == 2 ? Bytes{} : BoardFrame(model); };
+    ASSERT_TRUE(cycle.Request());
+    run = Ticks(30);
+    EXPECT_EQ(line.requests, 4);
+    EXPECT_EQ(run.frames.size(), 1u);
+
+    cycle.SetManualRequests(false);
+    run = Ticks(5);
+    EXPECT_GE(run.requestTicks.size(), 3u) << "back on the beat";
+}
+
+}  // namespace
+}  // namespace Varnel
