@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "BoardModel.h"
+#include "analysis/Trigger.h"
+#include "protocol/RunControl.h"
 #include "sim/FrameBytes.h"
 
 namespace Varnel {
@@ -561,6 +563,106 @@ TEST_F(AcquisitionCycleTest, ManualRequestsAskOnlyWhenToldAndStillRetry) {
     cycle.SetManualRequests(false);
     run = Ticks(5);
     EXPECT_GE(run.requestTicks.size(), 3u) << "back on the beat";
+}
+
+}  // namespace
+}  // namespace Varnel
+
+namespace Varnel {
+namespace {
+
+// Single on the line as the window runs it: arming throws away the answer to
+// a request made before, each frame in WAIT is asked for by itself, the shot
+// is held, and Auto takes an untriggered frame once twice a frame's time has
+// passed without a trigger.
+TEST(SingleShotTest, ShowsTheFirstTriggeredFrameAskedForAfterArming) {
+    struct Case {
+        const char* name;
+        RunControl::Mode mode;
+        bool signalReachesTheLevel;
+        std::optional<std::uint32_t> shown;  // the sequence number of the frame held
+        int dropped;                         // frames thrown away before it (or in 40 ticks)
+    };
+    // Frames 1 and 2 go by in RUN; arming in the middle of frame 3.
+    const Case cases[] = {
+        {"NormalTriggered", RunControl::Mode::Normal, true, 4u, 1},
+        // Never triggered: a frame every two ticks from arming to the end, each
+        // asked for as the last is in.
+        {"NormalNeverTriggered", RunControl::Mode::Normal, false, std::nullopt, 20},
+        // Frames take 2 ticks (100 ms): from 200 ms after arming an
+        // untriggered frame is taken.
+        {"AutoNeverTriggered", RunControl::Mode::Auto, false, 5u, 2},
+    };
+    for (const Case& c : cases) {
+        Sim::BoardModel board{1};
+        board.SetForcedPoints(128);
+        board.SetGenerator(0, {Sim::Waveform::Sine, 700.0, 1.0});
+        ASSERT_TRUE(board.Apply(c.signalReachesTheLevel ? "%S00 1000   50\r" : "%S00 1000 2000\r"));
+        FakeLine fake;
+        fake.bytesPerTick = kBytesPerTickAt115200;  // a 640-byte frame takes two ticks
+        fake.answer = [&](int) { return BoardFrame(board); };
+        AcquisitionCycle run(fake, [&] { return fake.now; });
+        RunControl control;
+        control.SetMode(c.mode);
+        const TriggerSettings trigger{0, 2000, c.signalReachesTheLevel ? 50 : 2000};
+
+        std::optional<std::uint32_t> shown;
+        int dropped = 0;
+        int requestsAfterTheShot = -1;
+        for (int t = 0; t < 45; ++t) {
+            if (t == 5) {  // frame 3 is on its way
+                ASSERT_TRUE(run.FramePending());
+                control.ArmSingle(fake.now, run.FramePending(), milliseconds(100));
+                run.SetManualRequests(true);
+            }
+            fake.Arrive();
+            const TickOutcome out = run.Tick(!control.Acquiring());
+            if (out.frameReady) {
+                const DecodedFrame& f = run.Frame();
+                const bool triggered =
+                    DecideTrigger(f.channel1.data(), f.channel1.size(), trigger).triggered;
+                const RunControl::Verdict v = control.OnFrame(triggered, fake.now);
+                if (control.GetState() == RunControl::State::Single) {
+                    shown = FrameHeader::ReadU32(&f.header.bytes[Sim::kSequenceOffset]);
+                    EXPECT_EQ(v, RunControl::Verdict::Show);
+                    requestsAfterTheShot = fake.requests;
+                } else if (control.GetState() == RunControl::State::Wait) {
+                    ++dropped;
+                    run.Request();
+                }
+            }
+            fake.now += milliseconds(50);
+        }
+        EXPECT_EQ(shown, c.shown) << c.name;
+        EXPECT_EQ(dropped, c.dropped) << c.name;
+        if (shown) {
+            EXPECT_EQ(fake.requests, requestsAfterTheShot) << c.name << ": nothing asked once held";
+            EXPECT_EQ(control.GetState(), RunControl::State::Single);
+        } else {
+            EXPECT_EQ(control.GetState(), RunControl::State::Wait);
+        }
+    }
+}
+
+TEST(RunControlTest, RunShowsByModeAndHoldStops) {
+    RunControl control;
+    const auto now = RunControl::Clock::time_point{};
+    EXPECT_EQ(control.OnFrame(false, now), RunControl::Verdict::Show);  // Auto: every frame
+    control.SetMode(RunControl::Mode::Normal);
+    EXPECT_EQ(control.OnFrame(false, now), RunControl::Verdict::KeepLast);
+    EXPECT_EQ(control.OnFrame(true, now), RunControl::Verdict::Show);
+    control.SetHold(true);
+    EXPECT_FALSE(control.Acquiring());
+    EXPECT_STREQ(RunControl::StateText(control.GetState()), "STOP");
+    control.ArmSingle(now, false, milliseconds(100));
+    EXPECT_TRUE(control.Acquiring());
+    EXPECT_STREQ(RunControl::StateText(control.GetState()), "WAIT");
+    EXPECT_EQ(control.OnFrame(true, now), RunControl::Verdict::Show);
+    EXPECT_STREQ(RunControl::StateText(control.GetState()), "SINGLE");
+    EXPECT_FALSE(control.Acquiring());
+    control.SetHold(false);
+    EXPECT_STREQ(RunControl::StateText(control.GetState()), "RUN");
+    EXPECT_STREQ(RunControl::ModeText(RunControl::Mode::Normal), "Normal");
 }
 
 }  // namespace
