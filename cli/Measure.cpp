@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "analysis/Measurements.h"
-#include "protocol/SampleCsv.h"
+#include "capture/SampleCsv.h"
 
 namespace Varnel::Cli {
 

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "protocol/CaptureFile.h"
+#include "capture/CaptureFile.h"
+#include "capture/SampleCsvReader.h"
 
 namespace Varnel::Sim {
 

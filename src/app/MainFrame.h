@@ -12,7 +12,7 @@
 #include "app/LogLines.h"
 #include "protocol/AcquisitionCycle.h"
 #include "protocol/BoardSetup.h"
-#include "protocol/Recorder.h"
+#include "capture/Recorder.h"
 #include "serial/LineErrors.h"
 #include "serial/PortNames.h"
 #include "serial/Reconnect.h"
@@ -191,7 +191,7 @@ private:
     ViewOptions m_viewOptions;
     bool m_cursorsOnChannel2 = false;
 
-    // protocol/MainFrameCaptures.cpp: save and reopen a frame, record every frame
+    // capture/MainFrameCaptures.cpp: save and reopen a frame, record every frame
     void AppendCaptureItems(wxMenu& menu, bool withAccelerators) const;
     void BindCaptureCommands();
     void OnSaveCapture(wxCommandEvent& event);

@@ -24,7 +24,7 @@
 #include "display/PictureCaption.h"
 #include "display/PlotExport.h"
 #include "display/WaveformPanel.h"
-#include "protocol/SampleCsv.h"
+#include "capture/SampleCsv.h"
 #include "serial/SerialPort.h"
 #include "settings/BackgroundWriter.h"
 #include "settings/FsPath.h"

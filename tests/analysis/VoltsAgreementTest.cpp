@@ -14,7 +14,7 @@
 #include "display/MeasureOverlay.h"
 #include "protocol/Commands.h"
 #include "protocol/FrameAssembler.h"
-#include "protocol/SampleCsv.h"
+#include "capture/SampleCsv.h"
 #include "support/CsvSupport.h"
 
 namespace Varnel {

@@ -6,7 +6,7 @@
 #include <wx/clipbrd.h>
 #include <wx/image.h>
 
-#include "protocol/SampleCsv.h"
+#include "capture/SampleCsv.h"
 #include "support/AppFixture.h"
 #include "support/CsvSupport.h"
 #include "support/ModalExpect.h"

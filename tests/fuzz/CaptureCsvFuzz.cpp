@@ -6,7 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "protocol/CaptureFile.h"
+#include "capture/CaptureFile.h"
+#include "capture/SampleCsvReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace Varnel;

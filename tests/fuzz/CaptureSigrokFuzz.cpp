@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "protocol/CaptureFile.h"
+#include "capture/CaptureFile.h"
+#include "capture/SigrokSession.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace Varnel;

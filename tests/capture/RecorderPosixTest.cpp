@@ -1,12 +1,12 @@
 // Failures only POSIX systems can stage: a device that is always full, and a
 // folder removed while a file in it is still open (Windows refuses that).
-#include "protocol/Recorder.h"
+#include "capture/Recorder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "protocol/RecorderFixture.h"
+#include "capture/RecorderFixture.h"
 
 namespace Varnel {
 namespace {

@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-#include "protocol/CaptureFile.h"
+#include "capture/CaptureFile.h"
 #include "protocol/FrameEncoder.h"
 
 namespace Varnel {

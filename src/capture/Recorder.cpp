@@ -1,4 +1,4 @@
-#include "protocol/Recorder.h"
+#include "capture/Recorder.h"
 
 #include <cstdio>
 #include <system_error>

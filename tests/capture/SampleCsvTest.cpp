@@ -1,4 +1,4 @@
-#include "protocol/SampleCsv.h"
+#include "capture/SampleCsv.h"
 
 #include <gtest/gtest.h>
 

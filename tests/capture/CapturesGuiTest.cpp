@@ -8,7 +8,8 @@
 
 #include <wx/image.h>
 
-#include "protocol/CaptureFile.h"
+#include "capture/CaptureFile.h"
+#include "capture/SampleCsvReader.h"
 #include "support/AppFixture.h"
 #include "support/ModalExpect.h"
 

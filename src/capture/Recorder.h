@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "capture/SampleCsv.h"
 #include "protocol/FrameAssembler.h"
-#include "protocol/SampleCsv.h"
 
 namespace Varnel {
 

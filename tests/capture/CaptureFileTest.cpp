@@ -1,4 +1,7 @@
-#include "protocol/CaptureFile.h"
+#include "capture/CaptureFile.h"
+#include "capture/SampleCsvReader.h"
+#include "capture/SigrokSession.h"
+#include "capture/WavFile.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>

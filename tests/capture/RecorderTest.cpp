@@ -1,4 +1,4 @@
-#include "protocol/Recorder.h"
+#include "capture/Recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "protocol/CaptureFile.h"
-#include "protocol/RecorderFixture.h"
+#include "capture/CaptureFile.h"
+#include "capture/RecorderFixture.h"
+#include "capture/SampleCsvReader.h"
 
 namespace Varnel {
 namespace {

@@ -17,8 +17,8 @@
 #include "app/Branding.h"
 #include "app/ControlIds.h"
 #include "app/MainFrame.h"
+#include "capture/CaptureFile.h"
 #include "display/WaveformPanel.h"
-#include "protocol/CaptureFile.h"
 #include "serial/SerialPort.h"
 #include "settings/FsPath.h"
 

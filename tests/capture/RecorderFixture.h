@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "protocol/FrameEncoder.h"
-#include "protocol/Recorder.h"
-#include "protocol/SampleCsv.h"
+#include "capture/Recorder.h"
+#include "capture/SampleCsv.h"
 #include "settings/AtomicFileDetail.h"
 
 namespace Varnel::Testing {

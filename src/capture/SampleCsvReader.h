@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <string>
+
+#include "capture/SavedFrame.h"
+
+namespace Varnel {
+
+// Reads our sample files (SampleCsv.h), one frame at a time, without holding
+// more than a frame: a recording of hours streams through it. Frames end where
+// the next begins; a last frame cut short (a recording that was killed) is
+// dropped.
+class SampleCsvReader {
+public:
+    explicit SampleCsvReader(std::istream& in) : m_in(in) {}
+    // The next whole frame; nullopt at the end or on a malformed file, with
+    // Error() set in the second case.
+    std::optional<SavedFrame> Next();
+    const std::string& Error() const { return m_error; }
+
+private:
+    // One row of samples: [frame,]index,time_s,ch1_counts,ch2_counts,ch1_V,ch2_V
+    // with the decimals in millionths.
+    struct Row {
+        long long frame = 0;
+        long long index = 0;
+        long long timeMicros = 0;
+        long long counts[2] = {0, 0};
+        long long microvolts[2] = {0, 0};
+    };
+    enum class RowRead {
+        Row,      // a row, with more of the file after it
+        LastRow,  // a row that the file ends with, without a line end
+        End,      // the end of the file, or a row cut off at the very end
+        Bad,      // a line that is no row; Error() says which
+    };
+    // The frame being read.
+    struct Frame {
+        SavedFrame capture;
+        long long firstFrameNumber = 0;
+        long long timeOfSecond = 0;  // microseconds at index 1: the sample interval
+        long long uv[2] = {0, 0};    // microvolts per count, 0 until a sample shows it
+    };
+
+    bool ReadPreamble();
+    bool ParseRow(const std::string& line, Row& row) const;
+    RowRead ReadRow(Row& row, std::size_t rowNumber);
+    bool StartsAnotherFrame(const Row& row, const Frame& frame) const;
+    bool AddRow(const Row& row, Frame& frame);
+    void LearnScale(const Row& row, Frame& frame);
+    std::optional<SavedFrame> FinishFrame(Frame& frame, bool fileEnded);
+    std::optional<SavedFrame> Fail(std::string why);
+
+    std::istream& m_in;
+    std::string m_error;
+    bool m_started = false;
+    bool m_framed = false;
+    bool m_done = false;
+    int m_probe1 = 1;
+    int m_probe2 = 1;
+    long long m_commentUv1 = 0;  // microvolts per count the comment lines give
+    long long m_commentUv2 = 0;
+    bool m_probeInVoltsKnown[2] = {false, false};
+    bool m_probeInVolts[2] = {false, false};  // an older file's volts at the probe tip
+    std::uint32_t m_firstPoints = 0;
+    std::uint32_t m_lastPoints = 0;
+    std::string m_line;      // the row being read
+    std::string m_heldLine;  // the first row of the next frame, read ahead
+};
+
+}  // namespace Varnel
