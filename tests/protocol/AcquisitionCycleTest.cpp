@@ -13,6 +13,8 @@
 
 #include "BoardModel.h"
 #include "analysis/Trigger.h"
+#include "protocol/AutosetSession.h"
+#include "protocol/BoardSetup.h"
 #include "protocol/RunControl.h"
 #include "sim/FrameBytes.h"
 
@@ -663,6 +665,113 @@ TEST(RunControlTest, RunShowsByModeAndHoldStops) {
     control.SetHold(false);
     EXPECT_STREQ(RunControl::StateText(control.GetState()), "RUN");
     EXPECT_STREQ(RunControl::ModeText(RunControl::Mode::Normal), "Normal");
+}
+
+}  // namespace
+}  // namespace Varnel
+
+namespace Varnel {
+namespace {
+
+// Autoset as the window runs it, on the line at 115200 baud: started while a
+// frame of the old panel is on its way, that frame is let in and thrown away;
+// every later frame answers a request made after its step's commands. A board
+// that falls silent, or a control touched meanwhile, gets the panel from
+// before; Undo gives it back after a Done.
+TEST(AutosetSessionTest, RunsOverTheLineAndAlwaysLeavesTheBoardAsThePanelSays) {
+    enum class Ending { Settles, BoardFallsSilent, UserCancels };
+    for (const Ending ending : {Ending::Settles, Ending::BoardFallsSilent, Ending::UserCancels}) {
+        Sim::BoardModel board{2};
+        board.SetInput(0, Sim::InputSignal{Sim::Waveform::Sine, 1000, 1.0, 0});
+        FakeLine fake;
+        fake.bytesPerTick = kBytesPerTickAt115200;
+        std::size_t applied = 0;
+        // The board takes every command written so far.
+        auto boardReads = [&] {
+            for (; applied < fake.writes.size(); ++applied) {
+                const std::string& w = fake.writes[applied];
+                if (w == "%z\r") continue;
+                EXPECT_TRUE(board.Apply(w)) << w;
+            }
+        };
+        fake.answer = [&](int n) {
+            boardReads();
+            if (ending == Ending::BoardFallsSilent && n >= 2) return Bytes{};
+            return BoardFrame(board);
+        };
+        AcquisitionCycle cycle(fake, [&] { return fake.now; });
+        PanelState before = PanelState::StartUp();
+        before.scale = {7, 7};
+        for (const std::string& c : InitializationCommands(BoardSetupOf(before))) cycle.Send(c);
+
+        AutosetSession session(std::chrono::seconds(6));
+        PanelState panel = before;
+        std::optional<AutosetSession::Action> last;
+        std::vector<int> rangeSeen;  // channel 1's range in each frame the search took
+        auto apply = [&](const AutosetSession::Action& a) {
+            if (a.kind == AutosetSession::Action::Kind::None) return;
+            panel = a.panel;
+            for (const std::string& c : a.commands) cycle.Send(c);
+            if (a.request) cycle.Request();
+            if (a.kind != AutosetSession::Action::Kind::Measure) {
+                last = a;
+                cycle.SetManualRequests(false);
+            }
+        };
+        for (int t = 0; t < 400 && !last; ++t) {
+            if (t == 3) {  // the first frame of the old panel is on its way
+                ASSERT_TRUE(cycle.FramePending());
+                cycle.SetManualRequests(true);
+                apply(session.Start(panel, cycle.FramePending(), fake.now));
+            }
+            if (t == 30 && ending == Ending::UserCancels) apply(session.Cancel());
+            fake.Arrive();
+            const TickOutcome out = cycle.Tick();
+            if (out.frameReady && session.Running()) {
+                rangeSeen.push_back(static_cast<int>(cycle.Frame().header.Range1()));
+                apply(session.OnFrame(cycle.Frame(), fake.now));
+            }
+            if (session.Running()) apply(session.OnTick(fake.now));
+            fake.now += milliseconds(50);
+        }
+        ASSERT_TRUE(last.has_value());
+        // The board has been told exactly what the panel shows.
+        boardReads();
+        EXPECT_EQ(board.Range(0), panel.scale[0]);
+        EXPECT_EQ(board.Sweep(), panel.sweep);
+        EXPECT_EQ(board.Sync().level, panel.syncLevel);
+        switch (ending) {
+            case Ending::Settles:
+                ASSERT_EQ(last->kind, AutosetSession::Action::Kind::Done);
+                EXPECT_EQ(panel.scale[0], 6);
+                EXPECT_EQ(panel.sweep, 2);
+                EXPECT_EQ(last->message, AutosetSummary(panel));
+                // The stale frame (old panel, range 7) was let in first; every
+                // frame after it shows the range its step asked for.
+                EXPECT_EQ(rangeSeen, (std::vector<int>{7, 0, 6}));
+                EXPECT_EQ(session.FramesUsed(), 2);
+                ASSERT_TRUE(session.CanUndo());
+                apply(session.Undo(panel));
+                EXPECT_EQ(panel, before);
+                boardReads();
+                EXPECT_EQ(board.Range(0), before.scale[0]);
+                EXPECT_EQ(board.Sweep(), before.sweep);
+                EXPECT_EQ(board.Sync().level, before.syncLevel);
+                EXPECT_FALSE(session.CanUndo());
+                break;
+            case Ending::BoardFallsSilent:
+                ASSERT_EQ(last->kind, AutosetSession::Action::Kind::Failed);
+                EXPECT_EQ(last->message, kAutosetNoAnswerText);
+                EXPECT_EQ(panel, before);
+                EXPECT_FALSE(session.CanUndo());
+                break;
+            case Ending::UserCancels:
+                ASSERT_EQ(last->kind, AutosetSession::Action::Kind::Failed);
+                EXPECT_EQ(last->message, kAutosetCancelledText);
+                EXPECT_EQ(panel, before);
+                break;
+        }
+    }
 }
 
 }  // namespace
