@@ -128,15 +128,6 @@ std::optional<double> TransitionSamples(const std::int16_t* s, std::size_t n,
     return sum / static_cast<double>(edges);
 }
 
-// printf's %f follows the C locale's decimal point; a locale set by a host
-// program must not turn the readout's full stops into commas.
-std::string PointDecimal(std::string text) {
-    for (char& c : text) {
-        if (c == ',') c = '.';
-    }
-    return text;
-}
-
 void AppendField(std::string& out, std::optional<double> value, const char* format) {
     out += ',';
     if (!value) return;
@@ -239,6 +230,13 @@ FrameMeasurements MeasureFrame(const std::vector<std::int16_t>& channel1,
     m.channel[0] = MeasureChannel(channel1.data(), channel1.size(), t, VoltsPerCount(header, 0));
     m.channel[1] = MeasureChannel(channel2.data(), channel2.size(), t, VoltsPerCount(header, 1));
     return m;
+}
+
+std::string PointDecimal(std::string text) {
+    for (char& c : text) {
+        if (c == ',') c = '.';
+    }
+    return text;
 }
 
 std::string FormatMeasurement(std::optional<double> value, const char* unit) {

@@ -69,6 +69,11 @@ FrameMeasurements MeasureFrame(const std::vector<std::int16_t>& channel1,
                                const std::vector<std::int16_t>& channel2,
                                const FrameHeader& header);
 
+// printf's %f follows the C locale's decimal point; a locale set by a host
+// program must not turn the readouts' full stops into commas. Gives `text`
+// with every comma a full stop.
+std::string PointDecimal(std::string text);
+
 // A value with an SI prefix and four significant digits, full stop as decimal
 // separator whatever the locale: "1.000kHz", "-707.1mV", "12.50us". An empty
 // value gives the dash the readout shows for "cannot be measured".

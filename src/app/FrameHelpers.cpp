@@ -9,6 +9,11 @@ int SelectionOf(const wxComboBox* combo) {
     return combo ? combo->GetSelection() : wxNOT_FOUND;
 }
 
+std::string EntryName(const wxComboBox* combo, int index) {
+    if (!combo || index < 0 || index >= static_cast<int>(combo->GetCount())) return {};
+    return combo->GetString(static_cast<unsigned>(index)).utf8_string();
+}
+
 wxString PathSeparator() {
     return wxString(wxFileName::GetPathSeparators()[0]);
 }

@@ -12,6 +12,9 @@ namespace Varnel {
 // A selector's index; no selector, or no selection, is wxNOT_FOUND (-1).
 int SelectionOf(const wxComboBox* combo);
 
+// The text of a selector's entry `index`; empty for no selector or no entry.
+std::string EntryName(const wxComboBox* combo, int index);
+
 // The separator between a folder and a name in a path.
 wxString PathSeparator();
 

@@ -33,21 +33,21 @@ constexpr struct {
     {wxACCEL_CTRL | wxACCEL_SHIFT, 'F', ID_KeyFft2},
 };
 
-// Ticks or clears `box` as a click would, raising its event.
-void Toggle(wxCheckBox* box) {
-    box->SetValue(!box->GetValue());
+// Ticks `box` when the panel has it clear and clears it when ticked, as a
+// click would, raising its event.
+void Toggle(wxCheckBox* box, bool ticked) {
+    box->SetValue(!ticked);
     wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
     event.SetEventObject(box);
-    event.SetInt(box->GetValue() ? 1 : 0);
+    event.SetInt(ticked ? 0 : 1);
     box->ProcessWindowEvent(event);
 }
 
-// Picks the entry `step` away in `combo`'s list as the user would, raising
-// its event; nothing past either end.
-void Step(wxComboBox* combo, int step) {
-    const int next = combo->GetSelection() + step;
-    if (combo->GetSelection() < 0 || next < 0 || next >= static_cast<int>(combo->GetCount()))
-        return;
+// Picks the entry `step` away from the panel's `current` in `combo`'s list
+// as the user would, raising its event; nothing past either end.
+void Step(wxComboBox* combo, int current, int step) {
+    const int next = current + step;
+    if (current < 0 || next < 0 || next >= static_cast<int>(combo->GetCount())) return;
     combo->SetSelection(next);
     wxCommandEvent event(wxEVT_COMBOBOX, combo->GetId());
     event.SetEventObject(combo);
@@ -70,32 +70,32 @@ void MainFrame::BindKeyCommands() {
 void MainFrame::OnKeyCommand(wxCommandEvent& event) {
     switch (event.GetId()) {
         case ID_KeyHold:
-            Toggle(m_holdCheck);
+            Toggle(m_holdCheck, m_panel.hold);
             break;
         case ID_KeySweepNext:
-            Step(m_sweepCombo, 1);
+            Step(m_sweepCombo, m_panel.sweep, 1);
             break;
         case ID_KeySweepPrevious:
-            Step(m_sweepCombo, -1);
+            Step(m_sweepCombo, m_panel.sweep, -1);
             break;
         // Next in the list is fewer volts per division: a taller trace.
         case ID_KeyScale1Next:
-            Step(m_scale1Combo, 1);
+            Step(m_scale1Combo, m_panel.scale[0], 1);
             break;
         case ID_KeyScale1Previous:
-            Step(m_scale1Combo, -1);
+            Step(m_scale1Combo, m_panel.scale[0], -1);
             break;
         case ID_KeyScale2Next:
-            Step(m_scale2Combo, 1);
+            Step(m_scale2Combo, m_panel.scale[1], 1);
             break;
         case ID_KeyScale2Previous:
-            Step(m_scale2Combo, -1);
+            Step(m_scale2Combo, m_panel.scale[1], -1);
             break;
         case ID_KeyFft1:
-            Toggle(m_fft1Check);
+            Toggle(m_fft1Check, m_panel.fft[0]);
             break;
         case ID_KeyFft2:
-            Toggle(m_fft2Check);
+            Toggle(m_fft2Check, m_panel.fft[1]);
             break;
         default:
             event.Skip();

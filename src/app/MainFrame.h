@@ -127,16 +127,16 @@ private:
     void OnScope1(wxCommandEvent& event);
     void OnScope2(wxCommandEvent& event);
     void OnDefaults(wxCommandEvent& event);
+    void OnSigGenWave(wxCommandEvent& event);
+    void OnSigGenFreq(wxCommandEvent& event);
     void OnSigGen1Set(wxCommandEvent& event);
     void OnSigGen2Set(wxCommandEvent& event);
     void OnLogTX(wxCommandEvent& event);
-    // The panel as one value, as the controls show it; shown as a whole on the
-    // controls and the plot; the plot brought in line after one control moved.
-    PanelState ControlsState() const;
+    // The panel value shown as a whole on the controls and the plot; the plot
+    // brought in line after one control moved.
     void ShowPanel(const PanelState& panel);
     void ShowPlotView();
-    // The board-side values of the controls, and sending all of them at once.
-    BoardSetup PanelBoardSetup() const;
+    // The board told the whole panel at once.
     void SendWholePanel();
     void PanelSetAsWhole(const BoardSetup& before);
 
@@ -188,8 +188,8 @@ private:
     wxString ViewOptionsPath() const;
     void LoadViewOptions();
     void SaveViewOptions();
+    // The View menu's options, the one owner of them: the plot gets them whole.
     ViewOptions m_viewOptions;
-    bool m_cursorsOnChannel2 = false;
 
     // capture/MainFrameCaptures.cpp: save and reopen a frame, record every frame
     void AppendCaptureItems(wxMenu& menu, bool withAccelerators) const;
@@ -263,9 +263,10 @@ private:
     std::unique_ptr<SerialPort> m_serialPort;
     AcquisitionCycle m_acquisition;        // reads m_serialPort: declared after it
     std::unique_ptr<wxTimer> m_stepTimer;  // the extra steps; made on first use
-    // What the controls are set to where a control alone cannot say it: Hold,
-    // the sync values commands are built from (kept when a selector shows no
-    // selection) and the volts the amplitude labels show.
+    // The front panel: the one owner of every control's value. Handlers write
+    // it, ShowPanel puts it on the controls, and the board set-up, the plot,
+    // captures, pictures and the settings file read it. A selector left
+    // without a selection keeps the sync values commands are built from.
     PanelState m_panel;
     bool m_logTx = false;
     // The last command each generator's "Set" sent; empty until it is pressed.

@@ -2,12 +2,12 @@
 // frame on screen as CSV. Files are made and written on the background
 // writer's thread, whole or not at all, and a file that could not be written
 // is said so in a box and in the log.
+#include <array>
 #include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include <wx/checkbox.h>
 #include <wx/clipbrd.h>
 #include <wx/combobox.h>
 #include <wx/filedlg.h>
@@ -185,15 +185,15 @@ wxBitmap MainFrame::CaptionedPicture() {
     facts.source = !m_openedCapture.empty() ? m_openedCapture.utf8_string()
                    : m_serialPort->IsOpen() ? m_serialPort->Name()
                                             : std::string();
-    const wxCheckBox* shown[2] = {m_scope1Check, m_scope2Check};
+    // The selectors only lend the names of their entries.
     const wxComboBox* scale[2] = {m_scale1Combo, m_scale2Combo};
-    const wxComboBox* probe[2] = {m_probe1Combo, m_probe2Combo};
-    for (int c = 0; c < 2; ++c) {
-        facts.channels[c].shown = shown[c] && shown[c]->GetValue();
-        facts.channels[c].voltsPerDivision = scale[c] ? scale[c]->GetValue().utf8_string() : "";
-        facts.channels[c].probeFactor = ProbeFactor(SelectionOf(probe[c]));
+    const std::array<int, 2> probes = ProbeFactors(m_panel);
+    for (std::size_t c = 0; c < 2; ++c) {
+        facts.channels[c].shown = m_panel.scope[c];
+        facts.channels[c].voltsPerDivision = EntryName(scale[c], m_panel.scale[c]);
+        facts.channels[c].probeFactor = probes[c];
     }
-    facts.timePerDivision = m_sweepCombo ? m_sweepCombo->GetValue().utf8_string() : "";
+    facts.timePerDivision = EntryName(m_sweepCombo, m_panel.sweep);
     facts.measurementLines = CaptionMeasurementLines();
     return Varnel::CaptionedPicture(plot, PictureCaptionLines(facts), m_waveformPanel->GetFont());
 }
@@ -209,8 +209,9 @@ void MainFrame::ExportSamples(const wxString& path) {
     about.program = std::string(Branding::kProduct) + " " + Branding::kVersion;
     about.localTime = LocalTimestamp(std::time(nullptr));
     about.port = m_serialPort->IsOpen() ? m_serialPort->Name() : savedPortName;
-    about.probeFactor1 = ProbeFactor(SelectionOf(m_probe1Combo));
-    about.probeFactor2 = ProbeFactor(SelectionOf(m_probe2Combo));
+    const std::array<int, 2> probes = ProbeFactors(m_panel);
+    about.probeFactor1 = probes[0];
+    about.probeFactor2 = probes[1];
     // The frame is copied: the next one may replace the panel's meanwhile.
     WriteInBackground("Export Samples", path, "Exported samples: ",
                       [about, frame = std::move(frame)]() -> std::optional<std::string> {

@@ -16,8 +16,7 @@ namespace Varnel {
 
 namespace {
 
-constexpr int kSpans[] = {1, 2, 5, 10, 20, 50, 100};
-static_assert(ID_ViewSpanFirst + int(sizeof kSpans / sizeof kSpans[0]) - 1 == ID_ViewSpanLast,
+static_assert(ID_ViewSpanFirst + int(kSpectrumZoomSteps.size()) - 1 == ID_ViewSpanLast,
               "one span item per zoom step");
 static_assert(ID_ViewTraceWidthLast - ID_ViewTraceWidthFirst + 1 == kMaxTraceWidth,
               "one width item per trace width");
@@ -41,7 +40,7 @@ void MainFrame::AppendViewItems(wxMenu& menu) const {
                          "Draw the spectrum on a decibel scale");
     menu.AppendSeparator();
     for (int i = 0; ID_ViewSpanFirst + i <= ID_ViewSpanLast; ++i) {
-        menu.AppendRadioItem(ID_ViewSpanFirst + i, SpanLabel(kSpans[i]),
+        menu.AppendRadioItem(ID_ViewSpanFirst + i, SpanLabel(kSpectrumZoomSteps[i]),
                              "Spread the lower part of the spectrum over the width");
     }
     // For a projector: thicker traces and larger labels read from the back of a room.
@@ -62,10 +61,11 @@ template <class Menu>
 void MainFrame::CheckViewItems(Menu& menu) const {
     menu.Check(ID_ViewMeasurements, m_viewOptions.measurements);
     menu.Check(ID_ViewCursors, m_viewOptions.cursors);
-    menu.Check(ID_ViewCursorsOnChannel2, m_cursorsOnChannel2);
+    menu.Check(ID_ViewCursorsOnChannel2, m_viewOptions.cursorChannel == 1);
     menu.Check(ID_ViewSpectrumDb, m_viewOptions.spectrumDb);
     for (int i = 0; ID_ViewSpanFirst + i <= ID_ViewSpanLast; ++i) {
-        if (kSpans[i] == m_viewOptions.spectrumZoom) menu.Check(ID_ViewSpanFirst + i, true);
+        if (kSpectrumZoomSteps[i] == m_viewOptions.spectrumZoom)
+            menu.Check(ID_ViewSpanFirst + i, true);
     }
     menu.Check(ID_ViewTraceWidthFirst + m_viewOptions.traceWidth - 1, true);
     menu.Check(ID_ViewLargeLabels, m_viewOptions.largeLabels);
@@ -91,14 +91,14 @@ void MainFrame::OnViewItem(wxCommandEvent& event) {
             m_viewOptions.spectrumDb = !m_viewOptions.spectrumDb;
             break;
         case ID_ViewCursorsOnChannel2:
-            m_cursorsOnChannel2 = !m_cursorsOnChannel2;
+            m_viewOptions.cursorChannel = m_viewOptions.cursorChannel == 1 ? 0 : 1;
             break;
         case ID_ViewLargeLabels:
             m_viewOptions.largeLabels = !m_viewOptions.largeLabels;
             break;
         default:
             if (id >= ID_ViewSpanFirst && id <= ID_ViewSpanLast) {
-                m_viewOptions.spectrumZoom = kSpans[id - ID_ViewSpanFirst];
+                m_viewOptions.spectrumZoom = kSpectrumZoomSteps[id - ID_ViewSpanFirst];
             }
             if (id >= ID_ViewTraceWidthFirst && id <= ID_ViewTraceWidthLast) {
                 m_viewOptions.traceWidth = id - ID_ViewTraceWidthFirst + 1;
@@ -116,7 +116,6 @@ void MainFrame::ApplyViewOptions() {
     if (!m_waveformPanel) return;
     PlotView view = m_waveformPanel->View();
     view.options = m_viewOptions;
-    view.cursorChannel = m_cursorsOnChannel2 ? 1 : 0;
     m_waveformPanel->SetView(view);
 }
 
@@ -127,7 +126,10 @@ wxString MainFrame::ViewOptionsPath() const {
 // A missing or unreadable file leaves every aid off, as a first start does.
 void MainFrame::LoadViewOptions() {
     if (const std::optional<std::string> text = ReadWholeFile(ToFsPath(ViewOptionsPath()))) {
+        // The channel the cursors read is the session's, not the file's.
+        const int cursorChannel = m_viewOptions.cursorChannel;
         m_viewOptions = ReadViewOptions(*text);
+        m_viewOptions.cursorChannel = cursorChannel;
     }
     ApplyViewOptions();
 }

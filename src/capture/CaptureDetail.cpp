@@ -45,13 +45,6 @@ float ReadF32(const char* p) {
     return value;
 }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
 bool ParseMicro(std::string_view text, long long& micro) {
     bool negative = false;
     if (!text.empty() && text.front() == '-') {

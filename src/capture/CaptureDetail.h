@@ -12,6 +12,7 @@
 
 #include "capture/SavedFrame.h"
 #include "protocol/FrameHeader.h"
+#include "protocol/NumberText.h"  // Trim, for the readers
 
 namespace Varnel::CaptureDetail {
 
@@ -31,9 +32,6 @@ void AppendU16(std::string& out, std::uint32_t v);
 void AppendU32(std::string& out, std::uint32_t v);
 void AppendF32(std::string& out, float value);
 float ReadF32(const char* p);
-
-// Blanks, tabs and a carriage return off both ends.
-std::string_view Trim(std::string_view s);
 
 // The whole text is the number, nothing around it.
 template <typename T>

@@ -3,11 +3,10 @@
 // frames do not replace it); and a recording of every frame that arrives.
 // The formats and the recorder are toolkit-free (CaptureFile, Recorder); this
 // file asks for paths, shows the results and says what went wrong.
+#include <array>
 #include <ctime>
 #include <string>
 
-#include <wx/checkbox.h>
-#include <wx/combobox.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -27,10 +26,6 @@ namespace Varnel {
 namespace {
 
 constexpr const char* kCaptureTitle = "Save Capture";
-
-int ProbeOf(const wxComboBox* combo) {
-    return ProbeFactor(combo ? combo->GetSelection() : wxNOT_FOUND);
-}
 
 // The extension the chosen filter stands for, when the typed name has none
 // of ours: "name" saved with the WAV filter becomes "name.wav".
@@ -89,8 +84,9 @@ void MainFrame::SaveCapture(const wxString& path) {
     capture.frame.header = m_waveformPanel->Model().Header();
     capture.frame.channel1 = m_waveformPanel->Model().Samples(0);
     capture.frame.channel2 = m_waveformPanel->Model().Samples(1);
-    capture.probeFactor1 = ProbeOf(m_probe1Combo);
-    capture.probeFactor2 = ProbeOf(m_probe2Combo);
+    const std::array<int, 2> probes = ProbeFactors(m_panel);
+    capture.probeFactor1 = probes[0];
+    capture.probeFactor2 = probes[1];
     SampleCsvSource about;
     about.program = std::string(Branding::kProduct) + " " + Branding::kVersion;
     about.localTime = LocalTimestamp(std::time(nullptr));
@@ -119,8 +115,9 @@ bool MainFrame::OpenCapture(const wxString& path) {
         return false;
     }
     // Hold first: a frame arriving from the board must not replace this one.
-    m_panel.hold = true;
-    if (m_holdCheck) m_holdCheck->SetValue(true);
+    PanelState held = m_panel;
+    held.hold = true;
+    ShowPanel(held);
     const DecodedFrame& f = read.capture->frame;
     m_waveformPanel->SetFrameData(f.channel1, f.channel2, f.header);
     m_openedCapture = name;
@@ -187,8 +184,8 @@ void MainFrame::StopRecording() {
 }
 
 void MainFrame::RecordFrame(const DecodedFrame& frame) {
-    if (!m_recorder.Add(frame, ProbeOf(m_probe1Combo), ProbeOf(m_probe2Combo),
-                        Recorder::Clock::now())) {
+    const std::array<int, 2> probes = ProbeFactors(m_panel);
+    if (!m_recorder.Add(frame, probes[0], probes[1], Recorder::Clock::now())) {
         StopRecording();
     }
 }

@@ -17,13 +17,6 @@ namespace {
 constexpr int kReadoutInsetX = 48;
 constexpr int kReadoutInsetY = 36;
 
-std::string PointDecimal(std::string text) {
-    for (char& c : text) {
-        if (c == ',') c = '.';
-    }
-    return text;
-}
-
 }  // namespace
 
 int CursorPixel(double fraction, int size) {
@@ -68,7 +61,7 @@ double CursorCounts(double fraction) {
     return (0.5 - fraction) * 4096.0;
 }
 
-std::vector<std::string> CursorLines(const CursorSet& c, std::uint32_t points,
+std::vector<std::string> CursorLines(const CursorSet& c, int voltChannel, std::uint32_t points,
                                      std::uint32_t sampleInterval, int syncPosition,
                                      double voltsPerCount) {
     const bool timed = points > 0 && sampleInterval > 0;
@@ -88,7 +81,7 @@ std::vector<std::string> CursorLines(const CursorSet& c, std::uint32_t points,
     }
     std::optional<double> dv;
     if (voltsPerCount > 0.0) dv = std::fabs(*volts(1) - *volts(0));
-    const std::string channel = "CH" + std::to_string(c.voltChannel + 1);
+    const std::string channel = "CH" + std::to_string(voltChannel + 1);
     return {
         "t1 " + FormatMeasurement(seconds(0), "s") + "  t2 " + FormatMeasurement(seconds(1), "s"),
         "\xCE\x94t " + FormatMeasurement(dt, "s") + "  1/\xCE\x94t " +

@@ -23,9 +23,8 @@ namespace Varnel {
 struct CursorSet {
     std::array<double, 2> timeX{0.3, 0.7};
     std::array<double, 2> voltY{0.3, 0.7};
-    int voltChannel = 0;  // the channel the voltage cursors read
-    int activeTime = 0;   // the time cursor the Left and Right keys move: 0 or 1
-    int activeVolt = 2;   // the voltage cursor Up and Down move: 2 or 3
+    int activeTime = 0;  // the time cursor the Left and Right keys move: 0 or 1
+    int activeVolt = 2;  // the voltage cursor Up and Down move: 2 or 3
 };
 inline constexpr int kCursorCount = 4;
 
@@ -50,9 +49,9 @@ double CursorSeconds(double fraction, std::uint32_t points, std::uint32_t sample
 double CursorCounts(double fraction);
 
 // The cursor readout: each cursor's value, then dt, 1/dt and dV.
-std::vector<std::string> CursorLines(const CursorSet& cursors, std::uint32_t points,
-                                     std::uint32_t sampleInterval, int syncPosition,
-                                     double voltsPerCount);
+std::vector<std::string> CursorLines(const CursorSet& cursors, int voltChannel,
+                                     std::uint32_t points, std::uint32_t sampleInterval,
+                                     int syncPosition, double voltsPerCount);
 
 enum class Corner { TopLeft, TopRight, BottomLeft, BottomRight };
 // Top-left corner of a readout box in a corner of the plot, clear of the

@@ -29,6 +29,11 @@ struct GridGeometry {
     int syncPosition = 0;              // P, 0..4000
     bool haveChannel1Samples = false;
 
+    bool operator==(const GridGeometry& o) const {
+        return width == o.width && height == o.height && points == o.points &&
+               sampleInterval == o.sampleInterval && syncPosition == o.syncPosition &&
+               haveChannel1Samples == o.haveChannel1Samples;
+    }
     std::uint32_t FrequencyStep() const;       // F: T == 0 ? 5000 : (1000000 / T) / 2 / 10
     std::uint32_t SamplesPerDivision() const;  // S: (N / 10 / 50) * 50
     int OriginX() const;                       // x0 = w * P / 2048

@@ -5,7 +5,7 @@ namespace Varnel {
 bool PlotView::operator==(const PlotView& o) const {
     return showTrace == o.showTrace && showSpectrum == o.showSpectrum && xyMode == o.xyMode &&
            syncPosition == o.syncPosition && syncLevel == o.syncLevel && scaleMv == o.scaleMv &&
-           options == o.options && cursorChannel == o.cursorChannel;
+           options == o.options;
 }
 
 void PlotModel::SetView(const PlotView& view) {

@@ -27,8 +27,7 @@ struct PlotView {
     int syncPosition = 50;
     int syncLevel = 50;
     std::array<float, 2> scaleMv{1000.0f, 1000.0f};
-    ViewOptions options;
-    int cursorChannel = 0;  // the channel the voltage cursors read
+    ViewOptions options;  // the View menu's, handed on whole
 
     bool operator==(const PlotView& o) const;
     bool operator!=(const PlotView& o) const { return !(*this == o); }
@@ -63,8 +62,10 @@ using PlotScene = std::vector<PlotStroke>;
 // A text of the scene, its top-left corner at `at`.
 void AddTextStroke(PlotScene& out, std::string text, PlotPoint at, Rgb colour, PlotFont font);
 
-// What is drawn over the plot besides the frame and the view: the cursors
-// (the widget moves them with the mouse and keys) and the trouble banner.
+// What is drawn over the plot besides the frame and the view, and is the
+// overlay's own: where the cursors are (the widget moves them with the mouse
+// and keys) and the trouble banner. Which cursors show, and which channel
+// they read, is the view's.
 struct OverlayState {
     CursorSet cursors;
     std::string notice;       // the banner's text; none when empty

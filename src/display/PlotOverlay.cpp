@@ -79,9 +79,10 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
             out.push_back(std::move(s));
         }
         std::vector<ReadoutLine> lines;
+        const int channel = view.options.cursorChannel == 1 ? 1 : 0;
         for (std::string& text :
-             CursorLines(cursors, m_header.Points(), m_header.SampleInterval(), view.syncPosition,
-                         VoltsPerCount(m_header, cursors.voltChannel))) {
+             CursorLines(cursors, channel, m_header.Points(), m_header.SampleInterval(),
+                         view.syncPosition, VoltsPerCount(m_header, channel))) {
             lines.push_back({std::move(text), CursorColour});
         }
         AddReadout(out, measure, w, h, Corner::BottomLeft, large, std::move(lines));

@@ -15,6 +15,7 @@
 #endif
 
 #include "display/DeviceScale.h"
+#include "display/GridRestore.h"
 #include "display/LineRaster.h"
 #include "display/PlotGeometry.h"
 
@@ -85,7 +86,6 @@ WaveformPanel::~WaveformPanel() = default;
 void WaveformPanel::SetView(const PlotView& view) {
     if (view == m_model.View()) return;
     m_model.SetView(view);
-    m_overlay.cursors.voltChannel = view.cursorChannel == 1 ? 1 : 0;
     if (!view.options.cursors && m_dragCursor >= 0) {
         m_dragCursor = -1;
         if (HasCapture()) ReleaseMouse();
@@ -269,32 +269,17 @@ bool WaveformPanel::LayerFormat::operator==(const LayerFormat& o) const {
 }
 
 bool WaveformPanel::GridKey::operator==(const GridKey& o) const {
-    return width == o.width && height == o.height && syncPosition == o.syncPosition &&
-           scaleMv == o.scaleMv && showTrace == o.showTrace && showSpectrum == o.showSpectrum &&
-           xyMode == o.xyMode && points == o.points && sampleInterval == o.sampleInterval &&
-           haveChannel1Samples == o.haveChannel1Samples && spectrumDb == o.spectrumDb &&
-           spectrumZoom == o.spectrumZoom && largeLabels == o.largeLabels && scale == o.scale &&
-           format == o.format;
+    return grid == o.grid && view == o.view && scale == o.scale && format == o.format;
 }
 
 WaveformPanel::GridKey WaveformPanel::CurrentGridKey(const wxSize& size, int scale,
                                                      const LayerFormat& format) const {
-    const PlotView& view = View();
-    const PlotModel& model = m_model;
     GridKey key;
-    key.width = size.x;
-    key.height = size.y;
-    key.syncPosition = view.syncPosition;
-    key.scaleMv = view.scaleMv;
-    key.showTrace = view.showTrace;
-    key.showSpectrum = view.showSpectrum;
-    key.xyMode = view.xyMode;
-    key.points = model.Header().Points();
-    key.sampleInterval = model.Header().SampleInterval();
-    key.haveChannel1Samples = model.HasFrame();
-    key.spectrumDb = view.options.spectrumDb;
-    key.spectrumZoom = view.options.spectrumZoom;
-    key.largeLabels = view.options.largeLabels;
+    key.grid = m_model.Grid(size.x, size.y);
+    key.view = View();
+    // The level's marker is drawn over the grid, not in it: dragging the
+    // level slider must not make the grid again at every step.
+    key.view.syncLevel = PlotView().syncLevel;
     key.scale = scale;
     key.format = format;
     return key;
@@ -357,49 +342,13 @@ void WaveformPanel::Draw(wxDC& dc, const wxSize& size) {
     DrawReference(dc, size);
 }
 
-// What restoring one row of a rectangle costs beyond its bytes, in bytes of
-// a plain copy: the row's first touch of memory.
-constexpr std::size_t kRowCostBytes = 64;
-
 void WaveformPanel::ComposeLayer(const PixelLayer& target, int scale) {
-    const std::size_t rowBytes = static_cast<std::size_t>(target.width) * target.bytesPerPixel;
-    const std::size_t pixelBytes = static_cast<std::size_t>(target.bytesPerPixel);
     // The layer keeps its pixels between paints: where it is the same memory
     // over the same grid, the grid only has to come back where the last
     // paint's lines lay, a few percent of a dense screen's 17 MB.
-    const bool sameLayer =
-        m_drawnValid && m_drawnLayer.pixels == target.pixels &&
-        m_drawnLayer.width == target.width && m_drawnLayer.height == target.height &&
-        m_drawnLayer.stride == target.stride &&
-        m_drawnLayer.bytesPerPixel == target.bytesPerPixel &&
-        m_drawnLayer.redOffset == target.redOffset &&
-        m_drawnLayer.greenOffset == target.greenOffset &&
-        m_drawnLayer.blueOffset == target.blueOffset && m_gridValid && m_drawnGrid == m_gridKey;
-    // Many narrow rectangles (a noisy trace, both spectra over it) cost a
-    // cache miss a row each and can cover the layer several times over: past
-    // half the cost of one copy of the whole grid, that copy is cheaper.
-    std::size_t restoreBytes = 0;
-    if (sameLayer) {
-        for (const PixelRect& r : m_drawn) {
-            restoreBytes += static_cast<std::size_t>(r.y1 - r.y0 + 1) *
-                            (kRowCostBytes + static_cast<std::size_t>(r.x1 - r.x0 + 1) * pixelBytes);
-        }
-    }
-    if (sameLayer && restoreBytes < rowBytes * target.height / 2) {
-        for (const PixelRect& r : m_drawn) {
-            const std::size_t bytes = static_cast<std::size_t>(r.x1 - r.x0 + 1) * pixelBytes;
-            for (int y = r.y0; y <= r.y1; ++y) {
-                const std::size_t offset = static_cast<std::size_t>(r.x0) * pixelBytes;
-                std::memcpy(target.pixels + y * target.stride + offset,
-                            m_gridPixels.data() + rowBytes * y + offset, bytes);
-            }
-        }
-    } else {
-        for (int y = 0; y < target.height; ++y) {
-            std::memcpy(target.pixels + y * target.stride, m_gridPixels.data() + rowBytes * y,
-                        rowBytes);
-        }
-    }
+    const bool drawnHolds = m_drawnValid && m_gridValid && m_drawnGrid == m_gridKey;
+    RestoreGrid(target, m_gridPixels.data(),
+                ChooseGridRestore(drawnHolds ? &m_drawnLayer : nullptr, target, m_drawn), m_drawn);
     m_drawn.clear();
     m_drawnValid = false;
     PixelLayer layer = target;

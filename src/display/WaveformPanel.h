@@ -101,21 +101,12 @@ private:
         int blue = 2;
         bool operator==(const LayerFormat& o) const;
     };
-    // What the grid layer shows; it is redrawn only when one of these changes.
+    // What the grid layer is drawn from, as the values themselves: the grid's
+    // geometry (size, the frame's length and sample interval, the sync
+    // position) and the view. The layer is drawn again only when one differs.
     struct GridKey {
-        int width = 0;
-        int height = 0;
-        std::int32_t syncPosition = 0;
-        std::array<float, 2> scaleMv{};
-        std::array<bool, 2> showTrace{};
-        std::array<bool, 2> showSpectrum{};
-        bool xyMode = false;
-        std::uint32_t points = 0;
-        std::uint32_t sampleInterval = 0;
-        bool haveChannel1Samples = false;
-        bool spectrumDb = false;
-        int spectrumZoom = 1;
-        bool largeLabels = false;
+        GridGeometry grid;
+        PlotView view;
         int scale = 1;
         LayerFormat format;
         bool operator==(const GridKey& o) const;

@@ -1,8 +1,11 @@
-// The front panel: what each control does to the plot and to the board, and
-// the command sequence that brings a freshly opened board in line with it.
-// Selectors are read by index; an index of -1 (no selection) changes nothing
-// and sends nothing, so the board never gets a command for a value no control
-// shows.
+// The front panel: what each control does to the panel value, the plot and
+// the board, and the command sequence that brings a freshly opened board in
+// line with it. `m_panel` is the panel: a handler learns the user's input
+// from the control that moved, writes it into the value, and everything else
+// (the board set-up, the plot, captures, the settings file) reads the value,
+// never a control. Selectors are read by index; an index of -1 (no selection)
+// changes nothing and sends nothing, so the board never gets a command for a
+// value no control shows.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -12,6 +15,7 @@
 #include "app/ControlIds.h"
 #include "app/FrameHelpers.h"
 #include "app/MainFrame.h"
+#include "display/PanelView.h"
 #include "display/WaveformPanel.h"
 #include "protocol/BoardSetup.h"
 #include "protocol/Commands.h"
@@ -25,32 +29,6 @@ void MainFrame::InitializeHardware() {
     Log("Initializing hardware...\n");
     SendWholePanel();
     Log("Hardware initialized\n");
-}
-
-PanelState MainFrame::ControlsState() const {
-    PanelState panel = m_panel;
-    const wxComboBox* scales[2] = {m_scale1Combo, m_scale2Combo};
-    const wxComboBox* probes[2] = {m_probe1Combo, m_probe2Combo};
-    const wxCheckBox* ffts[2] = {m_fft1Check, m_fft2Check};
-    const wxCheckBox* scopes[2] = {m_scope1Check, m_scope2Check};
-    const wxComboBox* waves[2] = {m_sigGen1WaveCombo, m_sigGen2WaveCombo};
-    const wxTextCtrl* freqs[2] = {m_sigGen1FreqText, m_sigGen2FreqText};
-    const wxSlider* ampls[2] = {m_sigGen1AmplSlider, m_sigGen2AmplSlider};
-    for (int i = 0; i < 2; ++i) {
-        panel.scale[i] = SelectionOf(scales[i]);
-        panel.probe[i] = SelectionOf(probes[i]);
-        panel.fft[i] = ffts[i]->GetValue();
-        panel.scope[i] = scopes[i]->GetValue();
-        panel.genWave[i] = SelectionOf(waves[i]);
-        panel.genFreq[i] = ToNarrow(freqs[i]->GetValue());
-        panel.genAmpl[i] = ampls[i]->GetValue();
-    }
-    panel.sweep = SelectionOf(m_sweepCombo);
-    panel.syncSource = SelectionOf(m_syncSourceCombo);
-    panel.syncPolarity = SelectionOf(m_syncPolarityCombo);
-    panel.syncPosition = m_syncPosSlider->GetValue();
-    panel.syncLevel = m_syncLevelSlider->GetValue();
-    return panel;
 }
 
 // Every setter used here raises no event, so no handler runs: the caller
@@ -85,24 +63,15 @@ void MainFrame::ShowPanel(const PanelState& panel) {
 }
 
 void MainFrame::ShowPlotView() {
-    m_waveformPanel->SetView(PlotViewOf(ControlsState(), m_waveformPanel->View()));
+    m_waveformPanel->SetView(PlotViewOf(m_panel, m_waveformPanel->View()));
 }
 
-// The board is told the sync values the handlers took (a selector without a
-// selection keeps its value), and scales and sweep as the selectors show them.
-BoardSetup MainFrame::PanelBoardSetup() const {
-    PanelState panel = m_panel;
-    panel.scale = {SelectionOf(m_scale1Combo), SelectionOf(m_scale2Combo)};
-    panel.sweep = SelectionOf(m_sweepCombo);
-    return BoardSetupOf(panel);
-}
-
-// Scales, sweep and sync as the controls show them, then a fresh request: a
+// Scales, sweep and sync as the panel holds them, then a fresh request: a
 // board that kept other settings (a reset, another program, a panel loaded as
 // a whole) would otherwise draw a trace the labels do not describe.
 void MainFrame::SendWholePanel() {
     if (!m_serialPort || !m_serialPort->IsOpen()) return;
-    for (const std::string& command : InitializationCommands(PanelBoardSetup())) {
+    for (const std::string& command : InitializationCommands(BoardSetupOf(m_panel))) {
         SendCommand(command);
     }
     RequestFrame();
@@ -112,7 +81,7 @@ void MainFrame::SendWholePanel() {
 // the frame on screen goes when it was taken under other settings, since its
 // labels would now misread it, and the board follows the panel.
 void MainFrame::PanelSetAsWhole(const BoardSetup& before) {
-    if (PanelBoardSetup() != before) m_waveformPanel->ClearFrame();
+    if (BoardSetupOf(m_panel) != before) m_waveformPanel->ClearFrame();
     SendWholePanel();
 }
 
@@ -126,6 +95,7 @@ void MainFrame::OnScale2(wxCommandEvent&) {
 
 void MainFrame::OnScaleChanged(int channel, wxComboBox* combo) {
     const int n = SelectionOf(combo);
+    m_panel.scale[static_cast<std::size_t>(channel)] = n;
     if (ScaleMillivolts(n)) {
         ShowPlotView();
         if (m_serialPort && m_serialPort->IsOpen()) SendCommand(FormatScaleCommand(channel, n));
@@ -137,6 +107,7 @@ void MainFrame::OnScaleChanged(int channel, wxComboBox* combo) {
 void MainFrame::OnSweep(wxCommandEvent&) {
     const int n = SelectionOf(m_sweepCombo);
     if (n < 0) return;
+    m_panel.sweep = n;
     ShowPlotView();
     // Written even on a closed port (where it goes nowhere), so that Log TX
     // shows it; the sync command follows because its level depends on X-Y.
@@ -144,8 +115,12 @@ void MainFrame::OnSweep(wxCommandEvent&) {
     SendSyncCommand();
 }
 
-void MainFrame::OnProbe(wxCommandEvent&) {
-    // The probe choice is only kept with the settings.
+// The probe changes no command and no trace: only what captures, pictures
+// and the settings file say about the volts at the tip.
+void MainFrame::OnProbe(wxCommandEvent& event) {
+    const int channel = event.GetId() == ID_Probe2 ? 1 : 0;
+    m_panel.probe[static_cast<std::size_t>(channel)] =
+        SelectionOf(channel == 0 ? m_probe1Combo : m_probe2Combo);
 }
 
 void MainFrame::OnSyncSource(wxCommandEvent&) {
@@ -169,26 +144,27 @@ void MainFrame::OnSyncPolarity(wxCommandEvent&) {
 void MainFrame::OnSliderScroll(wxScrollEvent& event) {
     switch (event.GetId()) {
         case ID_SyncPos:
-            if (m_syncPosSlider->GetValue() == m_panel.syncPosition) break;
-            m_panel.syncPosition = m_syncPosSlider->GetValue();
+            if (event.GetPosition() == m_panel.syncPosition) break;
+            m_panel.syncPosition = event.GetPosition();
             ShowPlotView();
             SendSyncCommand();
             break;
         case ID_SyncLevel:
-            if (m_syncLevelSlider->GetValue() == m_panel.syncLevel) break;
-            m_panel.syncLevel = m_syncLevelSlider->GetValue();
+            if (event.GetPosition() == m_panel.syncLevel) break;
+            m_panel.syncLevel = event.GetPosition();
             ShowPlotView();
             SendSyncCommand();
             break;
         case ID_SigGen1Ampl:
+        case ID_SigGen2Ampl: {
             // The board's generator changes only when "Set" is pressed.
-            m_panel.genVolts[0] = m_sigGen1AmplSlider->GetValue() / 100.0;
-            m_sigGen1AmplLabel->SetLabel(FormatAmplitudeLabel(m_panel.genVolts[0]));
+            const std::size_t g = event.GetId() == ID_SigGen1Ampl ? 0 : 1;
+            m_panel.genAmpl[g] = event.GetPosition();
+            m_panel.genVolts[g] = event.GetPosition() / 100.0;
+            (g == 0 ? m_sigGen1AmplLabel : m_sigGen2AmplLabel)
+                ->SetLabel(FormatAmplitudeLabel(m_panel.genVolts[g]));
             break;
-        case ID_SigGen2Ampl:
-            m_panel.genVolts[1] = m_sigGen2AmplSlider->GetValue() / 100.0;
-            m_sigGen2AmplLabel->SetLabel(FormatAmplitudeLabel(m_panel.genVolts[1]));
-            break;
+        }
         default:
             break;
     }
@@ -223,19 +199,35 @@ void MainFrame::OnHold(wxCommandEvent&) {
 }
 
 void MainFrame::OnFFT1(wxCommandEvent&) {
+    m_panel.fft[0] = m_fft1Check->GetValue();
     ShowPlotView();
 }
 
 void MainFrame::OnFFT2(wxCommandEvent&) {
+    m_panel.fft[1] = m_fft2Check->GetValue();
     ShowPlotView();
 }
 
 void MainFrame::OnScope1(wxCommandEvent&) {
+    m_panel.scope[0] = m_scope1Check->GetValue();
     ShowPlotView();
 }
 
 void MainFrame::OnScope2(wxCommandEvent&) {
+    m_panel.scope[1] = m_scope2Check->GetValue();
     ShowPlotView();
+}
+
+// The generator rows: the board hears of them only when "Set" is pressed.
+void MainFrame::OnSigGenWave(wxCommandEvent& event) {
+    const std::size_t g = event.GetId() == ID_SigGen1Wave ? 0 : 1;
+    m_panel.genWave[g] = SelectionOf(g == 0 ? m_sigGen1WaveCombo : m_sigGen2WaveCombo);
+}
+
+// The field keeps what the user typed, in the settings file's encoding.
+void MainFrame::OnSigGenFreq(wxCommandEvent& event) {
+    const std::size_t g = event.GetId() == ID_SigGen1Freq ? 0 : 1;
+    m_panel.genFreq[g] = ToNarrow(event.GetString());
 }
 
 void MainFrame::OnLogTX(wxCommandEvent&) {
@@ -254,7 +246,7 @@ void MainFrame::OnSigGen2Set(wxCommandEvent&) {
 // them: it gets the whole panel once. Log TX is left alone; the generators
 // keep their output until their "Set" is pressed.
 void MainFrame::OnDefaults(wxCommandEvent&) {
-    const BoardSetup before = PanelBoardSetup();
+    const BoardSetup before = BoardSetupOf(m_panel);
     ShowPanel(PanelState::Defaults());
     ForgetOpenedCapture();
     PanelSetAsWhole(before);

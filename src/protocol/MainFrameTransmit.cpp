@@ -35,7 +35,7 @@ void MainFrame::EchoCommand(const std::string& text) {
 
 void MainFrame::SendSyncCommand() {
     if (!m_serialPort || !m_serialPort->IsOpen()) return;
-    const bool xyMode = m_sweepCombo && m_sweepCombo->GetSelection() == 0;
+    const bool xyMode = m_panel.sweep == 0;
     SendCommand(FormatSyncCommand(m_panel.syncSource, m_panel.syncPolarity, m_panel.syncPosition,
                                   m_panel.syncLevel, xyMode));
 }
@@ -46,31 +46,20 @@ void MainFrame::SendSigGenCommand(int generator) {
         return;
     }
 
-    wxComboBox* wave = nullptr;
-    wxTextCtrl* freq = nullptr;
-    wxSlider* ampl = nullptr;
-    if (generator == 0) {
-        wave = m_sigGen1WaveCombo;
-        freq = m_sigGen1FreqText;
-        ampl = m_sigGen1AmplSlider;
-    } else if (generator == 1) {
-        wave = m_sigGen2WaveCombo;
-        freq = m_sigGen2FreqText;
-        ampl = m_sigGen2AmplSlider;
-    }
-    if (!wave || !freq || !ampl) {
+    if (generator != 0 && generator != 1) {
         Log("Error: No setting field\n");
         return;
     }
-
-    const int waveform = wave->GetSelection();
-    if (waveform < 0 || waveform >= static_cast<int>(wave->GetCount())) {
+    const std::size_t g = static_cast<std::size_t>(generator);
+    const wxComboBox* choices = g == 0 ? m_sigGen1WaveCombo : m_sigGen2WaveCombo;
+    const int waveform = m_panel.genWave[g];
+    if (waveform < 0 || waveform >= static_cast<int>(choices->GetCount())) {
         Log("Error: Invalid waveform\n");
         return;
     }
 
     // The field keeps what the user typed; only the command is clamped.
-    std::optional<double> hz = ParseFrequency(freq->GetValue().utf8_string());
+    std::optional<double> hz = ParseFrequency(m_panel.genFreq[g]);
     // "Off" makes no frequency, so no field can stand in the way of turning a
     // generator off; the board still takes one in range with the waveform.
     if (!hz && waveform == kWaveformOff) hz = kOffFrequencyHz;
@@ -79,8 +68,8 @@ void MainFrame::SendSigGenCommand(int generator) {
         return;
     }
 
-    const std::string command = FormatSigGenCommand(generator, waveform, *hz, ampl->GetValue());
-    m_generatorSet[static_cast<std::size_t>(generator)] = command;
+    const std::string command = FormatSigGenCommand(generator, waveform, *hz, m_panel.genAmpl[g]);
+    m_generatorSet[g] = command;
     SendGeneratorCommand(command);
 }
 

@@ -29,6 +29,14 @@ std::optional<LeadingNumber<T>> ReadLeading(std::string_view text) {
 
 }  // namespace
 
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
 std::optional<LeadingNumber<int>> ReadLeadingInt(std::string_view text) {
     return ReadLeading<int>(text);
 }

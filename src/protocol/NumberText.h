@@ -20,6 +20,10 @@ struct LeadingNumber {
 // there, for "+-", or when the value does not fit the type. What follows the
 // number is left to the caller. The double reader takes "inf" and "nan" too;
 // callers that need a finite value check for it.
+// A field of a text file without the blanks around it: spaces and tabs at
+// either end, and the carriage return a CRLF line leaves at the end.
+std::string_view Trim(std::string_view text);
+
 std::optional<LeadingNumber<int>> ReadLeadingInt(std::string_view text);
 std::optional<LeadingNumber<double>> ReadLeadingDouble(std::string_view text);
 

@@ -77,9 +77,9 @@ void MainFrame::MigrateOldSettings() {
 bool MainFrame::LoadSettings(const wxString& path) {
     const std::optional<std::string> text = ReadWholeFile(ToFsPath(path));
     if (!text) return false;
-    const BoardSetup before = PanelBoardSetup();
+    const BoardSetup before = BoardSetupOf(m_panel);
 
-    PanelState panel = ControlsState();
+    PanelState panel = m_panel;
     int winX = -1;
     int winY = -1;
     int winW = -1;
@@ -126,7 +126,7 @@ bool MainFrame::LoadSettings(const wxString& path) {
 // Writes all 25 values through a temporary file and a rename, so the old file
 // stays whole until the new one is complete. False when nothing was replaced.
 bool MainFrame::SaveSettings(const wxString& path) {
-    SettingsRecord record = ToRecord(ControlsState());
+    SettingsRecord record = ToRecord(m_panel);
     record.comPort = savedPortName;
     const wxPoint position = GetPosition();
     const wxSize size = GetSize();

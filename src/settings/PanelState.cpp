@@ -1,8 +1,6 @@
 #include "settings/PanelState.h"
 
-#include <optional>
-
-#include "protocol/Commands.h"
+#include "capture/SampleCsv.h"
 
 namespace Varnel {
 
@@ -81,6 +79,10 @@ SettingsRecord ToRecord(const PanelState& p) {
     return r;
 }
 
+std::array<int, 2> ProbeFactors(const PanelState& p) {
+    return {ProbeFactor(p.probe[0]), ProbeFactor(p.probe[1])};
+}
+
 BoardSetup BoardSetupOf(const PanelState& p) {
     BoardSetup setup;
     setup.scale1 = p.scale[0];
@@ -92,18 +94,6 @@ BoardSetup BoardSetupOf(const PanelState& p) {
     setup.sweep = p.sweep;
     setup.xyMode = p.sweep == 0;
     return setup;
-}
-
-PlotView PlotViewOf(const PanelState& p, PlotView view) {
-    for (int c = 0; c < 2; ++c) {
-        if (const std::optional<float> mv = ScaleMillivolts(p.scale[c])) view.scaleMv[c] = *mv;
-        view.showTrace[c] = p.scope[c];
-        view.showSpectrum[c] = p.fft[c];
-    }
-    if (p.sweep >= 0) view.xyMode = p.sweep == 0;
-    view.syncPosition = p.syncPosition;
-    view.syncLevel = p.syncLevel;
-    return view;
 }
 
 }  // namespace Varnel

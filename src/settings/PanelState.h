@@ -3,7 +3,6 @@
 #include <array>
 #include <string>
 
-#include "display/PlotModel.h"
 #include "protocol/BoardSetup.h"
 #include "settings/SettingsFile.h"
 
@@ -45,10 +44,10 @@ bool ApplySetting(PanelState& panel, const SettingsEntry& entry);
 // The record of a settings file or preset; port and window stay as a fresh
 // record has them.
 SettingsRecord ToRecord(const PanelState& panel);
+// Each channel's probe factor (10 for "10x", 1 for "1x"), as captures, sample
+// files, recordings and picture captions name it.
+std::array<int, 2> ProbeFactors(const PanelState& panel);
 // What the board is told when the panel is sent as a whole.
 BoardSetup BoardSetupOf(const PanelState& panel);
-// The plot drawing this panel: `view` with the panel's part replaced. A scale
-// or sweep without a selection keeps what `view` had.
-PlotView PlotViewOf(const PanelState& panel, PlotView view);
 
 }  // namespace Varnel

@@ -4,19 +4,11 @@
 #include <charconv>
 #include <optional>
 
+#include "protocol/NumberText.h"
+
 namespace Varnel {
 
 namespace {
-
-constexpr std::array<int, 7> kZoomSteps = {1, 2, 5, 10, 20, 50, 100};
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
 
 std::optional<int> ReadInt(std::string_view s) {
     int value = 0;
@@ -33,7 +25,7 @@ void ReadFlag(bool& flag, std::string_view value) {
 }  // namespace
 
 bool IsSpectrumZoomStep(int zoom) {
-    for (const int step : kZoomSteps) {
+    for (const int step : kSpectrumZoomSteps) {
         if (step == zoom) return true;
     }
     return false;
@@ -41,10 +33,10 @@ bool IsSpectrumZoomStep(int zoom) {
 
 int NextSpectrumZoom(int zoom, int direction) {
     std::size_t at = 0;
-    while (at + 1 < kZoomSteps.size() && kZoomSteps[at] < zoom) ++at;
-    if (direction > 0 && kZoomSteps[at] <= zoom && at + 1 < kZoomSteps.size()) ++at;
+    while (at + 1 < kSpectrumZoomSteps.size() && kSpectrumZoomSteps[at] < zoom) ++at;
+    if (direction > 0 && kSpectrumZoomSteps[at] <= zoom && at + 1 < kSpectrumZoomSteps.size()) ++at;
     if (direction < 0 && at > 0) --at;
-    return kZoomSteps[at];
+    return kSpectrumZoomSteps[at];
 }
 
 ViewOptions ReadViewOptions(std::string_view text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -20,16 +21,21 @@ struct ViewOptions {
     // For a projector: traces 1, 2 or 3 pixels wide, labels in a larger font.
     int traceWidth = 1;
     bool largeLabels = false;
+    // The channel whose volts the voltage cursors read (0 or 1). Kept for the
+    // session only: view.cfg does not hold it.
+    int cursorChannel = 0;
 
     bool operator==(const ViewOptions& o) const {
         return measurements == o.measurements && cursors == o.cursors &&
                spectrumDb == o.spectrumDb && spectrumZoom == o.spectrumZoom &&
-               traceWidth == o.traceWidth && largeLabels == o.largeLabels;
+               traceWidth == o.traceWidth && largeLabels == o.largeLabels &&
+               cursorChannel == o.cursorChannel;
     }
 };
 inline constexpr int kMaxTraceWidth = 3;
 
-// The zoom steps the View menu offers: 1, 2, 5, 10, 20, 50, 100.
+// The zoom steps the View menu offers, in its order.
+inline constexpr std::array<int, 7> kSpectrumZoomSteps = {1, 2, 5, 10, 20, 50, 100};
 bool IsSpectrumZoomStep(int zoom);
 // The next step up (direction > 0) or down, held at the ends.
 int NextSpectrumZoom(int zoom, int direction);

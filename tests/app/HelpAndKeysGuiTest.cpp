@@ -96,12 +96,12 @@ TEST_F(HelpAndKeys, KeysWorkTheirControlsAsAClickWould) {
         {ID_KeyScale2Next, app.Scale2(), 7, 7}, {ID_KeyScale2Previous, app.Scale2(), 2, 1},
     };
     for (const auto& s : steps) {
-        s.combo->SetSelection(s.from);
+        app.Select(s.combo, s.from);
         app.Menu(s.id);
         EXPECT_EQ(s.combo->GetSelection(), s.to) << s.id << " from " << s.from;
     }
     // The handlers ran: the plot follows the sweep and the second scale.
-    app.Sweep()->SetSelection(1);
+    app.Select(app.Sweep(), 1);
     app.Menu(ID_KeySweepPrevious);
     EXPECT_TRUE(app.Panel().View().xyMode);
 

@@ -57,6 +57,52 @@ TEST_F(Captures, SavedFrameOpensAgainUnderHoldUntilHoldIsCleared) {
     }
 }
 
+// Defaults puts the board's frames back on screen: the title no longer names
+// the file that was opened.
+TEST_F(Captures, DefaultsLetsGoOfAnOpenedCapture) {
+    MainFrameTestPeer& app = ShowingAFrame();
+    const std::string path = m_root + "/frame.csv";
+    wxTEST_DIALOG(app.MenuAndFinishWrites(ID_SaveCapture), ExpectFile("Save Capture", path));
+    wxTEST_DIALOG(app.Menu(ID_OpenCapture), ExpectFile("Open Capture", path));
+    ASSERT_EQ(app.frame->GetTitle(), "Varnel - frame.csv");
+    app.Click(ID_Defaults);
+    EXPECT_EQ(app.frame->GetTitle(), "Varnel");
+    EXPECT_FALSE(app.Hold());
+    EXPECT_FALSE(app.HoldCheck()->GetValue());
+}
+
+// Each channel's probe goes into the files under that channel, whichever of
+// the two is the 10x one: a saved capture in either format and a recording.
+TEST_F(Captures, EachChannelsProbeIsWrittenForItsChannel) {
+    MainFrameTestPeer& app = ShowingAFrame();
+    const struct {
+        int probe1, probe2;  // selector entries: 0 "10x", 1 "1x"
+        int factor1, factor2;
+    } cases[] = {{1, 0, 1, 10}, {0, 1, 10, 1}};
+    for (const auto& c : cases) {
+        app.Select(app.Probe1(), c.probe1);
+        app.Select(app.Probe2(), c.probe2);
+        const std::string tag = std::to_string(c.factor1) + "-" + std::to_string(c.factor2);
+        for (const char* extension : {".sr", ".csv"}) {
+            const std::string path = m_root + "/probe" + tag + extension;
+            wxTEST_DIALOG(app.MenuAndFinishWrites(ID_SaveCapture),
+                          ExpectFile("Save Capture", path));
+            const CaptureRead read = ReadCapture(std::filesystem::u8path(path));
+            ASSERT_TRUE(read.capture) << path << ": " << read.error;
+            EXPECT_EQ(read.capture->probeFactor1, c.factor1) << path;
+            EXPECT_EQ(read.capture->probeFactor2, c.factor2) << path;
+        }
+        const std::string recording = m_root + "/run" + tag + ".csv";
+        ASSERT_TRUE(app.StartRecording(recording));
+        ASSERT_TRUE(app.TickUntil([&] { return app.Recording().Frames() >= 1; }));
+        app.StopRecording();
+        const CaptureRead read = ReadCapture(std::filesystem::u8path(recording));
+        ASSERT_TRUE(read.capture) << recording << ": " << read.error;
+        EXPECT_EQ(read.capture->probeFactor1, c.factor1) << recording;
+        EXPECT_EQ(read.capture->probeFactor2, c.factor2) << recording;
+    }
+}
+
 TEST_F(Captures, FileThatIsNoCaptureIsRefusedWithTheReason) {
     MainFrameTestPeer& app = ShowingAFrame();
     const std::string path = m_root + "/notes.csv";

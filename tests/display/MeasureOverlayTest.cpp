@@ -34,15 +34,14 @@ TEST(MeasureOverlay, CursorTimesCountFromTheGridOrigin) {
     CursorSet cursors;
     cursors.timeX = {0.25, 0.30};  // 200 samples, 1 ms apart
     cursors.voltY = {0.4, 0.6};    // +409.6 and -409.6 counts
-    cursors.voltChannel = 1;
-    const std::vector<std::string> lines = CursorLines(cursors, 4000, 5, 512, 1e-3);
+    const std::vector<std::string> lines = CursorLines(cursors, 1, 4000, 5, 512, 1e-3);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "t1 0.000s  t2 1.000ms");
     EXPECT_EQ(lines[1], "\xCE\x94t 1.000ms  1/\xCE\x94t 1.000kHz");
     EXPECT_EQ(lines[2], "CH2 V1 409.6mV  V2 -409.6mV");
     EXPECT_EQ(lines[3], "CH2 \xCE\x94V 819.2mV");
     // Before the first frame nothing can be read.
-    EXPECT_EQ(CursorLines(cursors, 0, 0, 512, 0.0)[1],
+    EXPECT_EQ(CursorLines(cursors, 1, 0, 0, 512, 0.0)[1],
               "\xCE\x94t \xE2\x80\x94  1/\xCE\x94t \xE2\x80\x94");
 }
 

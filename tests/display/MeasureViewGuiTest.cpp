@@ -1,6 +1,9 @@
 // The View menu's measuring aids in the real main window against the
 // simulated board: where the menu sits, the file the options live in, the
 // readout of the frame on screen, and cursors moved by mouse and keys.
+#include <string>
+#include <vector>
+
 #include <wx/menu.h>
 
 #include "display/MeasureOverlay.h"
@@ -129,6 +132,50 @@ TEST_F(MeasureView, CursorsFollowTheMouseAndTheArrowKeys) {
     Key(WXK_UP);
     EXPECT_EQ(CursorPixel(app.Panel().Cursors().voltY[1], size.y), row - 1);
     EXPECT_EQ(CursorPixel(app.Panel().Cursors().timeX[0], size.x), x + 41);
+}
+
+// "Voltage Cursors on Channel 2" reaches the plot's readout: the voltage
+// lines name channel 2 and read its volts, and the item back off reads
+// channel 1 again.
+TEST_F(MeasureView, VoltageCursorsReadTheChannelTheMenuNames) {
+    StartGenerators();
+    MainFrameTestPeer& app = MakeFrame();
+    app.Select(app.Scale2(), 7);  // a finer scale than channel 1's: other volts a count
+    // A frame taken under the new scale (one already on its way has the old).
+    const PlotModel& model = app.Panel().Model();
+    ASSERT_TRUE(app.TickUntil([&] {
+        return model.HasFrame() &&
+               VoltsPerCount(model.Header(), 0) != VoltsPerCount(model.Header(), 1);
+    }));
+    app.Menu(ID_ViewCursors);
+    class CharWidths : public TextMeasure {
+        TextSize Measure(const std::string& text, PlotFont) const override {
+            return {6 * static_cast<int>(text.size()), 11};
+        }
+    } measure;
+    auto readout = [&] {
+        OverlayState state;
+        state.cursors = app.Panel().Cursors();
+        PlotScene scene;
+        app.Panel().Model().ComposeOverlay(800, 500, measure, state, scene);
+        std::vector<std::string> lines;
+        for (const PlotStroke& s : scene) {
+            if (s.kind == PlotStroke::Kind::Text) lines.push_back(s.text);
+        }
+        return lines;
+    };
+    auto expected = [&](int channel) {
+        return CursorLines(app.Panel().Cursors(), channel, model.Header().Points(),
+                           model.Header().SampleInterval(), model.View().syncPosition,
+                           VoltsPerCount(model.Header(), channel));
+    };
+    EXPECT_EQ(readout(), expected(0));
+    app.Menu(ID_ViewCursorsOnChannel2);
+    EXPECT_TRUE(m_frame->GetMenuBar()->IsChecked(ID_ViewCursorsOnChannel2));
+    EXPECT_EQ(readout(), expected(1));
+    EXPECT_EQ(readout()[3].rfind("CH2 ", 0), 0u) << readout()[3];
+    app.Menu(ID_ViewCursorsOnChannel2);
+    EXPECT_EQ(readout(), expected(0));
 }
 
 }  // namespace

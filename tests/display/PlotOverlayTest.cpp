@@ -60,45 +60,125 @@ Readout FindReadout(const PlotScene& scene, Rgb colour) {
     return r;
 }
 
-// Each channel's readout in its top corner, clear of the label columns (48 px,
-// half as much again for a projector's labels), its lines one under the other
-// inside a 3 px margin; the spectrum's peak line at the bottom right.
-TEST(PlotOverlay, MeasurementReadoutsSitInTheirCornersAndHoldTheLines) {
-    for (const bool large : {false, true}) {
-        PlotView view;
-        view.showSpectrum = {true, false};
-        view.options.measurements = true;
-        view.options.largeLabels = large;
-        const PlotModel model = ModelShowing(view);
-        PlotScene scene;
-        model.ComposeOverlay(kW, kH, CharMeasure(), OverlayState(), scene);
-        const int insetX = large ? 72 : 48;
-        const int insetY = large ? 54 : 36;
+// 5 px a character in the scale labels' font, 7 in the others, 12 px a line,
+// all times `factor` (a projector's larger labels).
+class ScaledMeasure : public TextMeasure {
+public:
+    explicit ScaledMeasure(double factor) : m_factor(factor) {}
+    TextSize Measure(const std::string& text, PlotFont font) const override {
+        const int perChar = font == PlotFont::ScaleLabels ? 5 : 7;
+        return {static_cast<int>(std::lround(static_cast<int>(text.size()) * perChar * m_factor)),
+                static_cast<int>(std::lround(12 * m_factor))};
+    }
 
-        for (int c = 0; c < 2; ++c) {
-            const Readout r = FindReadout(scene, c == 0 ? Channel1Colour : Channel2Colour);
-            ASSERT_NE(r.box, nullptr) << c;
-            const std::vector<std::string> expected =
-                MeasurementLines(model.Measurements().channel[c], c);
-            ASSERT_EQ(r.lines.size(), expected.size());
-            std::size_t longest = 0;
-            for (const std::string& line : expected) longest = std::max(longest, line.size());
-            EXPECT_EQ(r.box->x1 - r.box->x0, static_cast<int>(longest) * 5 + 6);
-            EXPECT_EQ(r.box->y1 - r.box->y0, 12 * static_cast<int>(expected.size()) + 6);
-            EXPECT_EQ(r.box->y0, insetY);
-            EXPECT_EQ(c == 0 ? r.box->x0 : kW - r.box->x1, insetX);
-            EXPECT_TRUE(SameColour(r.box->fill, BackgroundColour));
-            for (std::size_t i = 0; i < expected.size(); ++i) {
-                EXPECT_EQ(r.lines[i]->text, expected[i]);
-                EXPECT_EQ(r.lines[i]->x0, r.box->x0 + 3);
-                EXPECT_EQ(r.lines[i]->y0, r.box->y0 + 3 + 12 * static_cast<int>(i));
-                EXPECT_EQ(r.lines[i]->font, PlotFont::ScaleLabels);
+private:
+    double m_factor;
+};
+
+// A rectangle of the plot, x1 and y1 just past its right and bottom edges.
+struct Box {
+    int x0, y0, x1, y1;
+};
+Box BoxOf(const PlotStroke& box) {
+    return {box.x0, box.y0, box.x1, box.y1};
+}
+Box TextBox(const PlotStroke& text, const TextMeasure& measure) {
+    const TextSize size = measure.Measure(text.text, text.font);
+    return {text.x0, text.y0, text.x0 + size.width, text.y0 + size.height};
+}
+bool Inside(const Box& inner, const Box& outer) {
+    return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 &&
+           inner.y1 <= outer.y1;
+}
+bool Overlap(const Box& a, const Box& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// What a student needs of the readouts, whatever the plot's size and the
+// labels' size: every box lies inside the plot, none hides another or any of
+// the grid's labels (scales, time, frequency), each holds its lines, and the lines are the
+// measurements, the cursors' values and the spectrum's peak.
+TEST(PlotOverlay, ReadoutsStayInsideThePlotClearOfEachOtherAndOfTheLabels) {
+    // Large labels need the wider plots: below about 730 pixels the two
+    // channels' boxes meet in the middle.
+    struct Case {
+        int width, height;
+        bool large;
+        bool spectra;
+    } cases[] = {
+        {kW, kH, false, true},    {kW, kH, true, true},    {1320, 800, false, true},
+        {1320, 800, true, false}, {640, 400, false, true}, {560, 360, false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string at = std::to_string(c.width) + "x" + std::to_string(c.height) +
+                               (c.large ? " large" : "") + (c.spectra ? " spectra" : "");
+        PlotView view;
+        view.showSpectrum = {c.spectra, c.spectra};
+        view.options.measurements = true;
+        view.options.cursors = true;
+        view.options.largeLabels = c.large;
+        PlotModel model = ModelShowing(view);
+        const ScaledMeasure measure(c.large ? 1.5 : 1.0);
+        PlotScene grid;
+        model.ComposeGrid(c.width, c.height, measure, grid);
+        PlotScene scene;
+        model.ComposeOverlay(c.width, c.height, measure, OverlayState(), scene);
+
+        std::vector<Box> labels;
+        for (const PlotStroke& s : grid) {
+            if (s.kind == PlotStroke::Kind::Text) labels.push_back(TextBox(s, measure));
+        }
+        ASSERT_GE(labels.size(), 18u) << at;  // nine scale labels a side, the time labels
+
+        const std::vector<std::string> cursorLines =
+            CursorLines(OverlayState().cursors, 0, 1024, 4, view.syncPosition,
+                        VoltsPerCount(model.Header(), 0));
+        struct Wanted {
+            Rgb colour;
+            std::vector<std::string> lines;
+        } wanted[] = {
+            {Channel1Colour, MeasurementLines(model.Measurements().channel[0], 0)},
+            {Channel2Colour, MeasurementLines(model.Measurements().channel[1], 1)},
+            {CursorColour, cursorLines},
+        };
+        std::vector<Box> boxes;
+        for (const Wanted& w : wanted) {
+            const Readout r = FindReadout(scene, w.colour);
+            ASSERT_NE(r.box, nullptr) << at;
+            ASSERT_EQ(r.lines.size(), w.lines.size()) << at;
+            for (std::size_t i = 0; i < w.lines.size(); ++i) {
+                EXPECT_EQ(r.lines[i]->text, w.lines[i]) << at;
+                EXPECT_TRUE(Inside(TextBox(*r.lines[i], measure), BoxOf(*r.box)))
+                    << at << ": " << w.lines[i];
+            }
+            EXPECT_TRUE(SameColour(r.box->fill, BackgroundColour)) << at;
+            boxes.push_back(BoxOf(*r.box));
+        }
+        // The spectra's peaks, in a box of their own, framed in the first's colour.
+        std::size_t peakBoxes = 0;
+        for (std::size_t k = 0; k < scene.size(); ++k) {
+            if (scene[k].kind != PlotStroke::Kind::Box || k + 1 >= scene.size() ||
+                scene[k + 1].text.find(" peak ") == std::string::npos) {
+                continue;
+            }
+            ++peakBoxes;
+            EXPECT_EQ(scene[k + 1].text.rfind("CH1 peak ", 0), 0u) << at;
+            EXPECT_EQ(scene[k + 2].text.rfind("CH2 peak ", 0), 0u) << at;
+            boxes.push_back(BoxOf(scene[k]));
+        }
+        EXPECT_EQ(peakBoxes, c.spectra ? 1u : 0u) << at;
+
+        const Box plot{0, 0, c.width, c.height};
+        for (std::size_t a = 0; a < boxes.size(); ++a) {
+            EXPECT_TRUE(Inside(boxes[a], plot)) << at << " box " << a;
+            for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+                EXPECT_FALSE(Overlap(boxes[a], boxes[b])) << at << " boxes " << a << ", " << b;
+            }
+            for (const Box& label : labels) {
+                EXPECT_FALSE(Overlap(boxes[a], label))
+                    << at << " box " << a << " over a label at " << label.x0 << "," << label.y0;
             }
         }
-        // Channel 1's spectrum is on: its peak is named in the bottom right corner.
-        const PlotStroke& last = scene.back();
-        EXPECT_EQ(last.text.rfind("CH1 peak ", 0), 0u) << last.text;
-        EXPECT_EQ(last.y0 + 12 + 3, kH - insetY);
     }
 }
 
@@ -145,10 +225,11 @@ TEST(PlotOverlay, BannerHoldsTheNoticeAndTheStaleLine) {
     }
 }
 
-// The four cursors cross the whole plot at their fractions of it, the active
-// pair solid and the others dashed, with their readout at the bottom left;
-// the X-Y figure has no time axis, so no cursors at all.
-TEST(PlotOverlay, CursorsAreLinesAtTheirPixels) {
+// The cursors are drawn where the mouse and keys find them: each line crosses
+// the whole plot, and grabbing it anywhere along it picks that cursor; the
+// active pair is solid, the others dashed. The X-Y figure has no time axis,
+// so no cursors at all.
+TEST(PlotOverlay, EachCursorLineIsTheOneTheMouseFindsThere) {
     PlotView view;
     view.options.cursors = true;
     OverlayState state;
@@ -160,31 +241,27 @@ TEST(PlotOverlay, CursorsAreLinesAtTheirPixels) {
     PlotScene scene;
     model.ComposeOverlay(kW, kH, CharMeasure(), state, scene);
     ASSERT_GE(scene.size(), 5u);
-    struct Expected {
-        PlotStroke::Kind kind;
-        int x0, y0, x1, y1;
-    };
-    const Expected expected[] = {
-        {PlotStroke::Kind::DashedLine, 200, 0, 200, kH},
-        {PlotStroke::Kind::Line, 720, 0, 720, kH},
-        {PlotStroke::Kind::Line, 0, 50, kW, 50},
-        {PlotStroke::Kind::DashedLine, 0, 250, kW, 250},
-    };
-    for (int i = 0; i < 4; ++i) {
-        const PlotStroke& s = scene[i];
-        EXPECT_EQ(s.kind, expected[i].kind) << i;
+    for (int i = 0; i < kCursorCount; ++i) {
+        const PlotStroke& s = scene[static_cast<std::size_t>(i)];
+        const bool active = i == state.cursors.activeTime || i == state.cursors.activeVolt;
+        EXPECT_EQ(s.kind, active ? PlotStroke::Kind::Line : PlotStroke::Kind::DashedLine) << i;
         EXPECT_TRUE(SameColour(s.colour, CursorColour));
-        EXPECT_EQ(s.x0, expected[i].x0) << i;
-        EXPECT_EQ(s.y0, expected[i].y0) << i;
-        EXPECT_EQ(s.x1, expected[i].x1) << i;
-        EXPECT_EQ(s.y1, expected[i].y1) << i;
+        const bool time = i < 2;
+        // From edge to edge, across the other axis.
+        EXPECT_EQ(time ? s.x0 : s.y0, time ? s.x1 : s.y1) << i;
+        EXPECT_EQ(time ? std::min(s.y0, s.y1) : std::min(s.x0, s.x1), 0) << i;
+        EXPECT_EQ(time ? std::max(s.y0, s.y1) : std::max(s.x0, s.x1), time ? kH : kW) << i;
+        // Grabbed at a third, a half and near the end of its length.
+        for (const double along : {0.33, 0.5, 0.97}) {
+            const int x = time ? s.x0 : static_cast<int>(along * kW);
+            const int y = time ? static_cast<int>(along * kH) : s.y0;
+            EXPECT_EQ(CursorAt(state.cursors, x, y, kW, kH, 0), i) << i << " at " << along;
+        }
     }
     const Readout r = FindReadout(scene, CursorColour);
     ASSERT_NE(r.box, nullptr);
-    EXPECT_EQ(r.box->x0, 48);
-    EXPECT_EQ(r.box->y1, kH - 36);
     const std::vector<std::string> lines =
-        CursorLines(state.cursors, 1024, 4, view.syncPosition, VoltsPerCount(model.Header(), 0));
+        CursorLines(state.cursors, 0, 1024, 4, view.syncPosition, VoltsPerCount(model.Header(), 0));
     ASSERT_EQ(r.lines.size(), lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(r.lines[i]->text, lines[i]);
 

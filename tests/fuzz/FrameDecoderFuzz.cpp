@@ -49,7 +49,7 @@ Screen ReadScreen(const std::uint8_t* data) {
     // Cursors anywhere, the edges and a little past them included.
     s.overlay.cursors.timeX = {data[3] / 200.0 - 0.1, data[4] / 200.0 - 0.1};
     s.overlay.cursors.voltY = {data[5] / 200.0 - 0.1, data[6] / 200.0 - 0.1};
-    s.overlay.cursors.voltChannel = data[8] & 1;
+    v.options.cursorChannel = data[8] & 1;
     s.overlay.notice = (data[8] & 2) ? "Lost /dev/ttyUSB0: waiting for it to come back" : "";
     s.overlay.staleFrame = (data[8] & 4) != 0;
     // 1..4065, small sizes one by one: the acquisition cycle reads at most

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +11,9 @@
 #include <wx/button.h>
 
 #include "app/ControlIds.h"
+#include "display/PanelView.h"
+#include "protocol/Commands.h"
+#include "settings/PanelState.h"
 #include "support/AppFixture.h"
 
 namespace Varnel {
@@ -74,8 +78,7 @@ TEST_F(FrontPanel, ConnectingSendsScalesSweepSyncAndTheFirstRequest) {
     // Log TX echoes every command in order; the request has no prefix. A
     // selector without a selection sends no scale command.
     m_board->ClearReceived();
-    app.Scale1()->SetSelection(wxNOT_FOUND);
-    app.Scale2()->SetSelection(5);
+    app.PanelValue().scale = {wxNOT_FOUND, 5};
     app.SyncSource() = 1;
     app.SyncPosition() = 4000;
     app.SyncLevel() = -2000;
@@ -87,6 +90,54 @@ TEST_F(FrontPanel, ConnectingSendsScalesSweepSyncAndTheFirstRequest) {
     EXPECT_EQ(Added(app, before),
               "Initializing hardware...\nTX: %Y5\rTX: %H3\rTX: %S10 2000-2000\r%z\r"
               "Hardware initialized\n");
+}
+
+// The window's panel value follows every control the moment it moves, by
+// click or by key: the settings file, the board set-up, captures and the plot
+// all read that value, so a field left behind would be saved, sent or drawn
+// as it was before.
+TEST_F(FrontPanel, ThePanelValueFollowsEveryControl) {
+    MainFrameTestPeer& app = Connected();
+    const struct {
+        std::function<void()> act;
+        const char* line;  // of the settings record the value gives
+    } steps[] = {
+        {[&] { app.Select(app.Scale1(), 3); }, "Scale1 3\n"},
+        {[&] { app.Select(app.Scale2(), 6); }, "Scale2 6\n"},
+        {[&] { app.Select(app.Sweep(), 2); }, "Sweep 2\n"},
+        {[&] { app.Menu(ID_KeySweepNext); }, "Sweep 3\n"},
+        {[&] { app.Menu(ID_KeyScale2Previous); }, "Scale2 5\n"},
+        {[&] { app.Select(app.Probe1(), 1); }, "Probe1 1\n"},
+        {[&] { app.Select(app.Probe2(), 1); }, "Probe2 1\n"},
+        {[&] { app.Select(app.SyncSourceCombo(), 1); }, "SyncSource 1\n"},
+        {[&] { app.Select(app.SyncPolarityCombo(), 1); }, "SyncPolarity 1\n"},
+        {[&] { app.Scroll(app.SyncPosSlider(), 1234); }, "SyncPos 1234\n"},
+        {[&] { app.Scroll(app.SyncLevelSlider(), -777); }, "SyncLevel -777\n"},
+        {[&] { app.SetChecked(app.HoldCheck(), true); }, "Hold 1\n"},
+        {[&] { app.SetChecked(app.Fft1(), true); }, "FFT1 1\n"},
+        {[&] { app.Menu(ID_KeyFft2); }, "FFT2 1\n"},
+        {[&] { app.SetChecked(app.Scope1(), false); }, "Scope1 0\n"},
+        {[&] { app.SetChecked(app.Scope2(), false); }, "Scope2 0\n"},
+        {[&] { app.Select(app.SigGenWave(0), 5); }, "SigGen1Wave 5\n"},
+        {[&] { app.Select(app.SigGenWave(1), 11); }, "SigGen2Wave 11\n"},
+        {[&] { app.Type(app.SigGenFreq(0), "2500"); }, "SigGen1Freq 2500\n"},
+        {[&] { app.Type(app.SigGenFreq(1), "12.5 kHz"); }, "SigGen2Freq 12.5 kHz\n"},
+        {[&] { app.Scroll(app.SigGenAmpl(0), 125); }, "SigGen1Ampl 1.25\n"},
+        {[&] { app.Scroll(app.SigGenAmpl(1), 0); }, "SigGen2Ampl 0\n"},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        const std::string record = WriteSettings(ToRecord(app.PanelValue()));
+        EXPECT_NE(record.find(step.line), std::string::npos) << step.line << record;
+    }
+    // What the value says is what the board is told and the plot draws.
+    const PanelState panel = app.PanelValue();
+    const BoardSetup setup = BoardSetupOf(panel);
+    EXPECT_EQ(setup.scale1, 3);
+    EXPECT_EQ(setup.scale2, 5);
+    EXPECT_EQ(setup.sweep, 3);
+    EXPECT_EQ(app.Panel().View(), PlotViewOf(panel, app.Panel().View()));
+    EXPECT_FLOAT_EQ(app.Panel().View().scaleMv[1], *ScaleMillivolts(5));
 }
 
 TEST_F(FrontPanel, XYSweepSendsLevel2000AndATimeBaseSendsTheSliderLevelAgain) {
@@ -246,7 +297,7 @@ TEST_F(FrontPanel, DefaultsResetsControlsAndViewAndSendsTheWholePanel) {
     app.SetChecked(app.Fft1(), true);
     app.SetChecked(app.Scope2(), false);
     app.Select(app.SigGenWave(1), 4);
-    app.SigGenFreq(0)->ChangeValue("25");
+    app.Type(app.SigGenFreq(0), "25");
     app.Scroll(app.SigGenAmpl(1), 120);
     app.SetChecked(app.LogTxCheck(), true);
     SentSinceClear(app);
@@ -402,8 +453,9 @@ TEST_F(FrontPanel, GeneratorErrorsAreLoggedAndNothingIsSent) {
     };
     for (const Case& c : cases) {
         if (c.generator < 2) {
-            app.SigGenWave(c.generator)->SetSelection(c.waveform);
-            app.SigGenFreq(c.generator)->ChangeValue(c.frequency);
+            // No selection is none a user can make: it is set on the value.
+            app.PanelValue().genWave[static_cast<std::size_t>(c.generator)] = c.waveform;
+            app.Type(app.SigGenFreq(c.generator), c.frequency);
         }
         const wxString before = app.LogText();
         app.SendSigGenCommand(c.generator);
@@ -431,7 +483,7 @@ TEST_F(FrontPanel, GeneratorSetPausesDrainsAndLogsTheDrainedCount) {
     m_board->ClearReceived();
 
     app.Select(app.SigGenWave(0), 1);
-    app.SigGenFreq(0)->ChangeValue("1000");
+    app.Type(app.SigGenFreq(0), "1000");
     app.Scroll(app.SigGenAmpl(0), 50);
     app.SetChecked(app.LogTxCheck(), true);
     const wxString before = app.LogText();
@@ -456,7 +508,7 @@ TEST_F(FrontPanel, GeneratorSetWithLogTxOffLogsNothingAndClampsOnlyTheCommand) {
     ASSERT_TRUE(WaitForCommands(1));
     m_board->ClearReceived();
     app.Select(app.SigGenWave(1), 11);
-    app.SigGenFreq(1)->ChangeValue("  0.5");
+    app.Type(app.SigGenFreq(1), "  0.5");
     app.Scroll(app.SigGenAmpl(1), 150);
     const wxString before = app.LogText();
     app.Click(ID_SigGen2Set);
@@ -473,10 +525,10 @@ TEST_F(FrontPanel, ControlsUsedDuringAGeneratorsPauseAreSentAfterItInOrder) {
     MainFrameTestPeer& app = Connected();
     app.SetChecked(app.LogTxCheck(), true);
     app.Select(app.SigGenWave(0), 1);
-    app.SigGenFreq(0)->ChangeValue("1000");
+    app.Type(app.SigGenFreq(0), "1000");
     app.Scroll(app.SigGenAmpl(0), 50);
     app.Select(app.SigGenWave(1), 6);
-    app.SigGenFreq(1)->ChangeValue("250");
+    app.Type(app.SigGenFreq(1), "250");
     app.Scroll(app.SigGenAmpl(1), 100);
     const wxString before = app.LogText();
 
@@ -510,7 +562,7 @@ TEST_F(FrontPanel, ControlsUsedDuringAGeneratorsPauseAreSentAfterItInOrder) {
 TEST_F(FrontPanel, SetOnOffTurnsTheGeneratorOffWhateverTheFrequencyField) {
     MainFrameTestPeer& app = Connected();
     app.Select(app.SigGenWave(0), 0);
-    app.SigGenFreq(0)->ChangeValue("abc");
+    app.Type(app.SigGenFreq(0), "abc");
     app.Click(ID_SigGen1Set);
     app.Timer().Stop();
     EXPECT_EQ(SentSinceClear(app), Commands{"%G001000.000, 0.500\r"});

@@ -228,7 +228,7 @@ TEST_F(Connection, AReconnectSendsTheWholePanelAndSetsAgainEachGeneratorSet) {
     ASSERT_TRUE(WaitForCommands(5));
     app.Select(app.Sweep(), 2);
     app.Select(app.SigGenWave(0), 1);
-    app.SigGenFreq(0)->ChangeValue("440");
+    app.Type(app.SigGenFreq(0), "440");
     app.Click(ID_SigGen1Set);  // pauses a second
     app.Timer().Stop();
     ASSERT_TRUE(app.TickUntilFrame());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "display/PanelView.h"
 #include "protocol/Commands.h"
 
 namespace Varnel {

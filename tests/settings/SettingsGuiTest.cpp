@@ -43,27 +43,27 @@ TEST_F(Settings, FirstStartKeepsTheConstructionStateAndCloseWritesAll25Keys) {
 TEST_F(Settings, CloseAndRestartRestoresTheWindowAndEveryControl) {
     {
         MainFrameTestPeer& app = MakeFrame();
-        app.Scale1()->SetSelection(3);
-        app.Scale2()->SetSelection(6);
-        app.Sweep()->SetSelection(1);
-        app.Probe1()->SetSelection(1);
-        app.Probe2()->SetSelection(1);
+        app.Select(app.Scale1(), 3);
+        app.Select(app.Scale2(), 6);
+        app.Select(app.Sweep(), 1);
+        app.Select(app.Probe1(), 1);
+        app.Select(app.Probe2(), 1);
         savedPortName = "COM 7";
-        app.SyncSourceCombo()->SetSelection(1);
-        app.SyncPolarityCombo()->SetSelection(1);
-        app.SyncPosSlider()->SetValue(1234);
-        app.SyncLevelSlider()->SetValue(-777);
+        app.Select(app.SyncSourceCombo(), 1);
+        app.Select(app.SyncPolarityCombo(), 1);
+        app.Scroll(app.SyncPosSlider(), 1234);
+        app.Scroll(app.SyncLevelSlider(), -777);
         app.Hold() = true;
-        app.Fft1()->SetValue(true);
-        app.Fft2()->SetValue(true);
-        app.Scope1()->SetValue(false);
-        app.Scope2()->SetValue(false);
-        app.SigGenWave(0)->SetSelection(5);
-        app.SigGenFreq(0)->ChangeValue("2500");
-        app.SigGenAmpl(0)->SetValue(125);
-        app.SigGenWave(1)->SetSelection(11);
-        app.SigGenFreq(1)->ChangeValue("12.5 kHz");
-        app.SigGenAmpl(1)->SetValue(0);
+        app.SetChecked(app.Fft1(), true);
+        app.SetChecked(app.Fft2(), true);
+        app.SetChecked(app.Scope1(), false);
+        app.SetChecked(app.Scope2(), false);
+        app.Select(app.SigGenWave(0), 5);
+        app.Type(app.SigGenFreq(0), "2500");
+        app.Scroll(app.SigGenAmpl(0), 125);
+        app.Select(app.SigGenWave(1), 11);
+        app.Type(app.SigGenFreq(1), "12.5 kHz");
+        app.Scroll(app.SigGenAmpl(1), 0);
         m_frame->SetSize(100, 120, 900, 600);
         CloseFrame();
     }

@@ -67,6 +67,10 @@ void MainFrameTestPeer::Scroll(wxSlider* slider, int value, wxEventType type) {
     slider->GetEventHandler()->ProcessEvent(event);
 }
 
+void MainFrameTestPeer::Type(wxTextCtrl* field, const wxString& text) {
+    field->SetValue(text);  // raises the field's text event, as typing does
+}
+
 void MainFrameTestPeer::Click(int buttonId) {
     wxWindow* button = frame->FindWindow(buttonId);
     ASSERT_NE(button, nullptr) << buttonId;

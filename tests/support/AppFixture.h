@@ -50,6 +50,7 @@ struct MainFrameTestPeer {
     bool FramePending() const { return frame->m_acquisition.FramePending(); }
     int QuietTicks() const { return frame->m_acquisition.QuietTicks(); }
     std::size_t BufferedBytes() const { return frame->m_acquisition.BufferedBytes(); }
+    PanelState& PanelValue() { return frame->m_panel; }
     bool& Hold() { return frame->m_panel.hold; }
     bool& LogTx() { return frame->m_logTx; }
     int& SyncSource() { return frame->m_panel.syncSource; }
@@ -110,6 +111,7 @@ struct MainFrameTestPeer {
     void Select(wxComboBox* combo, int index);
     void SetChecked(wxCheckBox* box, bool checked);
     void Scroll(wxSlider* slider, int value, wxEventType type = wxEVT_SCROLL_THUMBTRACK);
+    void Type(wxTextCtrl* field, const wxString& text);  // the field's text replaced
     void Click(int buttonId);
     void Menu(int menuId);
     // The same, then waits for the files it writes in the background and
