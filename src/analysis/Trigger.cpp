@@ -1,5 +1,6 @@
 #include "analysis/Trigger.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace Varnel {
@@ -15,6 +16,14 @@ double Passage(const std::int16_t* s, std::size_t j, double level) {
 }
 
 }  // namespace
+
+std::string TriggerLevelText(int levelCounts, float millivoltsPerDivision) {
+    const double volts = levelCounts * (millivoltsPerDivision * 10.0 / 4096.0) / 1000.0;
+    char text[32];
+    // to_chars: a full stop whatever the locale.
+    const auto end = std::to_chars(text, text + sizeof text, volts, std::chars_format::fixed, 2);
+    return "Trig " + std::string(text, end.ptr) + " V";
+}
 
 double TriggerSample(int positionSlider, std::size_t count) {
     return static_cast<double>(positionSlider) * static_cast<double>(count) / 4096.0;

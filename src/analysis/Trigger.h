@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace Varnel {
 
@@ -29,6 +30,10 @@ struct TriggerDecision {
     // not it is close enough; empty when the frame has none in that polarity.
     std::optional<double> crossing;
 };
+
+// The level line's label: "Trig 0.52 V", the level in volts at the board's
+// input with the plot's millivolts per division (4096 counts span ten).
+std::string TriggerLevelText(int levelCounts, float millivoltsPerDivision);
 
 // The sample under the position marker of a frame of `count` points.
 double TriggerSample(int positionSlider, std::size_t count);

@@ -91,4 +91,15 @@ enum HelpKeyId {
     ID_KeyFft2,
 };
 
+// Autoset, Run/Stop, Single and the trigger mode (the Scope menu, the plot's
+// buttons, keys), 6200-6249.
+enum ScopeId {
+    ID_Autoset = 6200,
+    ID_UndoAutoset,
+    ID_Single,
+    ID_RunStop,
+    ID_TriggerAuto,  // the menu's radio items
+    ID_TriggerNormal,
+};
+
 }  // namespace Varnel

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,9 +12,11 @@
 #include <wx/timer.h>
 
 #include "app/LogLines.h"
-#include "protocol/AcquisitionCycle.h"
-#include "protocol/BoardSetup.h"
 #include "capture/Recorder.h"
+#include "protocol/AcquisitionCycle.h"
+#include "protocol/AutosetSession.h"
+#include "protocol/BoardSetup.h"
+#include "protocol/RunControl.h"
 #include "serial/LineErrors.h"
 #include "serial/PortNames.h"
 #include "serial/Reconnect.h"
@@ -26,6 +30,7 @@ class wxComboBox;
 class wxFileDialogCustomizeHook;
 class wxListBox;
 class wxMenu;
+class wxScrollEvent;
 class wxSlider;
 class wxStaticText;
 class wxTextCtrl;
@@ -140,6 +145,35 @@ private:
     void SendWholePanel();
     void PanelSetAsWhole(const BoardSetup& before);
 
+    // protocol/MainFrameScope.cpp: Autoset, Run/Stop, Single, the trigger
+    // mode and what the plot says about them.
+    wxMenu* CreateScopeMenu();
+    void BindScopeCommands();
+    void OnAutoset(wxCommandEvent& event);
+    void OnUndoAutoset(wxCommandEvent& event);
+    void ApplyAutoset(const AutosetSession::Action& action);
+    void CancelAutosetOnControl(wxEvent& event);
+    void OnScopeScroll(wxScrollEvent& event);
+    void OnRunStop(wxCommandEvent& event);
+    void ToggleRunStop();
+    void HoldChanged();  // after the Hold box changed m_panel.hold
+    void OnSingle(wxCommandEvent& event);
+    void OnTriggerModeMenu(wxCommandEvent& event);
+    // False: the frame is not to be shown (Autoset's, a dropped or untriggered one).
+    bool PassFrameThroughScope(const DecodedFrame& frame);
+    void ShowScopeState();
+    void ScopeTick();              // from the timer: Autoset's give-up time, the level line's end
+    bool AcquisitionHeld() const;  // Hold, or a single shot taken; never while Autoset runs
+    std::string ScopeNotice() const;  // Autoset's last failure, for a few seconds
+    AutosetSession m_autoset;
+    RunControl m_run;
+    std::optional<bool> m_triggered;  // of the last frame; empty on X-Y
+    std::optional<std::chrono::steady_clock::time_point> m_levelLineUntil;
+    std::optional<std::chrono::steady_clock::time_point> m_lastFrameAt;
+    std::chrono::steady_clock::duration m_frameTime = std::chrono::milliseconds(100);
+    std::string m_scopeNotice;
+    std::chrono::steady_clock::time_point m_scopeNoticeUntil{};
+    wxMenu* m_scopeMenu = nullptr;
     // settings/MainFrameSettings.cpp
     wxString GetSettingsFolder() const;
     wxString MakeSettingsFolders();  // the log line of a failure, or empty
@@ -174,7 +208,7 @@ private:
     BackgroundWriter& FileWriter();
     void WriteInBackground(const wxString& title, const wxString& path, const wxString& savedLine,
                            BackgroundWriter::Produce produce);
-    void FinishFileWrites();  // waits for them, and tells their outcomes
+    void FinishFileWrites();                         // waits for them, and tells their outcomes
     std::unique_ptr<BackgroundWriter> m_fileWriter;  // made on first use
 
     // app/MainFrameViewMenu.cpp: the View menu, the same items in the plot's context

@@ -55,6 +55,7 @@ void MainFrame::CreateControls() {
     auto* menuBar = new wxMenuBar;
     menuBar->Append(fileMenu, "File");
     menuBar->Append(CreateViewMenu(), "View");
+    menuBar->Append(CreateScopeMenu(), "Scope");
     menuBar->Append(helpMenu, "Help");
     SetMenuBar(menuBar);
     BindCaptureCommands();
@@ -238,6 +239,7 @@ void MainFrame::CreateControls() {
 
     MakeControlsAccessible();
     BindKeyCommands();
+    BindScopeCommands();
 }
 
 }  // namespace Varnel

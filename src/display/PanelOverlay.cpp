@@ -15,9 +15,16 @@ constexpr int kCursorGrab = 5;  // pixels either side of a cursor that pick it u
 
 void WaveformPanel::OnMouse(wxMouseEvent& event) {
     event.Skip();
-    if (!View().options.cursors || View().xyMode) return;
     const wxSize size = PlotSize();
     const wxPoint at = event.GetPosition() / WindowUnitsPerPlotPixel(*this);
+    if (event.LeftDown() && m_onButton) {
+        for (int i = 0; i < kPlotButtonCount; ++i) {
+            if (!m_buttons[i].Contains(at.x, at.y)) continue;
+            m_onButton(i);
+            return;
+        }
+    }
+    if (!View().options.cursors || View().xyMode) return;
     if (event.LeftDown()) {
         SetFocus();
         m_dragCursor = CursorAt(m_overlay.cursors, at.x, at.y, size.x, size.y, kCursorGrab);
@@ -47,6 +54,10 @@ void WaveformPanel::OnMouseCaptureLost(wxMouseCaptureLostEvent&) {
 // Arrows move the active time cursor (Left, Right) and voltage cursor (Up,
 // Down) by a pixel, ten with Shift; Tab makes the other one of each pair active.
 void WaveformPanel::OnKeyDown(wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_SPACE && !event.HasAnyModifiers() && m_onSpace) {
+        m_onSpace();
+        return;
+    }
     // Ctrl and Alt with an arrow belong to the window's keys (sweep, scale).
     if (!View().options.cursors || View().xyMode || event.ControlDown() || event.AltDown()) {
         event.Skip();

@@ -129,6 +129,18 @@ void WaveformPanel::SetNotice(const std::string& text, bool staleFrame) {
     Refresh();
 }
 
+void WaveformPanel::SetStatus(const std::string& text) {
+    if (text == m_overlay.status) return;
+    m_overlay.status = text;
+    Refresh();
+}
+
+void WaveformPanel::SetLevelLine(const std::string& text) {
+    if (text == m_overlay.levelLine) return;
+    m_overlay.levelLine = text;
+    Refresh();
+}
+
 void WaveformPanel::OnSize(wxSizeEvent& event) {
     Refresh();
     event.Skip();
@@ -241,8 +253,11 @@ void WaveformPanel::DrawGridLayer(wxDC& dc, const wxSize& size) {
 }
 
 void WaveformPanel::DrawOverlayLayer(wxDC& dc, const wxSize& size) {
-    m_model.ComposeOverlay(size.x, size.y, DcTextMeasure(dc, *this), m_overlay, m_scene);
+    const DcTextMeasure measure(dc, *this);
+    m_model.ComposeOverlay(size.x, size.y, measure, m_overlay, m_scene);
     Replay(dc, m_scene);
+    // Where the plot's buttons were drawn is where a click finds them.
+    m_buttons = LayOutPlotButtons(size.x, size.y, measure);
 }
 
 void WaveformPanel::DrawReference(wxDC& dc, const wxSize& size) {

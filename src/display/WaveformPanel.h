@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,20 @@ public:
     // the trouble; the next frame, or ClearFrame, takes that line away.
     void SetNotice(const std::string& text, bool staleFrame = false);
     const std::string& Notice() const { return m_overlay.notice; }
+    // The acquisition's state along the bottom, and the level line's label
+    // (empty: none), each repainting when it changes.
+    void SetStatus(const std::string& text);
+    const std::string& Status() const { return m_overlay.status; }
+    void SetLevelLine(const std::string& text);
+    const std::string& LevelLine() const { return m_overlay.levelLine; }
+    // Space on the plot: Run/Stop, which is the window's.
+    void SetSpaceHandler(std::function<void()> handler) { m_onSpace = std::move(handler); }
+    // The plot's own Autoset and Single buttons: shown when a handler is set;
+    // it gets the button's index (0 Autoset, 1 Single).
+    void SetButtonHandler(std::function<void(int)> handler) {
+        m_onButton = std::move(handler);
+        m_overlay.plotButtons = static_cast<bool>(m_onButton);
+    }
     bool FrameIsStale() const { return m_overlay.staleFrame; }
 
     // What OnPaint draws: Draw, and while the plot has the focus a frame
@@ -139,6 +154,9 @@ private:
     PlotModel m_model;
     PlotScene m_scene;  // the strokes of the layer being drawn, reused
     OverlayState m_overlay;
+    std::function<void()> m_onSpace;
+    std::function<void(int)> m_onButton;
+    std::array<PlotButton, kPlotButtonCount> m_buttons{};
     int m_dragCursor = -1;  // display/PanelOverlay.cpp: the cursor the mouse holds
 
     wxDECLARE_EVENT_TABLE();

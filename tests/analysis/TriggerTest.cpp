@@ -143,6 +143,13 @@ TEST_P(TriggerCases, Decides) {
 INSTANTIATE_TEST_SUITE_P(Table, TriggerCases, ::testing::Range<std::size_t>(0, Cases().size()),
                          [](const auto& info) { return Cases()[info.param].name; });
 
+TEST(TriggerTest, LevelTextIsTheLevelInVolts) {
+    // 4096 counts are ten divisions: at 400 mV/div, 532 counts are 0.52 V.
+    EXPECT_EQ(TriggerLevelText(532, 400.0f), "Trig 0.52 V");
+    EXPECT_EQ(TriggerLevelText(-2000, 4800.0f), "Trig -23.44 V");
+    EXPECT_EQ(TriggerLevelText(0, 200.0f), "Trig 0.00 V");
+}
+
 TEST(TriggerTest, MarkerSampleFollowsThePlotsMarker) {
     // The plot draws the marker at w * P / 4096 of a trace that spans w.
     EXPECT_DOUBLE_EQ(TriggerSample(0, 4096), 0.0);
