@@ -100,6 +100,8 @@ enum ScopeId {
     ID_RunStop,
     ID_TriggerAuto,  // the menu's radio items
     ID_TriggerNormal,
+    ID_AverageFirst = 6210,  // one radio item per count: Off, 2, 4, ... 128
+    ID_AverageLast = 6217,
 };
 
 }  // namespace Varnel

@@ -11,6 +11,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include "analysis/Averaging.h"
 #include "app/LogLines.h"
 #include "capture/Recorder.h"
 #include "protocol/AcquisitionCycle.h"
@@ -165,8 +166,16 @@ private:
     void ScopeTick();              // from the timer: Autoset's give-up time, the level line's end
     bool AcquisitionHeld() const;  // Hold, or a single shot taken; never while Autoset runs
     std::string ScopeNotice() const;  // Autoset's last failure, for a few seconds
+    void OnAveraging(wxCommandEvent& event);
+    // The frame to show: `frame` itself, or the mean of the last frames of the
+    // same settings when averaging is on.
+    const DecodedFrame& AveragedFrame(const DecodedFrame& frame);
     AutosetSession m_autoset;
     RunControl m_run;
+    FrameAverager m_averager;
+    DecodedFrame m_averaged;
+    PanelState m_averagedPanel;       // the settings the frames in the average were taken with
+    int m_shownAveraged = 0;          // how many frames the trace on screen is the mean of
     std::optional<bool> m_triggered;  // of the last frame; empty on X-Y
     std::optional<std::chrono::steady_clock::time_point> m_levelLineUntil;
     std::optional<std::chrono::steady_clock::time_point> m_lastFrameAt;

@@ -131,7 +131,9 @@ void MainFrame::ShowFrame(const DecodedFrame& frame) {
     // Autoset's frames, a single shot's stale or untriggered ones, and
     // untriggered frames in Normal mode stop here.
     if (!PassFrameThroughScope(frame)) return;
-    if (m_waveformPanel) m_waveformPanel->SetFrameData(frame.channel1, frame.channel2, h);
+    const DecodedFrame& shown = AveragedFrame(frame);
+    ShowScopeState();
+    if (m_waveformPanel) m_waveformPanel->SetFrameData(shown.channel1, shown.channel2, h);
     // A frame is the end of any trouble the banner was telling about.
     SetNotice(ScopeNotice());
     if (m_recorder.IsRecording()) RecordFrame(frame);

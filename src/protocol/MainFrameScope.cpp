@@ -42,6 +42,15 @@ wxMenu* MainFrame::CreateScopeMenu() {
     menu->AppendSeparator();
     menu->AppendRadioItem(ID_TriggerAuto, "Trigger Auto", "Show every frame");
     menu->AppendRadioItem(ID_TriggerNormal, "Trigger Normal", "Show only triggered frames");
+    menu->AppendSeparator();
+    auto* averaging = new wxMenu;
+    for (int i = 0; i <= ID_AverageLast - ID_AverageFirst; ++i) {
+        const int n = kAveragingCounts[i];
+        averaging->AppendRadioItem(ID_AverageFirst + i,
+                                   n == 1 ? wxString("Off") : wxString::Format("%d frames", n));
+    }
+    menu->AppendSubMenu(averaging, "Averaging", "Show the mean of the last frames");
+    Bind(wxEVT_MENU, &MainFrame::OnAveraging, this, ID_AverageFirst, ID_AverageLast);
     m_scopeMenu = menu;
     Bind(wxEVT_MENU, &MainFrame::OnAutoset, this, ID_Autoset);
     Bind(wxEVT_MENU, &MainFrame::OnUndoAutoset, this, ID_UndoAutoset);
@@ -200,6 +209,32 @@ void MainFrame::OnTriggerModeMenu(wxCommandEvent& event) {
     ShowScopeState();
 }
 
+void MainFrame::OnAveraging(wxCommandEvent& event) {
+    m_averager.SetCount(kAveragingCounts[event.GetId() - ID_AverageFirst]);
+    ShowScopeState();
+}
+
+const DecodedFrame& MainFrame::AveragedFrame(const DecodedFrame& frame) {
+    if (!m_averager.On()) {
+        m_shownAveraged = 0;
+        return frame;
+    }
+    // Any change of what the frames are taken with starts the average again:
+    // scales, sweep, sync, probes, generators. The shape of the frames is
+    // checked by the averager itself.
+    PanelState settings = m_panel;
+    settings.hold = m_averagedPanel.hold;
+    settings.fft = m_averagedPanel.fft;
+    settings.scope = m_averagedPanel.scope;
+    if (!(settings == m_averagedPanel)) {
+        m_averager.Restart();
+        m_averagedPanel = settings;
+    }
+    m_averager.Add(frame, m_averaged);
+    m_shownAveraged = m_averager.Filled();
+    return m_averaged;
+}
+
 bool MainFrame::PassFrameThroughScope(const DecodedFrame& frame) {
     const Clock::time_point now = Clock::now();
     if (m_lastFrameAt)
@@ -244,6 +279,9 @@ void MainFrame::ShowScopeState() {
     std::string status = std::string(RunControl::StateText(m_run.GetState())) + "  " +
                          RunControl::ModeText(m_run.GetMode());
     if (m_triggered) status += *m_triggered ? "  Trig'd" : "  Untriggered";
+    if (m_averager.On())
+        status +=
+            "  Avg " + std::to_string(m_shownAveraged) + "/" + std::to_string(m_averager.Count());
     m_waveformPanel->SetStatus(status);
 
     std::string level;

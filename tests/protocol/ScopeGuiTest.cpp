@@ -5,6 +5,7 @@
 
 #include <wx/combobox.h>
 
+#include "analysis/Averaging.h"
 #include "app/ControlIds.h"
 #include "settings/PanelState.h"
 #include "support/AppFixture.h"
@@ -124,6 +125,27 @@ TEST_F(Scope, WithThePortClosedNothingIsArmedAndTheLogSaysWhy) {
     EXPECT_TRUE(app.LogText().EndsWith("Port not open\nPort not open\n")) << app.LogText();
     EXPECT_EQ(app.Panel().Status().rfind("RUN", 0), 0u);
     EXPECT_EQ(app.PanelValue(), before);
+}
+
+}  // namespace
+}  // namespace Varnel
+
+namespace Varnel {
+namespace {
+
+// Averaging counts the frames of one panel and starts again on a change of it.
+TEST_F(Scope, AveragingCountsUpAndStartsAgainWhenASettingChanges) {
+    MainFrameTestPeer& app = ConnectedTo({Sim::Waveform::Sine, 1000, 1.0, 0});
+    app.Menu(ID_AverageFirst + 2);  // 4 frames
+    auto status = [&] { return app.Panel().Status(); };
+    ASSERT_TRUE(app.TickUntil([&] { return status().find("Avg 1/4") != std::string::npos; }));
+    ASSERT_TRUE(app.TickUntil([&] { return status().find("Avg 4/4") != std::string::npos; }));
+    app.Select(app.Scale1(), 6);
+    ASSERT_TRUE(app.TickUntilFrame());
+    EXPECT_NE(status().find("Avg 1/4"), std::string::npos) << status();
+    app.Menu(ID_AverageFirst);  // Off
+    ASSERT_TRUE(app.TickUntilFrame());
+    EXPECT_EQ(status().find("Avg"), std::string::npos) << status();
 }
 
 }  // namespace
