@@ -102,6 +102,9 @@ enum ScopeId {
     ID_TriggerNormal,
     ID_AverageFirst = 6210,  // one radio item per count: Off, 2, 4, ... 128
     ID_AverageLast = 6217,
+    ID_PersistenceFirst = 6220,  // Off, Short, Long, Infinite
+    ID_PersistenceLast = 6223,
+    ID_ClearPersistence = 6224,
 };
 
 }  // namespace Varnel

@@ -167,6 +167,8 @@ private:
     bool AcquisitionHeld() const;  // Hold, or a single shot taken; never while Autoset runs
     std::string ScopeNotice() const;  // Autoset's last failure, for a few seconds
     void OnAveraging(wxCommandEvent& event);
+    void OnPersistence(wxCommandEvent& event);
+    void OnClearPersistence(wxCommandEvent& event);
     // The frame to show: `frame` itself, or the mean of the last frames of the
     // same settings when averaging is on.
     const DecodedFrame& AveragedFrame(const DecodedFrame& frame);

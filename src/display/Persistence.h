@@ -25,6 +25,8 @@ public:
     void SetLevel(PersistenceLevel level);
     PersistenceLevel Level() const { return m_level; }
     bool On() const { return m_level != PersistenceLevel::Off; }
+    // Nothing lit since the last Clear (or all of it faded to nothing).
+    bool Empty() const { return !m_lit[0] && !m_lit[1]; }
 
     // Empties it (any change of settings, Clear); a new size also empties it.
     void Clear();

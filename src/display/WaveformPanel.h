@@ -15,6 +15,7 @@
 #include "display/Colours.h"
 #include "display/LineRaster.h"
 #include "display/MeasureOverlay.h"
+#include "display/Persistence.h"
 #include "display/PlotGeometry.h"
 #include "display/PlotModel.h"
 #include "protocol/FrameHeader.h"
@@ -57,6 +58,10 @@ public:
     const std::string& LevelLine() const { return m_overlay.levelLine; }
     // Space on the plot: Run/Stop, which is the window's.
     void SetSpaceHandler(std::function<void()> handler) { m_onSpace = std::move(handler); }
+    // Older traces fading on screen (Off: none); Clear empties the layer.
+    void SetPersistence(PersistenceLevel level);
+    void ClearPersistence();
+    const PersistenceLayer& Persistence() const { return m_persistence; }
     // The plot's own Autoset and Single buttons: shown when a handler is set;
     // it gets the button's index (0 Autoset, 1 Single).
     void SetButtonHandler(std::function<void(int)> handler) {
@@ -152,7 +157,9 @@ private:
     GridKey m_drawnGrid;
     bool m_drawnValid = false;
     PlotModel m_model;
-    PlotScene m_scene;  // the strokes of the layer being drawn, reused
+    PersistenceLayer m_persistence;
+    bool m_frameSinceCompose = false;  // a frame came that the layer has not lit yet
+    PlotScene m_scene;                 // the strokes of the layer being drawn, reused
     OverlayState m_overlay;
     std::function<void()> m_onSpace;
     std::function<void(int)> m_onButton;

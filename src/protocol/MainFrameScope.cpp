@@ -51,6 +51,15 @@ wxMenu* MainFrame::CreateScopeMenu() {
     }
     menu->AppendSubMenu(averaging, "Averaging", "Show the mean of the last frames");
     Bind(wxEVT_MENU, &MainFrame::OnAveraging, this, ID_AverageFirst, ID_AverageLast);
+    auto* persistence = new wxMenu;
+    const char* levels[] = {"Off", "Short", "Long", "Infinite"};
+    for (int i = 0; i <= ID_PersistenceLast - ID_PersistenceFirst; ++i)
+        persistence->AppendRadioItem(ID_PersistenceFirst + i, levels[i]);
+    menu->AppendSubMenu(persistence, "Persistence", "Keep older traces on screen, fading");
+    menu->Append(ID_ClearPersistence, "Clear Persistence\tCtrl+Shift+C",
+                 "Empty the screen of older traces");
+    Bind(wxEVT_MENU, &MainFrame::OnPersistence, this, ID_PersistenceFirst, ID_PersistenceLast);
+    Bind(wxEVT_MENU, &MainFrame::OnClearPersistence, this, ID_ClearPersistence);
     m_scopeMenu = menu;
     Bind(wxEVT_MENU, &MainFrame::OnAutoset, this, ID_Autoset);
     Bind(wxEVT_MENU, &MainFrame::OnUndoAutoset, this, ID_UndoAutoset);
@@ -214,21 +223,32 @@ void MainFrame::OnAveraging(wxCommandEvent& event) {
     ShowScopeState();
 }
 
+void MainFrame::OnPersistence(wxCommandEvent& event) {
+    if (m_waveformPanel)
+        m_waveformPanel->SetPersistence(
+            static_cast<PersistenceLevel>(event.GetId() - ID_PersistenceFirst));
+}
+
+void MainFrame::OnClearPersistence(wxCommandEvent&) {
+    if (m_waveformPanel) m_waveformPanel->ClearPersistence();
+}
+
 const DecodedFrame& MainFrame::AveragedFrame(const DecodedFrame& frame) {
-    if (!m_averager.On()) {
-        m_shownAveraged = 0;
-        return frame;
-    }
-    // Any change of what the frames are taken with starts the average again:
-    // scales, sweep, sync, probes, generators. The shape of the frames is
-    // checked by the averager itself.
+    // Any change of what the frames are taken with starts the average and
+    // the persistence layer again: scales, sweep, sync, probes, generators.
+    // The shape of the frames is checked by the averager itself.
     PanelState settings = m_panel;
     settings.hold = m_averagedPanel.hold;
     settings.fft = m_averagedPanel.fft;
     settings.scope = m_averagedPanel.scope;
     if (!(settings == m_averagedPanel)) {
         m_averager.Restart();
+        if (m_waveformPanel) m_waveformPanel->ClearPersistence();
         m_averagedPanel = settings;
+    }
+    if (!m_averager.On()) {
+        m_shownAveraged = 0;
+        return frame;
     }
     m_averager.Add(frame, m_averaged);
     m_shownAveraged = m_averager.Filled();

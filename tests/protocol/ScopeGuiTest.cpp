@@ -3,10 +3,13 @@
 // plot's words agree at the end.
 #include <string>
 
+#include <wx/bitmap.h>
 #include <wx/combobox.h>
+#include <wx/dcmemory.h>
 
 #include "analysis/Averaging.h"
 #include "app/ControlIds.h"
+#include "display/WaveformPanel.h"
 #include "settings/PanelState.h"
 #include "support/AppFixture.h"
 
@@ -146,6 +149,42 @@ TEST_F(Scope, AveragingCountsUpAndStartsAgainWhenASettingChanges) {
     app.Menu(ID_AverageFirst);  // Off
     ASSERT_TRUE(app.TickUntilFrame());
     EXPECT_EQ(status().find("Avg"), std::string::npos) << status();
+}
+
+}  // namespace
+}  // namespace Varnel
+
+namespace Varnel {
+namespace {
+
+// Persistence is the plot's: the menu sets its level and Clear, or any change
+// of the settings, empties it.
+TEST_F(Scope, PersistenceLevelFromTheMenuAndEmptiedOnAChange) {
+    MainFrameTestPeer& app = ConnectedTo({Sim::Waveform::Sine, 1000, 1.0, 0});
+    WaveformPanel& plot = app.Panel();
+    // A paint as the window's: it lights the layer along the new frame's traces.
+    auto paint = [&] {
+        wxBitmap bitmap(600, 400, 24);
+        wxMemoryDC dc(bitmap);
+        plot.Draw(dc, wxSize(600, 400));
+    };
+    app.Menu(ID_PersistenceFirst + 3);
+    EXPECT_EQ(plot.Persistence().Level(), PersistenceLevel::Infinite);
+    ASSERT_TRUE(app.TickUntilFrame());
+    paint();
+    EXPECT_FALSE(plot.Persistence().Empty());
+    app.Menu(ID_ClearPersistence);
+    EXPECT_TRUE(plot.Persistence().Empty());
+
+    ASSERT_TRUE(app.TickUntilFrame());
+    paint();
+    ASSERT_FALSE(plot.Persistence().Empty());
+    app.Select(app.Scale1(), 5);  // a change of settings: the next frame starts it afresh
+    ASSERT_TRUE(app.TickUntilFrame());
+    EXPECT_TRUE(plot.Persistence().Empty());
+
+    app.Menu(ID_PersistenceFirst);
+    EXPECT_FALSE(plot.Persistence().On());
 }
 
 }  // namespace
