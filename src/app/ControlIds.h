@@ -107,4 +107,12 @@ enum ScopeId {
     ID_ClearPersistence = 6224,
 };
 
+// The remote control (File menu) and its dialog (6320-6339).
+enum RemoteMenuId {
+    ID_RemoteControl = 6320,
+    ID_RemoteEnabled,
+    ID_RemotePort,
+    ID_RemoteStatus,
+};
+
 }  // namespace Varnel

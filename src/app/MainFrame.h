@@ -18,6 +18,7 @@
 #include "protocol/AutosetSession.h"
 #include "protocol/BoardSetup.h"
 #include "protocol/RunControl.h"
+#include "remote/RemoteOptions.h"
 #include "serial/LineErrors.h"
 #include "serial/PortNames.h"
 #include "serial/Reconnect.h"
@@ -38,6 +39,7 @@ class wxTextCtrl;
 
 namespace Varnel {
 
+class RemoteControl;
 class SerialPort;
 class WaveformPanel;
 
@@ -266,6 +268,22 @@ private:
     void BindKeyCommands();
     void OnKeyCommand(wxCommandEvent& event);
     void OnUserGuide(wxCommandEvent& event);
+
+    // remote/MainFrameRemote.cpp: File > Remote Control..., the server that
+    // lets scripts drive the window (RemoteControl runs their commands
+    // through the handlers above), and its options file.
+    friend class RemoteControl;
+    wxString RemoteOptionsPath() const;
+    void StartRemoteAtLaunch();
+    bool StartRemote(int port);
+    void StopRemote();
+    std::string RemoteStatus() const;
+    void PumpRemote();
+    void RemoteClientChanged(bool connected, const std::string& detail);
+    void OnRemoteControl(wxCommandEvent& event);
+    void ApplyRemoteOptions(const RemoteOptions& options);
+    RemoteOptions m_remoteOptions;
+    std::unique_ptr<RemoteControl> m_remote;
 
     // Controls (set by CreateControls; owned by the window tree).
     WaveformPanel* m_waveformPanel = nullptr;

@@ -42,6 +42,9 @@ void MainFrame::CreateControls() {
     fileMenu->AppendSeparator();
     AppendCaptureItems(*fileMenu, true);
     fileMenu->AppendSeparator();
+    fileMenu->Append(ID_RemoteControl, "Remote Control...",
+                     "Let scripts on this computer drive the window over SCPI");
+    fileMenu->AppendSeparator();
     fileMenu->Append(ID_Close, "Close\tCtrl+Q", "Close the application");
 
     auto* helpMenu = new wxMenu;

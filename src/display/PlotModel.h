@@ -77,7 +77,9 @@ struct OverlayState {
     std::string levelLine;
     // The Autoset and Single buttons in the plot's bottom corner.
     bool plotButtons = false;
+    bool remote = false;      // a script drives the window: "Remote" in the corner
 };
+inline constexpr char kRemoteCornerText[] = "Remote";
 
 // A button drawn on the plot: its box (as a Box stroke's corners) and label.
 struct PlotButton {

@@ -112,6 +112,9 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
         AddReadout(out, measure, w, h, Corner::BottomLeft, large, std::move(lines));
     }
 
+    // The spectra's peaks, and under them "Remote" while a script drives the
+    // window, so whoever looks at the screen knows.
+    std::vector<ReadoutLine> bottomRight;
     if (view.options.measurements) {
         for (int c = 0; c < 2; ++c) {
             if (!(view.showTrace[c] || view.showSpectrum[c] || view.xyMode)) continue;
@@ -123,7 +126,7 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
                        std::move(lines));
         }
         // Each spectrum on screen names its strongest component.
-        std::vector<ReadoutLine> peaks;
+        std::vector<ReadoutLine>& peaks = bottomRight;
         for (int c = 0; c < 2 && !view.xyMode; ++c) {
             const std::vector<ComplexF>& s = m_spectrum[c];
             if (!view.showSpectrum[c] || s.empty()) continue;
@@ -132,8 +135,9 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
                                                       VoltsPerCount(m_header, c))),
                  colours[c]});
         }
-        AddReadout(out, measure, w, h, Corner::BottomRight, large, std::move(peaks));
     }
+    if (state.remote) bottomRight.push_back({kRemoteCornerText, NoticeColour});
+    AddReadout(out, measure, w, h, Corner::BottomRight, large, std::move(bottomRight));
 
     if (!state.levelLine.empty() && !view.xyMode) {
         const int y = SyncMarkerY(h, view.syncLevel);

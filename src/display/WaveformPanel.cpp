@@ -152,6 +152,12 @@ void WaveformPanel::SetLevelLine(const std::string& text) {
     Refresh();
 }
 
+void WaveformPanel::SetRemoteConnected(bool connected) {
+    if (connected == m_overlay.remote) return;
+    m_overlay.remote = connected;
+    Refresh();
+}
+
 void WaveformPanel::OnSize(wxSizeEvent& event) {
     Refresh();
     event.Skip();

@@ -69,6 +69,9 @@ public:
         m_overlay.plotButtons = static_cast<bool>(m_onButton);
     }
     bool FrameIsStale() const { return m_overlay.staleFrame; }
+    // "Remote" in the corner while a script is connected.
+    void SetRemoteConnected(bool connected);
+    bool RemoteConnected() const { return m_overlay.remote; }
 
     // What OnPaint draws: Draw, and while the plot has the focus a frame
     // inside its edge that pictures and exports never carry.

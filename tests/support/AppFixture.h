@@ -121,6 +121,13 @@ struct MainFrameTestPeer {
         frame->FinishFileWrites();
     }
     void PickPort(int index);
+
+    // The remote control, as File > Remote Control... sets it.
+    void ApplyRemoteOptions(const RemoteOptions& options) { frame->ApplyRemoteOptions(options); }
+    std::string RemoteStatus() const { return frame->RemoteStatus(); }
+    wxString RemoteOptionsPath() const { return frame->RemoteOptionsPath(); }
+    // Runs what the event queue holds: the server's lines reach the window so.
+    void ProcessEvents() { wxTheApp->ProcessPendingEvents(); }
     void DoubleClickPort();  // on the selected entry
 };
 
