@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "Capture.h"
-#include "protocol/Autoset.h"
+#include "scope/Autoset.h"
 
 namespace Varnel::Cli {
 

@@ -15,9 +15,9 @@
 #include "app/LogLines.h"
 #include "capture/Recorder.h"
 #include "protocol/AcquisitionCycle.h"
-#include "protocol/AutosetSession.h"
+#include "scope/AutosetSession.h"
 #include "protocol/BoardSetup.h"
-#include "protocol/RunControl.h"
+#include "scope/RunControl.h"
 #include "remote/RemoteOptions.h"
 #include "serial/LineErrors.h"
 #include "serial/PortNames.h"
@@ -51,7 +51,8 @@ extern std::string savedPortName;
 // drives (src/*/MainFrame*.cpp; docs/architecture.md says why): lifecycle in
 // app/MainFrame.cpp, layout in app/MainFrameLayout.cpp, connection in serial/,
 // acquisition, commands, front panel and captures in protocol/, settings and
-// presets in settings/, the View menu and the plot's menu in app/.
+// presets in settings/, Autoset, Run/Stop and Single in scope/, the View
+// menu and the plot's menu in app/.
 class MainFrame : public wxFrame {
 public:
     MainFrame();
@@ -148,7 +149,7 @@ private:
     void SendWholePanel();
     void PanelSetAsWhole(const BoardSetup& before);
 
-    // protocol/MainFrameScope.cpp: Autoset, Run/Stop, Single, the trigger
+    // scope/MainFrameScope.cpp: Autoset, Run/Stop, Single, the trigger
     // mode and what the plot says about them.
     wxMenu* CreateScopeMenu();
     void BindScopeCommands();

@@ -365,6 +365,7 @@ TEST(PlotOverlay, StatusAlongTheBottomAndTheLevelLineAtTheMarker) {
     EXPECT_NEAR(status->x0 + width / 2, kW / 2, 4);
     EXPECT_GT(status->y0, kH - 30);
     EXPECT_LE(status->y0 + 12, kH);
+    const int statusLeft = status->x0;  // the scene is composed again below
 
     // The buttons, when asked for, sit left of the status, each with its label
     // inside its box, and nothing of the status box lies in them.
@@ -374,7 +375,7 @@ TEST(PlotOverlay, StatusAlongTheBottomAndTheLevelLineAtTheMarker) {
     EXPECT_EQ(buttons[0].label, "Autoset");
     EXPECT_EQ(buttons[1].label, "Single");
     EXPECT_LE(buttons[0].x1, buttons[1].x0);
-    EXPECT_LT(buttons[1].x1, status->x0);
+    EXPECT_LT(buttons[1].x1, statusLeft);
     EXPECT_LE(buttons[1].y1, kH);
     for (const PlotButton& b : buttons) {
         bool labelled = false;

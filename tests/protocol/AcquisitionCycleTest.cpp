@@ -13,9 +13,9 @@
 
 #include "BoardModel.h"
 #include "analysis/Trigger.h"
-#include "protocol/AutosetSession.h"
+#include "scope/AutosetSession.h"
 #include "protocol/BoardSetup.h"
-#include "protocol/RunControl.h"
+#include "scope/RunControl.h"
 #include "sim/FrameBytes.h"
 
 namespace Varnel {

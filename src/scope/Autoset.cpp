@@ -1,4 +1,4 @@
-#include "protocol/Autoset.h"
+#include "scope/Autoset.h"
 
 #include <algorithm>
 #include <cmath>

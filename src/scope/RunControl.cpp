@@ -1,4 +1,4 @@
-#include "protocol/RunControl.h"
+#include "scope/RunControl.h"
 
 namespace Varnel {
 

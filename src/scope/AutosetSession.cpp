@@ -1,4 +1,4 @@
-#include "protocol/AutosetSession.h"
+#include "scope/AutosetSession.h"
 
 namespace Varnel {
 

@@ -1,6 +1,6 @@
 // Autoset's search against the simulated board: outside signals the panel
 // knows nothing about, each frame taken with the panel the search asked for.
-#include "protocol/Autoset.h"
+#include "scope/Autoset.h"
 
 #include <gtest/gtest.h>
 

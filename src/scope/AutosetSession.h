@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/Autoset.h"
+#include "scope/Autoset.h"
 
 namespace Varnel {
 
