@@ -77,7 +77,7 @@ struct OverlayState {
     std::string levelLine;
     // The Autoset and Single buttons in the plot's bottom corner.
     bool plotButtons = false;
-    bool remote = false;      // a script drives the window: "Remote" in the corner
+    bool remote = false;  // a script drives the window: "Remote" in the corner
 };
 inline constexpr char kRemoteCornerText[] = "Remote";
 

@@ -13,8 +13,8 @@
 
 #include "BoardModel.h"
 #include "analysis/Trigger.h"
-#include "scope/AutosetSession.h"
 #include "protocol/BoardSetup.h"
+#include "scope/AutosetSession.h"
 #include "scope/RunControl.h"
 #include "sim/FrameBytes.h"
 
