@@ -216,6 +216,7 @@ void MainFrame::ExportSamples(const wxString& path) {
     const std::array<int, 2> probes = ProbeFactors(m_panel);
     about.probeFactor1 = probes[0];
     about.probeFactor2 = probes[1];
+    about.averagedFrames = m_shownAveraged;
     // The frame is copied: the next one may replace the panel's meanwhile.
     WriteInBackground("Export Samples", path, "Exported samples: ",
                       [about, frame = std::move(frame)]() -> std::optional<std::string> {

@@ -91,6 +91,7 @@ void MainFrame::SaveCapture(const wxString& path) {
     about.program = std::string(Branding::kProduct) + " " + Branding::kVersion;
     about.localTime = LocalTimestamp(std::time(nullptr));
     about.port = m_serialPort->IsOpen() ? m_serialPort->Name() : savedPortName;
+    about.averagedFrames = m_shownAveraged;  // a CSV says when the trace is a mean
     WriteInBackground(kCaptureTitle, path,
                       "Saved capture: ", [format = *format, about, capture = std::move(capture)] {
                           return EncodeCapture(format, about, capture);
@@ -120,6 +121,7 @@ bool MainFrame::OpenCapture(const wxString& path) {
     ShowPanel(held);
     const DecodedFrame& f = read.capture->frame;
     m_waveformPanel->SetFrameData(f.channel1, f.channel2, f.header);
+    m_shownAveraged = 0;  // the file's frame, as it was saved
     m_openedCapture = name;
     SetTitle(wxString(Branding::kProduct) + " - " + name);
     Log("Opened capture: " + name + "\n");

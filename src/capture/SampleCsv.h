@@ -17,6 +17,9 @@ struct SampleCsvSource {
     std::string port;       // "COM3", or empty when unknown
     int probeFactor1 = 1;   // 10 for a 10x probe, 1 for 1x; named, never applied
     int probeFactor2 = 1;
+    // Above 1: the samples are the mean of this many frames, which the port
+    // line says ("# Port: COM3; mean of 12 frames"); the line count stays.
+    int averagedFrames = 0;
 };
 
 // The comment lines of a sample file: always kSampleCsvCommentLines of them,
