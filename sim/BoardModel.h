@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <complex>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "Circuit.h"
 
 namespace Varnel::Sim {
 
@@ -114,6 +117,10 @@ public:
     void SetInput(int channel, std::optional<InputSignal> input);
     // Peak of the uniform noise on every sample, in counts (0: none).
     void SetNoise(int counts) { m_noiseCounts = std::max(0, counts); }
+    // With a circuit, channel 2 shows generator 1 through it (at the true
+    // gain and phase of each harmonic) instead of generator 2.
+    void SetCircuit(const Circuit& circuit);
+    const Circuit& GetCircuit() const { return m_circuit; }
     // 0: the sweep's own point count; otherwise 128..32768.
     void SetForcedPoints(int points);
 
@@ -134,6 +141,7 @@ private:
     double SignalVolts(int channel, double timeSeconds) const;
     std::optional<double> SyncPhase() const;  // cycles, of the source generator
     int Noise();
+    void UpdateCircuitOutput();
 
     std::array<int, 2> m_range{3, 3};
     int m_sweep = kPowerUpSweep;
@@ -142,6 +150,15 @@ private:
     std::array<GeneratorSetting, 2> m_generator;
     std::array<std::optional<InputSignal>, 2> m_input;
     int m_noiseCounts = kNoiseCounts;
+    Circuit m_circuit;
+    // Generator 1's harmonics as they leave the circuit, in units of its
+    // amplitude: the output is dc + Re(sum c_k exp(j 2 pi k f t)).
+    struct Harmonic {
+        int k;
+        std::complex<double> c;
+    };
+    std::vector<Harmonic> m_circuitHarmonics;
+    double m_circuitDc = 0.0;
     std::vector<std::string> m_malformed;
     double m_clockSeconds = 0.0;  // board time at the start of the next free-running frame
     std::uint32_t m_sequence = 0;

@@ -105,6 +105,7 @@ BoardSim::BoardSim(SimOptions options) : m_options(std::move(options)), m_model(
     for (int ch = 0; ch < 2; ++ch) m_model.SetInput(ch, m_options.inputs[ch]);
     m_model.SetNoise(m_options.noiseCounts);
     m_model.SetForcedPoints(m_options.forcePoints);
+    m_model.SetCircuit(m_options.circuit);
     for (const Fault& f : m_options.faults) InjectFault(f);
 }
 

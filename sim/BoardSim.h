@@ -45,6 +45,7 @@ struct SimOptions {
     std::array<GeneratorSetting, 2> generators;
     std::array<std::optional<InputSignal>, 2> inputs;  // outside signals instead of the loopback
     int noiseCounts = kNoiseCounts;
+    Circuit circuit;  // between generator 1 and channel 2; none: channel 2 is generator 2
     std::vector<Fault> faults;
     std::uint32_t seed = 1;
     std::string replayPath;  // answer with this capture's frames, when not empty

@@ -110,6 +110,7 @@ void MainFrame::OnCloseWindow(wxCloseEvent& event) {
     FinishFileWrites();
     // No script may change the panel once the settings are saved.
     if (m_remote) m_remote->StopServer();
+    ResponseBeforeClose();
     m_timer.Stop();
     m_serialPort->Close();
     event.Skip();

@@ -39,6 +39,7 @@ class wxTextCtrl;
 
 namespace Varnel {
 
+class MainFrameResponseHost;
 class RemoteControl;
 class SerialPort;
 class WaveformPanel;
@@ -261,6 +262,19 @@ private:
     wxBitmap CaptionedPicture();
     std::vector<std::string> CaptionMeasurementLines() const;
     bool m_pictureCaption = false;  // the dialog's choice, kept for the session
+
+    // response/MainFrameResponse.cpp: Tools > Frequency Response..., a window
+    // of its own that rides on this window's acquisition; it is handed every
+    // frame and told when the line goes and comes back.
+    friend class MainFrameResponseHost;
+    wxMenu* CreateToolsMenu();
+    void OnFrequencyResponse(wxCommandEvent& event);
+    void ResponseSeesFrame(const DecodedFrame& frame);
+    void ResponseSeesLineLost(const std::string& why);
+    void ResponseSeesLineBack();
+    // Closing during a sweep: the board is put back before the port closes.
+    void ResponseBeforeClose();
+    std::shared_ptr<MainFrameResponseHost> m_response;  // made on first use
 
     // app/Accessibility.cpp, app/KeyCommands.cpp, app/UserGuide.cpp: names
     // for screen readers and a visible focus, keys for the scope's common

@@ -58,6 +58,7 @@ void MainFrame::CreateControls() {
     auto* menuBar = new wxMenuBar;
     menuBar->Append(fileMenu, "File");
     menuBar->Append(CreateViewMenu(), "View");
+    menuBar->Append(CreateToolsMenu(), "Tools");
     menuBar->Append(CreateScopeMenu(), "Scope");
     menuBar->Append(helpMenu, "Help");
     SetMenuBar(menuBar);

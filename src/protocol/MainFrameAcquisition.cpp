@@ -142,6 +142,7 @@ void MainFrame::ShowFrame(const DecodedFrame& frame) {
     if (m_recorder.IsRecording()) RecordFrame(frame);
     // A script's query for data waits for this frame.
     if (m_remote) m_remote->FrameShown();
+    ResponseSeesFrame(frame);
 }
 
 }  // namespace Varnel

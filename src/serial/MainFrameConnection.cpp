@@ -159,6 +159,7 @@ void MainFrame::CheckLineHealth() {
     m_acquisition.Reset();
     m_reconnect.Start(name);
     SetNotice("Lost " + name + ": waiting for it to come back", true);
+    ResponseSeesLineLost("Lost " + name);
 }
 
 // Once a tick: the driver's line errors would otherwise go unseen, because
@@ -179,6 +180,7 @@ void MainFrame::TryReconnect() {
     }
     Log("Reconnected to " + wxString(name) + "\n");
     Connected(name);
+    ResponseSeesLineBack();
 }
 
 void MainFrame::StopWaitingForLostPort() {

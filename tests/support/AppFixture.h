@@ -87,6 +87,7 @@ struct MainFrameTestPeer {
     }
     wxMenu* LoadPresetMenu() { return frame->m_loadPresetMenu; }
     std::unique_ptr<wxMenu> PlotMenu() { return frame->CreatePlotMenu(); }
+    void ResponseBeforeClose() { frame->ResponseBeforeClose(); }
     wxBitmap PlotPicture() { return frame->PlotPicture(); }
 
     // Saving, reopening and recording captures.
