@@ -26,6 +26,7 @@ struct MeasureOptions {
     std::optional<int> sweep;  // empty: the board's own
     double timeoutSeconds = 5;
     bool autoset = false;  // run Autoset first
+    std::string math;  // an expression for M (ParseMathExpression); empty: none
 };
 
 // Adds the subcommand and its options to `app`.

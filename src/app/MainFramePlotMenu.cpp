@@ -21,10 +21,10 @@
 #include "app/ControlIds.h"
 #include "app/FrameHelpers.h"
 #include "app/MainFrame.h"
+#include "capture/SampleCsv.h"
 #include "display/PictureCaption.h"
 #include "display/PlotExport.h"
 #include "display/WaveformPanel.h"
-#include "capture/SampleCsv.h"
 #include "serial/SerialPort.h"
 #include "settings/BackgroundWriter.h"
 #include "settings/FsPath.h"
@@ -136,7 +136,8 @@ void MainFrame::SavePicture(const wxString& path) {
     // Encoding a large plot as PNG takes about a tenth of a second: the
     // writer's thread does it, from an image that only it touches.
     auto image = std::make_shared<const wxImage>(picture.ConvertToImage());
-    WriteInBackground("Save Picture", path, "Saved picture: ", [image] { return PngBytes(*image); });
+    WriteInBackground("Save Picture", path,
+                      "Saved picture: ", [image] { return PngBytes(*image); });
 }
 
 BackgroundWriter& MainFrame::FileWriter() {
@@ -173,6 +174,10 @@ std::vector<std::string> MainFrame::CaptionMeasurementLines() const {
         const PlotView& view = m_waveformPanel->View();
         if (!(view.showTrace[i] || view.showSpectrum[i] || view.xyMode)) continue;
         for (const std::string& line : MeasurementLines(m.channel[c], c)) lines.push_back(line);
+    }
+    for (const std::string& line :
+         m_waveformPanel->Model().Extras().ReadoutLines(m, m_waveformPanel->View().showTrace)) {
+        lines.push_back(line);
     }
     return lines;
 }
@@ -219,8 +224,9 @@ void MainFrame::ExportSamples(const wxString& path) {
     about.averagedFrames = m_shownAveraged;
     // The frame is copied: the next one may replace the panel's meanwhile.
     WriteInBackground("Export Samples", path, "Exported samples: ",
-                      [about, frame = std::move(frame)]() -> std::optional<std::string> {
-                          return FormatSampleCsv(about, frame);
+                      [about, frame = std::move(frame),
+                       math = MathColumnOnScreen()]() -> std::optional<std::string> {
+                          return FormatSampleCsv(about, frame, math ? &*math : nullptr);
                       });
 }
 

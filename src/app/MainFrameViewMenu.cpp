@@ -53,6 +53,8 @@ void MainFrame::AppendViewItems(wxMenu& menu) const {
     }
     menu.AppendCheckItem(ID_ViewLargeLabels, "Large Labels",
                          "Draw the plot's labels and readouts larger");
+    menu.AppendSeparator();
+    AppendMathSubmenu(menu);
     CheckViewItems(menu);
 }
 
@@ -75,6 +77,7 @@ wxMenu* MainFrame::CreateViewMenu() {
     auto* menu = new wxMenu;
     AppendViewItems(*menu);
     Bind(wxEVT_MENU, &MainFrame::OnViewItem, this, ID_ViewTraceWidthFirst, ID_ViewLargeLabels);
+    BindMathCommands();
     return menu;
 }
 

@@ -92,10 +92,11 @@ void MainFrame::SaveCapture(const wxString& path) {
     about.localTime = LocalTimestamp(std::time(nullptr));
     about.port = m_serialPort->IsOpen() ? m_serialPort->Name() : savedPortName;
     about.averagedFrames = m_shownAveraged;  // a CSV says when the trace is a mean
-    WriteInBackground(kCaptureTitle, path,
-                      "Saved capture: ", [format = *format, about, capture = std::move(capture)] {
-                          return EncodeCapture(format, about, capture);
-                      });
+    WriteInBackground(
+        kCaptureTitle, path, "Saved capture: ",
+        [format = *format, about, capture = std::move(capture), math = MathColumnOnScreen()] {
+            return EncodeCapture(format, about, capture, math ? &*math : nullptr);
+        });
 }
 
 void MainFrame::OnOpenCapture(wxCommandEvent&) {
