@@ -45,36 +45,45 @@ TriggerDecision DecideTrigger(const std::int16_t* samples, std::size_t count,
     const int high = static_cast<int>(std::ceil(level + half));  // at or above: fired (rising)
 
     // armed: the signal has been beyond the band's starting edge since the
-    // last edge; `start` is where it last left that edge.
-    bool armed = false;
+    // last edge; `start` is where it last left that edge. A frame whose first
+    // sample is already on the starting side of the level counts as armed
+    // (the board keeps little before the marker when it sits at the left
+    // edge); its first edge is then timed at its passage of the level itself,
+    // the band's starting edge being before the frame.
+    const int first = samples[0];
+    bool armed = rising ? first < level : first > level;
+    bool fromStart = armed && (rising ? first > low : first < high);
     double start = 0.0;
+    double levelPass = 0.0;
     double best = 0.0;
     bool have = false;
+    auto take = [&](double crossing) {
+        if (!have || std::fabs(crossing - target) < std::fabs(best - target)) best = crossing;
+        have = true;
+        armed = false;
+        fromStart = false;
+    };
     for (std::size_t i = 0; i + 1 < count; ++i) {
         const int a = samples[i];
         const int b = samples[i + 1];
         if (rising) {
-            if (a <= low) armed = true;
+            if (a <= low) {
+                armed = true;
+                fromStart = false;
+            }
             if (!armed) continue;
             if (a <= low && b > low) start = Passage(samples, i, low);
-            if (b >= high) {
-                const double crossing = 0.5 * (start + Passage(samples, i, high));
-                if (!have || std::fabs(crossing - target) < std::fabs(best - target))
-                    best = crossing;
-                have = true;
-                armed = false;
-            }
+            if (a < level && b >= level) levelPass = Passage(samples, i, level);
+            if (b >= high) take(fromStart ? levelPass : 0.5 * (start + Passage(samples, i, high)));
         } else {
-            if (a >= high) armed = true;
+            if (a >= high) {
+                armed = true;
+                fromStart = false;
+            }
             if (!armed) continue;
             if (a >= high && b < high) start = Passage(samples, i, high);
-            if (b <= low) {
-                const double crossing = 0.5 * (start + Passage(samples, i, low));
-                if (!have || std::fabs(crossing - target) < std::fabs(best - target))
-                    best = crossing;
-                have = true;
-                armed = false;
-            }
+            if (a > level && b <= level) levelPass = Passage(samples, i, level);
+            if (b <= low) take(fromStart ? levelPass : 0.5 * (start + Passage(samples, i, low)));
         }
         // Past the marker by more than the tolerance, later edges only get
         // farther away.

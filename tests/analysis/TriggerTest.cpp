@@ -117,9 +117,20 @@ const std::vector<Case>& Cases() {
          {0, 2000, 1200},
          false,
          std::nullopt},
-        // The signal starts inside the band: it may have come from either side,
-        // so its first passage through the level is no edge.
-        {"StartInsideTheBand", [](double i) { return i * 0.5; }, {0, 0, 10}, false, std::nullopt},
+        // The signal starts inside the band above the level: it may have come
+        // from either side, so its rise through the band's top is no edge.
+        {"StartInsideTheBandAboveTheLevel",
+         [](double i) { return 20 + i * 0.5; },
+         {0, 0, 10},
+         false,
+         std::nullopt},
+        // Below the level at the frame's first sample, with the marker near
+        // the left edge: the board's own crossing, timed where it passes the level.
+        {"StartBelowTheLevelNearTheLeftEdge",
+         [](double i) { return -10 + i * 2.0; },
+         {0, 5, 0},
+         true,
+         5.0},
     };
     return cases;
 }
