@@ -4,6 +4,7 @@
 #include <wx/stdpaths.h>
 
 #include "app/MainFrame.h"
+#include "app/NativeLook.h"
 #include "app/SplashScreen.h"
 
 namespace Varnel {
@@ -12,6 +13,10 @@ void SelectStandardPathsLayout() {
     // On Linux the settings live under $XDG_CONFIG_HOME (default ~/.config);
     // Windows keeps its roaming application-data folder either way.
     wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
+}
+
+bool App::Initialize(int& argc, wxChar** argv) {
+    return StartToolkitWithoutOpenGL([&] { return wxApp::Initialize(argc, argv); });
 }
 
 bool App::OnInit() {

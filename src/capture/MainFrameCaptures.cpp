@@ -171,7 +171,7 @@ void MainFrame::StopRecording() {
     m_recorder.Stop();
     m_recordTimer->Stop();
     if (wxMenuBar* bar = GetMenuBar()) bar->SetLabel(ID_Record, "Record...\tCtrl+R");
-    if (m_recordIndicator) m_recordIndicator->Hide();
+    if (m_waveformPanel) m_waveformPanel->SetRecording(std::string());
     const wxString summary =
         wxString::Format("%llu frames in ", static_cast<unsigned long long>(m_recorder.Frames())) +
         wxFileName(wxString::FromUTF8(m_recorder.Path().u8string())).GetFullName();
@@ -181,6 +181,7 @@ void MainFrame::StopRecording() {
     }
     const wxString why = wxString::FromUTF8(m_recorder.Error());
     Log("Error: Recording stopped: " + why + "\n");
+    FlushLog();
     wxMessageBox(
         "The recording stopped: " + why + "\nThe " + summary + " written before can be opened.",
         "Record", wxOK | wxICON_ERROR, this);
@@ -203,21 +204,9 @@ void MainFrame::OnRecordTimer(wxTimerEvent&) {
 
 void MainFrame::ShowRecordingIndicator() {
     if (!m_waveformPanel) return;
-    if (!m_recordIndicator) {
-        // A child window over the plot rather than a drawing step: saved
-        // pictures and the plot's own paint stay as they are.
-        m_recordIndicator = new wxStaticText(m_waveformPanel, wxID_ANY, wxEmptyString);
-        m_recordIndicator->SetBackgroundColour(*wxBLACK);
-        m_recordIndicator->SetForegroundColour(wxColour(255, 80, 80));
-    }
     const std::string text = RecordingIndicator(m_recorder.Elapsed(Recorder::Clock::now()),
                                                 m_recorder.Frames(), m_recorder.Bytes());
-    m_recordIndicator->SetLabel(wxString::FromUTF8(text) + (m_panel.hold ? "  (held)" : ""));
-    const wxSize best = m_recordIndicator->GetBestSize();
-    const wxSize panel = m_waveformPanel->GetClientSize();
-    // Top right, under the row of the top scale labels.
-    m_recordIndicator->SetSize(std::max(0, panel.x - best.x - 12), 26, best.x, best.y);
-    m_recordIndicator->Show();
+    m_waveformPanel->SetRecording(text + (m_panel.hold ? "  (held)" : ""));
 }
 
 }  // namespace Varnel
