@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include "analysis/Averaging.h"
 #include "app/LogLines.h"
 #include "app/WindowFit.h"
 #include "capture/Recorder.h"
@@ -19,6 +21,8 @@
 #include "protocol/AcquisitionCycle.h"
 #include "protocol/BoardSetup.h"
 #include "remote/RemoteOptions.h"
+#include "scope/AutosetSession.h"
+#include "scope/RunControl.h"
 #include "serial/LateKitSearch.h"
 #include "serial/LineErrors.h"
 #include "serial/PortNames.h"
@@ -33,6 +37,7 @@ class wxComboBox;
 class wxFileDialogCustomizeHook;
 class wxListBox;
 class wxMenu;
+class wxScrollEvent;
 class wxSizer;
 class wxSlider;
 class wxStaticText;
@@ -53,7 +58,8 @@ extern std::string savedPortName;
 // drives (src/*/MainFrame*.cpp; docs/architecture.md says why): lifecycle in
 // app/MainFrame.cpp, layout in app/MainFrameLayout.cpp, connection in serial/,
 // acquisition, commands, front panel and captures in protocol/, settings and
-// presets in settings/, the View menu and the plot's menu in app/.
+// presets in settings/, Autoset, Run/Stop and Single in scope/, the View
+// menu and the plot's menu in app/.
 class MainFrame : public wxFrame {
 public:
     MainFrame();
@@ -193,6 +199,45 @@ private:
     void SendWholePanel();
     void PanelSetAsWhole(const BoardSetup& before);
 
+    // scope/MainFrameScope.cpp: Autoset, Run/Stop, Single, the trigger
+    // mode and what the plot says about them.
+    wxMenu* CreateScopeMenu();
+    void BindScopeCommands();
+    void OnAutoset(wxCommandEvent& event);
+    void OnUndoAutoset(wxCommandEvent& event);
+    void ApplyAutoset(const AutosetSession::Action& action);
+    void CancelAutosetOnControl(wxEvent& event);
+    void OnScopeScroll(wxScrollEvent& event);
+    void OnRunStop(wxCommandEvent& event);
+    void ToggleRunStop();
+    void HoldChanged();  // after the Hold box changed m_panel.hold
+    void OnSingle(wxCommandEvent& event);
+    void OnTriggerModeMenu(wxCommandEvent& event);
+    // False: the frame is not to be shown (Autoset's, a dropped or untriggered one).
+    bool PassFrameThroughScope(const DecodedFrame& frame);
+    void ShowScopeState();
+    void ScopeTick();              // from the timer: Autoset's give-up time, the level line's end
+    bool AcquisitionHeld() const;  // Hold, or a single shot taken; never while Autoset runs
+    std::string ScopeNotice() const;  // Autoset's last failure, for a few seconds
+    void OnAveraging(wxCommandEvent& event);
+    void OnPersistence(wxCommandEvent& event);
+    void OnClearPersistence(wxCommandEvent& event);
+    // The frame to show: `frame` itself, or the mean of the last frames of the
+    // same settings when averaging is on.
+    const DecodedFrame& AveragedFrame(const DecodedFrame& frame);
+    AutosetSession m_autoset;
+    RunControl m_run;
+    FrameAverager m_averager;
+    DecodedFrame m_averaged;
+    PanelState m_averagedPanel;       // the settings the frames in the average were taken with
+    int m_shownAveraged = 0;          // how many frames the trace on screen is the mean of
+    std::optional<bool> m_triggered;  // of the last frame; empty on X-Y
+    std::optional<std::chrono::steady_clock::time_point> m_levelLineUntil;
+    std::optional<std::chrono::steady_clock::time_point> m_lastFrameAt;
+    std::chrono::steady_clock::duration m_frameTime = std::chrono::milliseconds(100);
+    std::string m_scopeNotice;
+    std::chrono::steady_clock::time_point m_scopeNoticeUntil{};
+    wxMenu* m_scopeMenu = nullptr;
     // settings/MainFrameSettings.cpp
     wxString GetSettingsFolder() const;
     wxString MakeSettingsFolders();  // the log line of a failure, or empty

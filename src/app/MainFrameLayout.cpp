@@ -61,6 +61,7 @@ void MainFrame::CreateControls() {
     menuBar->Append(fileMenu, "File");
     menuBar->Append(CreateViewMenu(), "View");
     menuBar->Append(CreateToolsMenu(), "Tools");
+    menuBar->Append(CreateScopeMenu(), "Scope");
     menuBar->Append(helpMenu, "Help");
     SetMenuBar(menuBar);
     BindCaptureCommands();
@@ -275,6 +276,7 @@ void MainFrame::CreateControls() {
 
     MakeControlsAccessible();
     BindKeyCommands();
+    BindScopeCommands();
 }
 
 // The first `firstRow` groups in the first row, the rest in the second; the

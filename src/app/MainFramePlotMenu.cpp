@@ -191,6 +191,10 @@ wxBitmap MainFrame::CaptionedPicture() {
     facts.source = !m_openedCapture.empty() ? m_openedCapture.utf8_string()
                    : m_serialPort->IsOpen() ? m_serialPort->Name()
                                             : std::string();
+    // An averaged trace says so, as the plot's state box does.
+    if (m_shownAveraged > 1)
+        facts.source += (facts.source.empty() ? "" : ", ") + std::string("averaged over ") +
+                        std::to_string(m_shownAveraged) + " frames";
     // The selectors only lend the names of their entries.
     const wxComboBox* scale[2] = {m_scale1Combo, m_scale2Combo};
     const std::array<int, 2> probes = ProbeFactors(m_panel);
@@ -218,6 +222,7 @@ void MainFrame::ExportSamples(const wxString& path) {
     const std::array<int, 2> probes = ProbeFactors(m_panel);
     about.probeFactor1 = probes[0];
     about.probeFactor2 = probes[1];
+    about.averagedFrames = m_shownAveraged;
     // The frame is copied: the next one may replace the panel's meanwhile.
     WriteInBackground("Export Samples", path, "Exported samples: ",
                       [about, frame = std::move(frame),

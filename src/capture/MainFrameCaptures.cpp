@@ -127,6 +127,7 @@ void MainFrame::SaveCapture(const wxString& path) {
     about.program = std::string(Branding::kProduct) + " " + Branding::kVersion;
     about.localTime = LocalTimestamp(std::time(nullptr));
     about.port = m_serialPort->IsOpen() ? m_serialPort->Name() : savedPortName;
+    about.averagedFrames = m_shownAveraged;  // a CSV says when the trace is a mean
     WriteInBackground(
         kCaptureTitle, path, "Saved capture: ",
         [format = *format, about, capture = std::move(capture), math = MathColumnOnScreen()] {
@@ -157,6 +158,7 @@ bool MainFrame::OpenCapture(const wxString& path) {
     ShowPanel(held);
     const DecodedFrame& f = read.capture->frame;
     m_waveformPanel->SetFrameData(f.channel1, f.channel2, f.header, OriginOf(*read.capture));
+    m_shownAveraged = 0;  // the file's frame, as it was saved
     m_openedCapture = name;
     m_openedNames = read.capture->names;
     m_openedProbes.reset();
@@ -246,6 +248,7 @@ bool MainFrame::ShowRecordingFrame(std::size_t frame) {
     }
     const DecodedFrame& f = read.capture->frame;
     m_waveformPanel->SetFrameData(f.channel1, f.channel2, f.header, OriginOf(*read.capture));
+    m_shownAveraged = 0;
     m_frameShown = frame;
     ShowFrameIndicator();
     return true;

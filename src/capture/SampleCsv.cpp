@@ -64,7 +64,13 @@ std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& 
     std::string out;
     out += "# " + source.program + "\n";
     out += "# Date: " + source.localTime + "\n";
-    out += "# Port: " + (source.port.empty() ? std::string("unknown") : source.port) + "\n";
+    out += "# Port: " + (source.port.empty() ? std::string("unknown") : source.port);
+    if (source.averagedFrames > 1) {
+        out += "; mean of ";
+        AppendInt(out, source.averagedFrames);
+        out += " frames";
+    }
+    out += "\n";
     out += "# Points: ";
     AppendInt(out, first.Points());
     out += "\n# SampleInterval: ";

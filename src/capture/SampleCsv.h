@@ -20,6 +20,9 @@ struct SampleCsvSource {
     int probeFactor1 = 1;   // 10 for a 10x probe, 1 for 1x; named, never applied
     int probeFactor2 = 1;
     bool probesKnown = true;  // false: the comment lines name no probe
+    // Above 1: the samples are the mean of this many frames, which the port
+    // line says ("# Port: COM3; mean of 12 frames"); the line count stays.
+    int averagedFrames = 0;
 };
 
 // The math trace M beside the channels, when it was on: one more column (or

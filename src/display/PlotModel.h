@@ -71,10 +71,33 @@ struct OverlayState {
     CursorSet cursors;
     std::string notice;       // the banner's text; none when empty
     bool staleFrame = false;  // the banner also says the frame shown predates the trouble
+    // The acquisition's state along the bottom ("RUN  Auto  Trig'd"); none when empty.
+    std::string status;
+    // While the level slider moves: a dashed line across the plot at the sync
+    // level, labelled with its voltage ("Trig 0.52 V"); none when empty.
+    std::string levelLine;
+    // The Autoset and Single buttons in the plot's bottom corner.
+    bool plotButtons = false;
     std::string recording;    // the record indicator's text; none when empty
     bool remote = false;      // a script drives the window: "Remote" in the corner
 };
 inline constexpr char kRemoteCornerText[] = "Remote";
+
+// A button drawn on the plot: its box (as a Box stroke's corners) and label.
+struct PlotButton {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::string label;
+    bool Contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+inline constexpr int kPlotButtonCount = 2;
+inline constexpr const char* kPlotButtonLabels[kPlotButtonCount] = {"Autoset", "Single"};
+// Where the buttons sit: side by side along the bottom, ending left of the
+// middle, where the status box (centred) leaves room, clear of the readouts'
+// corners.
+std::array<PlotButton, kPlotButtonCount> LayOutPlotButtons(int width, int height,
+                                                           const TextMeasure& measure);
+// The dashed level line's colour: not the markers' green, which stays as it is.
+inline constexpr Rgb LevelLineColour{255, 255, 255};
 
 // The rectangle a stroke of a scene covers: a box, or a text at its measured
 // size (x1, y1 just past the bottom right); lines cover none.

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,10 +61,12 @@ protected:
     // it through XDG_CONFIG_HOME as the app would.
     Sim::BoardSim& StartBoard(std::vector<Sim::Fault> faults = {},
                               std::array<Sim::GeneratorSetting, 2> generators = {},
-                              std::string replay = {}, long paceBaud = 0) {
+                              std::string replay = {}, long paceBaud = 0,
+                              std::array<std::optional<Sim::InputSignal>, 2> inputs = {}) {
         Sim::SimOptions options;
         options.paceBaud = paceBaud;
         options.generators = generators;
+        options.inputs = inputs;
         options.replayPath = std::move(replay);
         options.portName = "COM215";
         options.portsDir = m_portsDir.string();
@@ -281,6 +284,60 @@ TEST_F(CliTest, GeneratorGetsTheAppsCommand) {
     ASSERT_EQ(run.status, 0) << run.err;
     board.Stop();
     EXPECT_EQ(board.Received(), std::vector<std::string>{"%G111000.000, 0.500\r"});
+}
+
+// Autoset on a signal the panel knows nothing about: the settings it prints
+// are the ones the board was given, in the selectors' words; a board with
+// nothing on its inputs is left as the tool found it, and the run fails.
+TEST_F(CliTest, AutosetPrintsWhatItSetOrWhyItCouldNot) {
+    {
+        Sim::BoardSim& board = StartBoard(
+            {}, {}, {}, 0, {Sim::InputSignal{Sim::Waveform::Sine, 1000, 1.0, 0}, std::nullopt});
+        const CliRun run = RunCli({"autoset", "--port", "COM215"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        board.Stop();
+        const Sim::BoardModel state = board.StateSnapshot();
+        EXPECT_EQ(state.Range(0), 6);
+        EXPECT_EQ(state.Sweep(), 2);
+        EXPECT_EQ(state.Sync().source, 0);
+        EXPECT_EQ(state.Sync().polarity, 0);
+        EXPECT_NEAR(state.Sync().level, 0, 10);
+        EXPECT_EQ(run.out, "Ch1 0.4V, Ch2 4.8V, Sweep 0.25 mSec/div, Sync Ch1 Rise, level " +
+                               std::to_string(state.Sync().level) + "\n");
+        for (const std::string& c : board.Received()) EXPECT_NE(c.substr(0, 2), "%G") << c;
+        m_sim.reset();
+    }
+    {
+        Sim::BoardSim& board =
+            StartBoard({}, {}, {}, 0, {Sim::InputSignal{Sim::Waveform::Dc, 1, 1.0, 0}, std::nullopt});
+        const CliRun run = RunCli({"autoset", "--port", "COM215"});
+        EXPECT_EQ(run.status, 5);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "varnel-cli: No signal on either channel\n");
+        board.Stop();
+        const Sim::BoardModel state = board.StateSnapshot();
+        EXPECT_EQ(state.Range(0), 0);  // the window's start-up panel
+        EXPECT_EQ(state.Range(1), 0);
+        EXPECT_EQ(state.Sweep(), 3);
+        EXPECT_EQ(state.Sync().level, 50);
+        m_sim.reset();
+    }
+    {
+        Sim::BoardSim& board = StartBoard({}, {}, {}, 0, {std::nullopt, Sim::InputSignal{Sim::Waveform::Square, 250, 2.0, 0}});
+        const CliRun run = RunCli({"capture", "--port", "COM215", "--autoset"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        board.Stop();
+        EXPECT_NE(run.err.find(
+                      "varnel-cli: autoset: Ch1 4.8V, Ch2 0.8V, Sweep 1 mSec/div, Sync Ch2 Rise"),
+                  std::string::npos)
+            << run.err;
+        // The frame captured is the one taken after Autoset's last command.
+        const std::vector<DecodedFrame> frames = FramesTheBoardSent();
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(frames.back().header.Range2(), 5u);
+        const std::vector<std::string> received = board.Received();
+        EXPECT_EQ(received.back(), "%z\r");
+    }
 }
 
 TEST_F(CliTest, PortsListsTheLinkAndItsDevice) {
