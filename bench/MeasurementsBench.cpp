@@ -41,6 +41,29 @@ void BM_MeasureFrame32768(benchmark::State& state) {
 }
 BENCHMARK(BM_MeasureFrame32768)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", FastestOf);
 
+// The same frame as the plot measures it while neither spectrum is shown: no
+// whole-frame transform for the readout's peaks.
+void BM_MeasureFrame32768NoSpectra(benchmark::State& state) {
+    constexpr int kPoints = 32768;
+    std::vector<std::int16_t> sine(kPoints);
+    std::vector<std::int16_t> square(kPoints);
+    for (int i = 0; i < kPoints; ++i) {
+        sine[i] = static_cast<std::int16_t>(
+            std::lround(1500.0 * std::sin(2 * 3.14159265358979 * i / 327.7)) + i % 7 - 3);
+        square[i] = static_cast<std::int16_t>(((i / 200) % 2 ? 800 : -800) + (i / 3) % 7 - 3);
+    }
+    FrameHeader header = MakeFrameHeader(kPoints, 1);
+    header.SetUvPerCnt1(1953);
+    header.SetUvPerCnt2(1953);
+    for (auto _ : state) {
+        FrameMeasurements m = MeasureFrame(sine, square, header, {}, {false, false});
+        benchmark::DoNotOptimize(m);
+    }
+}
+BENCHMARK(BM_MeasureFrame32768NoSpectra)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", FastestOf);
+
 // About 1000 periods in each channel whatever the frame's length, so the cost
 // per point should stay the same from 4096 to 32768 points: a noisy sine and
 // a noisy square of slightly different periods. The noise differs from frame

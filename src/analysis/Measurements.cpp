@@ -312,7 +312,7 @@ double SampleSeconds(const FrameHeader& header) {
 
 FrameMeasurements MeasureFrame(const std::vector<std::int16_t>& channel1,
                                const std::vector<std::int16_t>& channel2, const FrameHeader& header,
-                               const FrameOrigin& origin) {
+                               const FrameOrigin& origin, PeakChannels peaks) {
     FrameMeasurements m;
     const double t = origin.rate.Known() ? origin.rate.SecondsPerSample() : SampleSeconds(header);
     m.channel[0] = MeasureChannel(channel1.data(), channel1.size(), t, VoltsPerCount(header, 0));
@@ -320,10 +320,14 @@ FrameMeasurements MeasureFrame(const std::vector<std::int16_t>& channel1,
     if (origin.clipped) {
         for (int c = 0; c < 2; ++c) m.channel[c].clipped = (*origin.clipped)[c];
     }
-    m.channel[0].peak =
-        FrameSpectrumPeak(channel1.data(), channel1.size(), t, VoltsPerCount(header, 0));
-    m.channel[1].peak =
-        FrameSpectrumPeak(channel2.data(), channel2.size(), t, VoltsPerCount(header, 1));
+    if (peaks[0]) {
+        m.channel[0].peak =
+            FrameSpectrumPeak(channel1.data(), channel1.size(), t, VoltsPerCount(header, 0));
+    }
+    if (peaks[1]) {
+        m.channel[1].peak =
+            FrameSpectrumPeak(channel2.data(), channel2.size(), t, VoltsPerCount(header, 1));
+    }
     m.phase = MeasurePhase(channel1.data(), channel1.size(), m.channel[0], channel2.data(),
                            channel2.size(), m.channel[1], t);
     return m;

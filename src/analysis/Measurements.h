@@ -127,9 +127,14 @@ bool ClippedInFile(const std::vector<T>& samples) {
     return false;
 }
 
+// Which channels' spectrum peaks MeasureFrame finds. The whole-frame
+// transform behind a peak is the dearest figure of a frame (about 1 ms a
+// channel at 32768 points), so the plot asks only for the spectra it shows.
+using PeakChannels = std::array<bool, 2>;
+
 FrameMeasurements MeasureFrame(const std::vector<std::int16_t>& channel1,
                                const std::vector<std::int16_t>& channel2, const FrameHeader& header,
-                               const FrameOrigin& origin = {});
+                               const FrameOrigin& origin = {}, PeakChannels peaks = {true, true});
 
 // printf's %f follows the C locale's decimal point; a locale set by a host
 // program must not turn the readouts' full stops into commas. Gives `text`

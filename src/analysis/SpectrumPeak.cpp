@@ -37,10 +37,18 @@ void Transform(std::vector<std::complex<double>>& x) {
     // One table of twiddles for every stage, from the angle itself (not by
     // repeated products), and products in plain arithmetic (std::complex's
     // guard against infinities costs several times as much).
-    std::vector<double> cosines(n / 2), sines(n / 2);
-    for (std::size_t k = 0; k < n / 2; ++k) {
-        cosines[k] = std::cos(kTwoPi * double(k) / double(n));
-        sines[k] = -std::sin(kTwoPi * double(k) / double(n));
+    // Kept per thread for the last length: frames come at one length for
+    // long runs, and the table's trigonometry cost more than the transform.
+    thread_local std::size_t tableLength = 0;
+    thread_local std::vector<double> cosines, sines;
+    if (tableLength != n) {
+        cosines.resize(n / 2);
+        sines.resize(n / 2);
+        for (std::size_t k = 0; k < n / 2; ++k) {
+            cosines[k] = std::cos(kTwoPi * double(k) / double(n));
+            sines[k] = -std::sin(kTwoPi * double(k) / double(n));
+        }
+        tableLength = n;
     }
     double* data = reinterpret_cast<double*>(x.data());
     for (std::size_t len = 2; len <= n; len <<= 1) {
@@ -94,13 +102,22 @@ std::optional<SpectrumPeak> FrameSpectrumPeak(const std::int16_t* samples, std::
     double mean = 0.0;
     for (std::size_t j = 0; j < n; ++j) mean += samples[j];
     mean /= double(n);
-    std::vector<double> y(n);
-    double windowSum = 0.0;
-    for (std::size_t j = 0; j < n; ++j) {
-        const double w = 0.5 * (1.0 - std::cos(kTwoPi * double(j) / double(n)));
-        windowSum += w;
-        y[j] = (samples[j] - mean) * w;
+    // The Hann window of the last length, kept per thread as the twiddles are.
+    thread_local std::size_t windowLength = 0;
+    thread_local std::vector<double> window;
+    thread_local double windowTotal = 0.0;
+    if (windowLength != n) {
+        window.resize(n);
+        windowTotal = 0.0;
+        for (std::size_t j = 0; j < n; ++j) {
+            window[j] = 0.5 * (1.0 - std::cos(kTwoPi * double(j) / double(n)));
+            windowTotal += window[j];
+        }
+        windowLength = n;
     }
+    std::vector<double> y(n);
+    const double windowSum = windowTotal;
+    for (std::size_t j = 0; j < n; ++j) y[j] = (samples[j] - mean) * window[j];
     std::size_t length = 1;
     while (length < n) length <<= 1;
     std::vector<std::complex<double>> x(length);

@@ -28,7 +28,8 @@ void PlotModel::SetView(const PlotView& view) {
     }
     // Turned on under Hold, the readout must show the frame already on screen.
     if (measure) {
-        m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header, m_origin);
+        m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header, m_origin,
+                                      {m_view.showSpectrum[0], m_view.showSpectrum[1]});
         m_measured = true;
     }
 }
@@ -41,10 +42,12 @@ void PlotModel::UpdateSpectrum(int channel) {
         spectrum.clear();
         return;
     }
+    // The measurements find a peak only for the spectra shown when they ran.
     m_peak[channel] =
-        m_measured ? m_measurements.channel[channel].peak
-                   : FrameSpectrumPeak(samples.data(), samples.size(), m_rate.SecondsPerSample(),
-                                       VoltsPerCount(m_header, channel));
+        m_measured && m_measurements.channel[channel].peak
+            ? m_measurements.channel[channel].peak
+            : FrameSpectrumPeak(samples.data(), samples.size(), m_rate.SecondsPerSample(),
+                                VoltsPerCount(m_header, channel));
     spectrum.resize(samples.size());
     for (std::size_t j = 0; j < samples.size(); ++j) {
         spectrum[j] = ComplexF(static_cast<float>(samples[j]), 0.0f);
@@ -67,7 +70,8 @@ void PlotModel::SetFrame(const std::vector<std::int16_t>& channel1,
     // measurements, and the spectra take them from there.
     m_measured = false;
     if (m_view.options.measurements) {
-        m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header, m_origin);
+        m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header, m_origin,
+                                      {m_view.showSpectrum[0], m_view.showSpectrum[1]});
         m_measured = true;
     }
     for (int c = 0; c < 2; ++c) UpdateSpectrum(c);

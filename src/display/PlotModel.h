@@ -78,8 +78,8 @@ struct OverlayState {
     std::string levelLine;
     // The Autoset and Single buttons in the plot's bottom corner.
     bool plotButtons = false;
-    std::string recording;    // the record indicator's text; none when empty
-    bool remote = false;      // a script drives the window: "Remote" in the corner
+    std::string recording;  // the record indicator's text; none when empty
+    bool remote = false;    // a script drives the window: "Remote" in the corner
 };
 inline constexpr char kRemoteCornerText[] = "Remote";
 
@@ -150,6 +150,8 @@ public:
     double DrawnVoltsPerCount(int channel) const;
     const std::vector<ComplexF>& Spectrum(int channel) const { return m_spectrum[channel]; }
     const FrameMeasurements& Measurements() const { return m_measurements; }
+    // The readout's spectrum peak of a channel whose spectrum is shown.
+    const std::optional<SpectrumPeak>& ShownPeak(int channel) const { return m_peak[channel]; }
 
     // The math trace M and the references R1, R2 (all off by default: then
     // the picture is exactly the one without them). M follows the frame on

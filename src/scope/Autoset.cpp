@@ -95,7 +95,8 @@ AutosetStep Autoset::Begin() {
 
 AutosetStep Autoset::Feed(const DecodedFrame& frame) {
     ++m_frames;
-    const FrameMeasurements fm = MeasureFrame(frame.channel1, frame.channel2, frame.header);
+    const FrameMeasurements fm =
+        MeasureFrame(frame.channel1, frame.channel2, frame.header, {}, {false, false});
     PanelState next = m_asked;
     std::array<bool, 2> signal{false, false};
     bool lookAgain = false;  // some channel's size is not known yet

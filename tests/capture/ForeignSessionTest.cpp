@@ -112,6 +112,7 @@ TEST(ForeignSession, EachRateIsReadAndUsedExactly) {
         PlotModel readout;
         PlotView measuring;
         measuring.options.measurements = true;
+        measuring.showSpectrum[0] = true;  // the readout's peak is found for a spectrum shown
         readout.SetView(measuring);
         readout.SetFrame(saved.frame.channel1, saved.frame.channel2, saved.frame.header,
                          OriginOf(saved));

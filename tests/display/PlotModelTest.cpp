@@ -76,6 +76,32 @@ TEST(PlotModel, MeasurementsFollowTheFrameOnlyWhileShown) {
     EXPECT_NEAR(*model.Measurements().channel[0].frequencyHz, 16 / (1024 * 4e-6), 5.0);
 }
 
+// The readout's peak costs a transform of the whole frame, so it is found
+// only for a spectrum on screen, and at once when one is ticked under Hold.
+TEST(PlotModel, TheReadoutsPeakIsFoundOnlyForASpectrumShown) {
+    FrameHeader header = MakeFrameHeader(1024, 4);
+    header.SetUvPerCnt1(1953);
+    header.SetUvPerCnt2(1953);
+    PlotModel model;
+    PlotView view;
+    view.options.measurements = true;
+    model.SetView(view);
+    model.SetFrame(Sine(16), Sine(16), header);
+    EXPECT_FALSE(model.Measurements().channel[0].peak);
+    EXPECT_FALSE(model.ShownPeak(0));
+
+    view.showSpectrum = {true, false};
+    model.SetView(view);
+    ASSERT_TRUE(model.ShownPeak(0));
+    EXPECT_NEAR(model.ShownPeak(0)->frequencyHz, 16 / (1024 * 4e-6), 1.0);
+    EXPECT_FALSE(model.ShownPeak(1));
+
+    model.SetFrame(Sine(32), Sine(32), header);  // the next frame measures it too
+    ASSERT_TRUE(model.Measurements().channel[0].peak);
+    EXPECT_NEAR(model.Measurements().channel[0].peak->frequencyHz, 32 / (1024 * 4e-6), 1.0);
+    EXPECT_FALSE(model.Measurements().channel[1].peak);
+}
+
 class CharMeasure : public TextMeasure {
 public:
     TextSize Measure(const std::string& text, PlotFont font) const override {
