@@ -151,6 +151,13 @@ std::string OutputName(const std::string& out) {
     return out == "-" ? std::string("standard output") : out;
 }
 
+// "cannot write NAME", with the reason when the name is no regular file.
+std::string CannotWrite(const std::string& out) {
+    const std::string why = out == "-" ? std::string() : NotARegularFile(out);
+    return "cannot write " + OutputName(out) +
+           (why.empty() ? "" : ": " + why + " Nothing was written.");
+}
+
 struct CaptureOptions {
     std::string port;
     long frames = 1;
@@ -208,7 +215,7 @@ int Capture(const CaptureOptions& o) {
     }
     // An output that cannot be written is found out before the board is touched.
     CsvOutput output(o.out);
-    if (!output.Write({})) return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
+    if (!output.Write({})) return Fail(kOutputFailed, CannotWrite(o.out));
 
     UseTheAppsPortsFolder();
     SerialPort port;
@@ -261,7 +268,11 @@ int Capture(const CaptureOptions& o) {
         }
         std::string text;
         if (format != CaptureFormat::Csv) {
-            text = EncodeCapture(format, about, {frame, o.probe1, o.probe2}).value_or("");
+            SavedFrame saved;
+            saved.frame = frame;
+            saved.probeFactor1 = o.probe1;
+            saved.probeFactor2 = o.probe2;
+            text = EncodeCapture(format, about, saved).value_or("");
             if (text.empty()) return Fail(kOutputFailed, "the zip library failed");
         } else {
             if (captured == 0) text = SampleCsvPreamble(about, frame.header, framed);
@@ -269,7 +280,7 @@ int Capture(const CaptureOptions& o) {
         }
         if (!output.Write(text)) {
             if (output.ReaderGone()) return kOk;
-            return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
+            return Fail(kOutputFailed, CannotWrite(o.out));
         }
         ++captured;
     }
@@ -277,7 +288,7 @@ int Capture(const CaptureOptions& o) {
 
     if (captured > 0 && !output.Finish()) {
         if (output.ReaderGone()) return kOk;
-        return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
+        return Fail(kOutputFailed, CannotWrite(o.out));
     }
     if (status != kOk) {
         Fail(status, problem + "; " + std::to_string(captured) + " of " + std::to_string(o.frames) +
@@ -288,7 +299,7 @@ int Capture(const CaptureOptions& o) {
 
 int Measure(const Cli::MeasureOptions& o) {
     CsvOutput output(o.out);
-    if (!output.Write({})) return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
+    if (!output.Write({})) return Fail(kOutputFailed, CannotWrite(o.out));
     UseTheAppsPortsFolder();
     SerialPort port;
     if (const int status = OpenBoardPort(port, o.port)) return status;
@@ -301,7 +312,7 @@ int Measure(const Cli::MeasureOptions& o) {
     port.Close();
     // Whatever ended the run, the rows so far make a complete file.
     if (end == Cli::MeasureEnd::OutputFailed || !output.Finish()) {
-        return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
+        return Fail(kOutputFailed, CannotWrite(o.out));
     }
     const std::string written = "; " + std::to_string(rows) + " rows written";
     switch (end) {

@@ -107,6 +107,16 @@ enum CaptureMenuId {
     ID_RecordTimer,
 };
 
+// Stepping through an opened recording (File menu and the plot's menu).
+enum PlaybackId {
+    ID_FrameNext = 6360,
+    ID_FramePrevious,
+    ID_FrameFirst,
+    ID_FrameLast,
+    ID_FramePlay,  // play from the frame shown to the last, or pause
+    ID_PlaybackTimer,
+};
+
 // The user's guide (Help menu) and the keys of the scope's common actions,
 // which have no menu item of their own (6190-6199).
 enum HelpKeyId {

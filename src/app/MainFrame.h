@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/LogLines.h"
 #include "app/WindowFit.h"
 #include "capture/Recorder.h"
+#include "capture/RecordingIndex.h"
 #include "display/PlotExtras.h"
 #include "protocol/AcquisitionCycle.h"
 #include "protocol/BoardSetup.h"
@@ -278,7 +280,25 @@ private:
     void ForgetOpenedCapture();  // Hold cleared: the board's frames again
     Recorder m_recorder;
     std::unique_ptr<wxTimer> m_recordTimer;  // once a second while recording
-    wxString m_openedCapture;                // the file whose frame is on screen, or empty
+    wxString m_openedCapture;  // the file whose frame is on screen, or empty
+    // What that file says of its channels, saved with its frame again.
+    std::array<std::string, 2> m_openedNames;
+    std::optional<std::array<int, 2>> m_openedProbes;  // none: the file names no probe
+    // An opened recording, stepped a frame at a time through its index,
+    // which is built in the background.
+    void OnIndexReady();
+    void OnFrameStep(wxCommandEvent& event);
+    bool ShowRecordingFrame(std::size_t frame);
+    void ShowFrameIndicator();
+    std::unique_ptr<BackgroundIndex> m_indexing;
+    std::optional<RecordingIndex> m_recordingIndex;
+    std::filesystem::path m_recordingPath;
+    std::size_t m_frameShown = 0;
+    wxStaticText* m_frameIndicator = nullptr;
+    // Playing: a frame each time the timer runs, as fast as the plot draws.
+    void OnPlaybackTimer(wxTimerEvent& event);
+    void StopPlayback();
+    std::unique_ptr<wxTimer> m_playbackTimer;
     // app/MainFramePlotMenu.cpp: the caption Save Picture can put under the plot
     wxBitmap CaptionedPicture();
     std::vector<std::string> CaptionMeasurementLines() const;

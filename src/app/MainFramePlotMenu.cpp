@@ -26,6 +26,7 @@
 #include "display/PlotExport.h"
 #include "display/WaveformPanel.h"
 #include "serial/SerialPort.h"
+#include "settings/AtomicFile.h"
 #include "settings/BackgroundWriter.h"
 #include "settings/FsPath.h"
 
@@ -226,9 +227,12 @@ void MainFrame::ExportSamples(const wxString& path) {
 }
 
 bool MainFrame::ReportExportFailure(const wxString& title, const wxString& path) {
-    Log("Error: Could not write " + path + "\n");
-    wxMessageBox("Could not write " + path + ".\nNothing was written.", title, wxOK | wxICON_ERROR,
-                 this);
+    // A name that is no regular file is refused before anything is made.
+    const wxString why = wxString::FromUTF8(NotARegularFile(ToFsPath(path)));
+    Log("Error: Could not write " + path + (why.empty() ? wxString() : ": " + why) + "\n");
+    wxMessageBox("Could not write " + path + ".\n" + (why.empty() ? wxString() : why + "\n") +
+                     "Nothing was written.",
+                 title, wxOK | wxICON_ERROR, this);
     return false;
 }
 

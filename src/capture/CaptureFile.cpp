@@ -48,7 +48,8 @@ std::optional<std::string> EncodeCapture(CaptureFormat format, const SampleCsvSo
             SampleCsvSource source = about;
             source.probeFactor1 = capture.probeFactor1;
             source.probeFactor2 = capture.probeFactor2;
-            return FormatSampleCsv(source, capture.frame, math);
+            source.probesKnown = capture.probesKnown;
+            return FormatSampleCsv(source, capture.frame, math, capture.rate);
         }
     }
     return std::nullopt;
@@ -63,7 +64,9 @@ bool WriteCapture(const std::filesystem::path& path, CaptureFormat format,
         return false;
     }
     if (!WriteFileAtomically(path, *bytes)) {
-        error = "Could not write " + path.u8string() + ". Nothing was written.";
+        const std::string why = NotARegularFile(path);
+        error = "Could not write " + path.u8string() + ". " + (why.empty() ? "" : why + " ") +
+                "Nothing was written.";
         return false;
     }
     return true;

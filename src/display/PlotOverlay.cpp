@@ -137,12 +137,12 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
             // On M, the rows read M's unit at its own scale.
             const MathSettings& math = m_extras.View().math;
             texts = CursorLinesIn(
-                cursors, m_header.Points(), m_header.SampleInterval(), view.syncPosition,
+                cursors, m_header.Points(), m_rate.SecondsPerSample(), view.syncPosition,
                 m_extras.Math().ScalePerDivision() / kCountsPerDivision, "M",
                 [&math](std::optional<double> v) { return FormatMathValue(v, math); });
         } else {
-            texts = CursorLines(cursors, channel, m_header.Points(), m_header.SampleInterval(),
-                                view.syncPosition, VoltsPerCount(m_header, channel));
+            texts = CursorLines(cursors, channel, m_header.Points(), m_rate.SecondsPerSample(),
+                                view.syncPosition, DrawnVoltsPerCount(channel));
         }
         for (std::string& text : texts) lines.push_back({std::move(text), CursorColour});
         AddReadout(out, measure, w, h, Corner::BottomLeft, large, std::move(lines));
@@ -164,17 +164,13 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
         // Each spectrum on screen names its strongest component.
         std::vector<ReadoutLine>& peaks = bottomRight;
         for (int c = 0; c < 2 && !view.xyMode; ++c) {
-            const std::vector<ComplexF>& s = m_spectrum[c];
-            if (!view.showSpectrum[c] || s.empty()) continue;
-            peaks.push_back(
-                {SpectrumPeakLine(c, FindSpectrumPeak(s.data(), s.size(), SampleSeconds(m_header),
-                                                      VoltsPerCount(m_header, c))),
-                 colours[c]});
+            if (!view.showSpectrum[c] || m_spectrum[c].empty()) continue;
+            peaks.push_back({SpectrumPeakLine(c, m_peak[c]), colours[c]});
         }
         if (!m_extras.MathSpectrum().empty() && !view.xyMode) {
             const std::optional<SpectrumPeak> peak = FindSpectrumPeak(
                 m_extras.MathSpectrum().data(), m_extras.MathSpectrum().size(),
-                SampleSeconds(m_header), m_extras.Math().ScalePerDivision() / kCountsPerDivision);
+                m_rate.SecondsPerSample(), m_extras.Math().ScalePerDivision() / kCountsPerDivision);
             std::string line = SpectrumPeakLine(0, peak);
             // "CH1 peak ..." names M here, in dB of M's own unit.
             line.replace(0, 3, "M");

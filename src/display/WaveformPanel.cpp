@@ -110,8 +110,8 @@ void WaveformPanel::SetReference(int slot, const ReferenceTrace& r) {
 
 void WaveformPanel::SetFrameData(const std::vector<std::int16_t>& channel1,
                                  const std::vector<std::int16_t>& channel2,
-                                 const FrameHeader& header) {
-    m_model.SetFrame(channel1, channel2, header);
+                                 const FrameHeader& header, const FrameOrigin& origin) {
+    m_model.SetFrame(channel1, channel2, header, origin);
     m_overlay.staleFrame = false;
     Refresh();
 }

@@ -41,7 +41,8 @@ public:
     const PlotModel& Model() const { return m_model; }
 
     void SetFrameData(const std::vector<std::int16_t>& channel1,
-                      const std::vector<std::int16_t>& channel2, const FrameHeader& header);
+                      const std::vector<std::int16_t>& channel2, const FrameHeader& header,
+                      const FrameOrigin& origin = {});
     // Forgets the frame on screen (its samples would be misread under new
     // scales or sweep); the plot shows the grid alone until the next frame.
     void ClearFrame();

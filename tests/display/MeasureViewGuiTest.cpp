@@ -167,7 +167,7 @@ TEST_F(MeasureView, VoltageCursorsReadTheChannelTheMenuNames) {
     };
     auto expected = [&](int channel) {
         return CursorLines(app.Panel().Cursors(), channel, model.Header().Points(),
-                           model.Header().SampleInterval(), model.View().syncPosition,
+                           model.Rate().SecondsPerSample(), model.View().syncPosition,
                            VoltsPerCount(model.Header(), channel));
     };
     EXPECT_EQ(readout(), expected(0));

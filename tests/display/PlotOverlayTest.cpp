@@ -131,7 +131,7 @@ TEST(PlotOverlay, ReadoutsStayInsideThePlotClearOfEachOtherAndOfTheLabels) {
         ASSERT_GE(labels.size(), 18u) << at;  // nine scale labels a side, the time labels
 
         const std::vector<std::string> cursorLines =
-            CursorLines(OverlayState().cursors, 0, 1024, 4, view.syncPosition,
+            CursorLines(OverlayState().cursors, 0, 1024, 4e-6, view.syncPosition,
                         VoltsPerCount(model.Header(), 0));
         struct Wanted {
             Rgb colour;
@@ -260,8 +260,8 @@ TEST(PlotOverlay, EachCursorLineIsTheOneTheMouseFindsThere) {
     }
     const Readout r = FindReadout(scene, CursorColour);
     ASSERT_NE(r.box, nullptr);
-    const std::vector<std::string> lines =
-        CursorLines(state.cursors, 0, 1024, 4, view.syncPosition, VoltsPerCount(model.Header(), 0));
+    const std::vector<std::string> lines = CursorLines(
+        state.cursors, 0, 1024, 4e-6, view.syncPosition, VoltsPerCount(model.Header(), 0));
     ASSERT_EQ(r.lines.size(), lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(r.lines[i]->text, lines[i]);
 
