@@ -27,7 +27,9 @@ bool StartToolkitWithoutOpenGL(const std::function<bool()>& start);
 // draws.
 void ShowThemeBackgroundOnly(wxWindow* window);
 
-// Makes `combo` at least as wide as its longest choice needs.
+// Makes `combo` at least as wide as its longest choice needs; a read-only one
+// becomes a single Tab stop that shows its focus and no caret, as a drop-down
+// list does.
 void FitSelectorToChoices(wxComboBox* combo);
 
 // Asks a scrolled window for scroll bars that take room of their own rather

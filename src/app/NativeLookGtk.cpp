@@ -22,6 +22,13 @@ namespace {
 constexpr const char* kCompactCss =
     "combobox button.combo { padding-left: 2px; padding-right: 2px; min-width: 0; }\n"
     "combobox entry.combo { padding-left: 4px; padding-right: 0px; min-width: 0; }\n"
+    // A selector's text is a choice, not a field: no caret, no selection
+    // highlight, the button's colours; the focus is a ring round the whole
+    // selector in the theme's selection colour.
+    "combobox entry.varnel-choice { caret-color: transparent; background-image: none;"
+    " background-color: @theme_bg_color; }\n"
+    "combobox entry.varnel-choice selection { background-color: transparent; color: inherit; }\n"
+    "combobox entry.varnel-choice:focus { box-shadow: inset 0 0 0 2px @theme_selected_bg_color; }\n"
     "frame checkbutton check { margin-left: 0; margin-right: 3px; }\n"
     "frame button.text-button { padding-left: 4px; padding-right: 4px; }\n";
 
@@ -62,7 +69,40 @@ bool StartToolkitWithoutOpenGL(const std::function<bool()>& start) {
     return started;
 }
 
+namespace {
+
+// The arrow button of a GTK combo box is a Tab stop of its own beside the
+// entry; only the entry, which wx follows for the focus, stays one.
+void LeaveArrowOutOfTabOrder(GtkWidget* widget, gpointer) {
+    if (GTK_IS_BUTTON(widget)) gtk_widget_set_can_focus(widget, FALSE);
+    if (GTK_IS_CONTAINER(widget))
+        gtk_container_forall(GTK_CONTAINER(widget), LeaveArrowOutOfTabOrder, nullptr);
+}
+
+// A click on the text opens the list, as on a drop-down list, instead of
+// placing a caret.
+gboolean PopupOnClick(GtkWidget*, GdkEventButton* event, gpointer comboBox) {
+    if (event->type != GDK_BUTTON_PRESS || event->button != 1) return FALSE;
+    gtk_combo_box_popup(GTK_COMBO_BOX(comboBox));
+    return TRUE;
+}
+
+void MakeChoiceOnly(wxComboBox* combo) {
+    GtkWidget* widget = combo->GetHandle();
+    if (!widget || !GTK_IS_COMBO_BOX(widget)) return;
+    gtk_container_forall(GTK_CONTAINER(widget), LeaveArrowOutOfTabOrder, nullptr);
+    GtkWidget* entry = gtk_bin_get_child(GTK_BIN(widget));
+    if (!entry || !GTK_IS_ENTRY(entry)) return;
+    gtk_editable_set_editable(GTK_EDITABLE(entry), FALSE);
+    gtk_widget_set_can_focus(entry, TRUE);
+    gtk_style_context_add_class(gtk_widget_get_style_context(entry), "varnel-choice");
+    g_signal_connect(entry, "button-press-event", G_CALLBACK(PopupOnClick), widget);
+}
+
+}  // namespace
+
 void FitSelectorToChoices(wxComboBox* combo) {
+    if (combo->HasFlag(wxCB_READONLY)) MakeChoiceOnly(combo);
     // At the widths that suit the native Windows control, GTK would show "4."
     // for "4.8V" and nothing at all for "10x".
     const wxSize natural = combo->GetBestSize();

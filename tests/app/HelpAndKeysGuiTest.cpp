@@ -163,6 +163,35 @@ TEST_F(HelpAndKeys, TabLeavesThePlotWithTheCursorsOn) {
     }
 }
 
+// Each selector is one stop on the way Tab walks the strip: Tab leaves it for
+// another control and Shift+Tab from there comes straight back. Keys typed
+// into it never change its text.
+TEST_F(HelpAndKeys, EachSelectorIsOneTabStopWhoseTextCannotBeEdited) {
+    MainFrameTestPeer& app = MakeFrame();
+    wxComboBox* selectors[] = {app.Scale1(),          app.Probe1(),       app.Scale2(),
+                               app.Probe2(),          app.Sweep(),        app.SyncSourceCombo(),
+                               app.SyncPolarityCombo(), app.SigGenWave(0), app.SigGenWave(1)};
+    wxUIActionSimulator keys;
+    for (wxComboBox* combo : selectors) {
+        SCOPED_TRACE(combo->GetValue().utf8_string());
+        ASSERT_NO_FATAL_FAILURE(ShowAndFocus(combo));
+        const wxString value = combo->GetValue();
+        keys.Char('x');
+        keys.Char(WXK_BACK);
+        keys.Char(WXK_TAB);
+        // The keys arrive in order: once Tab has moved the focus, the
+        // letter and the backspace have been handled.
+        ASSERT_TRUE(YieldUntil([&] {
+            wxWindow* f = wxWindow::FindFocus();
+            return f != nullptr && f != combo;
+        })) << "Tab did not leave the selector for another control";
+        EXPECT_EQ(combo->GetValue(), value);
+        keys.Char(WXK_TAB, wxMOD_SHIFT);
+        EXPECT_TRUE(YieldUntil([&] { return wxWindow::FindFocus() == combo; }))
+            << "Shift+Tab went elsewhere than back to the selector";
+    }
+}
+
 TEST_F(HelpAndKeys, KeysWorkTheirControlsAsAClickWould) {
     MainFrameTestPeer& app = MakeFrame();
     const struct {
