@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "text/Translate.h"
+
 namespace Varnel {
 
 namespace {
@@ -272,21 +274,24 @@ std::string FormatMeasurement(std::optional<double> value, const char* unit) {
 std::vector<std::string> MeasurementLines(const ChannelMeasurements& m, int channel) {
     std::vector<std::string> lines;
     if (!m.haveSamples) return lines;
-    lines.push_back("CH" + std::to_string(channel + 1) + (m.clipped ? " clipped" : ""));
-    lines.push_back("Vpp " + FormatMeasurement(m.PeakToPeakVolts(), "V") + "  Max " +
-                    FormatMeasurement(m.MaxVolts(), "V") + "  Min " +
-                    FormatMeasurement(m.MinVolts(), "V"));
-    lines.push_back("RMS " + FormatMeasurement(m.RmsVolts(), "V") + "  Mean " +
-                    FormatMeasurement(m.MeanVolts(), "V"));
-    lines.push_back("Freq " + FormatMeasurement(m.frequencyHz, "Hz") + "  Period " +
-                    FormatMeasurement(m.periodSeconds, "s"));
+    // The names go through the window's language; the figures keep their
+    // decimal point, as saved pictures carry them.
+    lines.push_back("CH" + std::to_string(channel + 1) + (m.clipped ? " " + Tr("clipped") : ""));
+    lines.push_back(Tr("Vpp") + " " + FormatMeasurement(m.PeakToPeakVolts(), "V") + "  " +
+                    Tr("Max") + " " + FormatMeasurement(m.MaxVolts(), "V") + "  " + Tr("Min") +
+                    " " + FormatMeasurement(m.MinVolts(), "V"));
+    lines.push_back(Tr("RMS") + " " + FormatMeasurement(m.RmsVolts(), "V") + "  " + Tr("Mean") +
+                    " " + FormatMeasurement(m.MeanVolts(), "V"));
+    lines.push_back(Tr("Freq") + " " + FormatMeasurement(m.frequencyHz, "Hz") + "  " +
+                    Tr("Period") + " " + FormatMeasurement(m.periodSeconds, "s"));
     std::string duty = kNotMeasured;
     if (m.dutyPercent) {
         char text[16];
         std::snprintf(text, sizeof text, "%.1f%%", *m.dutyPercent);
         duty = PointDecimal(text);
     }
-    lines.push_back("Duty " + duty + "  Rise " + FormatMeasurement(m.riseSeconds, "s") + "  Fall " +
+    lines.push_back(Tr("Duty") + " " + duty + "  " + Tr("Rise") + " " +
+                    FormatMeasurement(m.riseSeconds, "s") + "  " + Tr("Fall") + " " +
                     FormatMeasurement(m.fallSeconds, "s"));
     return lines;
 }

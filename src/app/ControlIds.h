@@ -91,4 +91,11 @@ enum HelpKeyId {
     ID_KeyFft2,
 };
 
+// The window's language and the plot's colours (6380-6399).
+enum LanguageColourId {
+    ID_Language = 6380,
+    ID_ViewSafeColours,
+    ID_ViewLightPlot,
+};
+
 }  // namespace Varnel

@@ -10,9 +10,9 @@
 #include <wx/timer.h>
 
 #include "app/LogLines.h"
+#include "capture/Recorder.h"
 #include "protocol/AcquisitionCycle.h"
 #include "protocol/BoardSetup.h"
-#include "capture/Recorder.h"
 #include "serial/LineErrors.h"
 #include "serial/PortNames.h"
 #include "serial/Reconnect.h"
@@ -174,7 +174,7 @@ private:
     BackgroundWriter& FileWriter();
     void WriteInBackground(const wxString& title, const wxString& path, const wxString& savedLine,
                            BackgroundWriter::Produce produce);
-    void FinishFileWrites();  // waits for them, and tells their outcomes
+    void FinishFileWrites();                         // waits for them, and tells their outcomes
     std::unique_ptr<BackgroundWriter> m_fileWriter;  // made on first use
 
     // app/MainFrameViewMenu.cpp: the View menu, the same items in the plot's context
@@ -184,6 +184,7 @@ private:
     template <class Menu>
     void CheckViewItems(Menu& menu) const;
     void OnViewItem(wxCommandEvent& event);
+    void OnLanguage(wxCommandEvent& event);  // the Language dialog (View menu)
     void ApplyViewOptions();
     wxString ViewOptionsPath() const;
     void LoadViewOptions();

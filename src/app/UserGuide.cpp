@@ -30,12 +30,12 @@ void MainFrame::OnUserGuide(wxCommandEvent&) {
     const std::optional<std::filesystem::path> guide =
         FindGuide(std::filesystem::u8path(program.GetPath().utf8_string()));
     if (!guide) {
-        Log("User guide not found beside the program\n");
+        Log(_("User guide not found beside the program") + "\n");
         return;
     }
     const wxString path = wxString::FromUTF8(guide->u8string());
     if (!Viewer()(wxFileName::FileNameToURL(wxFileName(path))))
-        Log("Could not open the user guide: " + path + "\n");
+        Log(wxString::Format(_("Could not open the user guide: %s"), path) + "\n");
 }
 
 }  // namespace Varnel

@@ -25,7 +25,9 @@ namespace Varnel {
 
 namespace {
 
-constexpr const char* kCaptureTitle = "Save Capture";
+wxString CaptureTitle() {
+    return _("Save Capture");
+}
 
 // The extension the chosen filter stands for, when the typed name has none
 // of ours: "name" saved with the WAV filter becomes "name.wav".
@@ -39,13 +41,14 @@ wxString WithExtension(const wxString& path, int filterIndex) {
 
 void MainFrame::AppendCaptureItems(wxMenu& menu, bool withAccelerators) const {
     const bool recording = m_recorder.IsRecording();
-    menu.Append(ID_SaveCapture, "Save Capture...",
-                "Save the frame on screen as a sigrok session, WAV or CSV file");
-    menu.Append(ID_OpenCapture, withAccelerators ? "Open Capture...\tCtrl+O" : "Open Capture...",
-                "Show a saved frame (the board's frames wait under Hold)");
-    const wxString record = recording ? "Stop Recording" : "Record...";
+    menu.Append(ID_SaveCapture, _("Save Capture..."),
+                _("Save the frame on screen as a sigrok session, WAV or CSV file"));
+    const wxString open = _("Open Capture...");
+    menu.Append(ID_OpenCapture, withAccelerators ? open + "\tCtrl+O" : open,
+                _("Show a saved frame (the board's frames wait under Hold)"));
+    const wxString record = recording ? _("Stop Recording") : _("Record...");
     menu.Append(ID_Record, withAccelerators ? record + "\tCtrl+R" : record,
-                "Write every frame that arrives to a file until stopped");
+                _("Write every frame that arrives to a file until stopped"));
     menu.Enable(ID_SaveCapture, HasFrameOnScreen());
 }
 
@@ -65,9 +68,10 @@ void MainFrame::BindCaptureCommands() {
 void MainFrame::OnSaveCapture(wxCommandEvent&) {
     if (!HasFrameOnScreen()) return;
     const std::string name = TimestampedFileName("varnel", std::time(nullptr), ".sr");
-    wxFileDialog dialog(this, kCaptureTitle, wxEmptyString, wxString::FromUTF8(name),
-                        "sigrok session (*.sr)|*.sr|WAV audio, 32-bit float (*.wav)|*.wav|"
-                        "CSV files (*.csv)|*.csv",
+    wxFileDialog dialog(this, CaptureTitle(), wxEmptyString, wxString::FromUTF8(name),
+                        _("sigrok session (*.sr)") + "|*.sr|" +
+                            _("WAV audio, 32-bit float (*.wav)") + "|*.wav|" +
+                            _("CSV files (*.csv)") + "|*.csv",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK) return;
     SaveCapture(WithExtension(dialog.GetPath(), dialog.GetFilterIndex()));
@@ -77,7 +81,7 @@ void MainFrame::SaveCapture(const wxString& path) {
     if (!HasFrameOnScreen()) return;
     const std::optional<CaptureFormat> format = CaptureFormatFor(ToFsPath(path));
     if (!format) {
-        ReportExportFailure(kCaptureTitle, path);
+        ReportExportFailure(CaptureTitle(), path);
         return;
     }
     SavedFrame capture;
@@ -91,16 +95,16 @@ void MainFrame::SaveCapture(const wxString& path) {
     about.program = std::string(Branding::kProduct) + " " + Branding::kVersion;
     about.localTime = LocalTimestamp(std::time(nullptr));
     about.port = m_serialPort->IsOpen() ? m_serialPort->Name() : savedPortName;
-    WriteInBackground(kCaptureTitle, path,
-                      "Saved capture: ", [format = *format, about, capture = std::move(capture)] {
+    WriteInBackground(CaptureTitle(), path, _("Saved capture: "),
+                      [format = *format, about, capture = std::move(capture)] {
                           return EncodeCapture(format, about, capture);
                       });
 }
 
 void MainFrame::OnOpenCapture(wxCommandEvent&) {
-    wxFileDialog dialog(this, "Open Capture", wxEmptyString, wxEmptyString,
-                        "Captures (*.sr;*.csv)|*.sr;*.csv|sigrok session (*.sr)|*.sr|"
-                        "CSV files (*.csv)|*.csv",
+    wxFileDialog dialog(this, _("Open Capture"), wxEmptyString, wxEmptyString,
+                        _("Captures (*.sr;*.csv)") + "|*.sr;*.csv|" + _("sigrok session (*.sr)") +
+                            "|*.sr|" + _("CSV files (*.csv)") + "|*.csv",
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() == wxID_OK) OpenCapture(dialog.GetPath());
 }
@@ -109,9 +113,10 @@ bool MainFrame::OpenCapture(const wxString& path) {
     const CaptureRead read = ReadCapture(ToFsPath(path));
     const wxString name = wxFileName(path).GetFullName();
     if (!read.capture) {
-        Log("Error: Could not open " + name + "\n");
-        wxMessageBox(name + " cannot be opened as a capture.\n" + wxString::FromUTF8(read.error),
-                     "Open Capture", wxOK | wxICON_ERROR, this);
+        Log(wxString::Format(_("Error: Could not open %s"), name) + "\n");
+        wxMessageBox(wxString::Format(_("%s cannot be opened as a capture."), name) + "\n" +
+                         wxString::FromUTF8(read.error),
+                     _("Open Capture"), wxOK | wxICON_ERROR, this);
         return false;
     }
     // Hold first: a frame arriving from the board must not replace this one.
@@ -122,7 +127,7 @@ bool MainFrame::OpenCapture(const wxString& path) {
     m_waveformPanel->SetFrameData(f.channel1, f.channel2, f.header);
     m_openedCapture = name;
     SetTitle(wxString(Branding::kProduct) + " - " + name);
-    Log("Opened capture: " + name + "\n");
+    Log(wxString::Format(_("Opened capture: %s"), name) + "\n");
     return true;
 }
 
@@ -138,8 +143,8 @@ void MainFrame::OnRecord(wxCommandEvent&) {
         return;
     }
     const std::string name = TimestampedFileName("varnel-recording", std::time(nullptr), ".csv");
-    wxFileDialog dialog(this, "Record", wxEmptyString, wxString::FromUTF8(name),
-                        "CSV files (*.csv)|*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog dialog(this, _("Record"), wxEmptyString, wxString::FromUTF8(name),
+                        _("CSV files (*.csv)") + "|*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK) return;
     wxString path = dialog.GetPath();
     if (CaptureFormatFor(ToFsPath(path)) != CaptureFormat::Csv) path += ".csv";
@@ -152,12 +157,13 @@ bool MainFrame::StartRecording(const wxString& path) {
     about.localTime = LocalTimestamp(std::time(nullptr));
     about.port = m_serialPort->IsOpen() ? m_serialPort->Name() : savedPortName;
     if (!m_recorder.Start(ToFsPath(path), about, Recorder::Clock::now())) {
-        Log("Error: Could not write " + path + "\n");
-        wxMessageBox(wxString::FromUTF8(m_recorder.Error()), "Record", wxOK | wxICON_ERROR, this);
+        Log(wxString::Format(_("Error: Could not write %s"), path) + "\n");
+        wxMessageBox(wxString::FromUTF8(m_recorder.Error()), _("Record"), wxOK | wxICON_ERROR,
+                     this);
         return false;
     }
-    if (wxMenuBar* bar = GetMenuBar()) bar->SetLabel(ID_Record, "Stop Recording\tCtrl+R");
-    Log("Recording to " + wxFileName(path).GetFullName() + "\n");
+    if (wxMenuBar* bar = GetMenuBar()) bar->SetLabel(ID_Record, _("Stop Recording") + "\tCtrl+R");
+    Log(wxString::Format(_("Recording to %s"), wxFileName(path).GetFullName()) + "\n");
     m_recordTimer->Start(1000, wxTIMER_CONTINUOUS);
     ShowRecordingIndicator();
     return true;
@@ -167,20 +173,27 @@ void MainFrame::StopRecording() {
     const bool failed = !m_recorder.IsRecording() && !m_recorder.Error().empty();
     m_recorder.Stop();
     m_recordTimer->Stop();
-    if (wxMenuBar* bar = GetMenuBar()) bar->SetLabel(ID_Record, "Record...\tCtrl+R");
+    if (wxMenuBar* bar = GetMenuBar()) bar->SetLabel(ID_Record, _("Record...") + "\tCtrl+R");
     if (m_recordIndicator) m_recordIndicator->Hide();
-    const wxString summary =
-        wxString::Format("%llu frames in ", static_cast<unsigned long long>(m_recorder.Frames())) +
+    const unsigned long long frames = m_recorder.Frames();
+    const wxString file =
         wxFileName(wxString::FromUTF8(m_recorder.Path().u8string())).GetFullName();
     if (!failed) {
-        Log("Recording stopped: " + summary + "\n");
+        // English keeps "frames" for one frame too, as it always has.
+        Log(wxString::Format(wxPLURAL("Recording stopped: %llu frames in %s",
+                                      "Recording stopped: %llu frames in %s", frames),
+                             frames, file) +
+            "\n");
         return;
     }
     const wxString why = wxString::FromUTF8(m_recorder.Error());
-    Log("Error: Recording stopped: " + why + "\n");
-    wxMessageBox(
-        "The recording stopped: " + why + "\nThe " + summary + " written before can be opened.",
-        "Record", wxOK | wxICON_ERROR, this);
+    Log(wxString::Format(_("Error: Recording stopped: %s"), why) + "\n");
+    wxMessageBox(wxString::Format(_("The recording stopped: %s"), why) + "\n" +
+                     wxString::Format(
+                         wxPLURAL("The %llu frames in %s written before can be opened.",
+                                  "The %llu frames in %s written before can be opened.", frames),
+                         frames, file),
+                 _("Record"), wxOK | wxICON_ERROR, this);
 }
 
 void MainFrame::RecordFrame(const DecodedFrame& frame) {
@@ -209,7 +222,8 @@ void MainFrame::ShowRecordingIndicator() {
     }
     const std::string text = RecordingIndicator(m_recorder.Elapsed(Recorder::Clock::now()),
                                                 m_recorder.Frames(), m_recorder.Bytes());
-    m_recordIndicator->SetLabel(wxString::FromUTF8(text) + (m_panel.hold ? "  (held)" : ""));
+    m_recordIndicator->SetLabel(wxString::FromUTF8(text) +
+                                (m_panel.hold ? "  " + _("(held)") : wxString()));
     const wxSize best = m_recordIndicator->GetBestSize();
     const wxSize panel = m_waveformPanel->GetClientSize();
     // Top right, under the row of the top scale labels.

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "text/Translate.h"
+
 namespace Varnel {
 
 namespace {
@@ -109,10 +111,11 @@ std::string RecordingIndicator(std::chrono::seconds elapsed, std::uint64_t frame
         std::snprintf(size, sizeof size, "%llu MB",
                       static_cast<unsigned long long>((bytes + 500000) / 1000000));
     }
-    char text[96];
-    std::snprintf(text, sizeof text, "REC %02lld:%02lld:%02lld  %llu frames  %s", s / 3600,
-                  s / 60 % 60, s % 60, static_cast<unsigned long long>(frames), size);
-    return text;
+    char clock[32];
+    std::snprintf(clock, sizeof clock, "%02lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    // The words from the window's language, filled in without printf: a
+    // catalog's text is never a format the C library reads.
+    return Fill(Tr("REC %s  %s frames  %s"), {clock, std::to_string(frames), size});
 }
 
 }  // namespace Varnel

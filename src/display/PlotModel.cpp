@@ -84,14 +84,16 @@ void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, P
     const int h = height;
     const GridGeometry g = Grid(w, h);
     const ViewOptions& o = m_view.options;
-    auto line = [&out](PlotStroke::Kind kind, int x0, int y0, int x1, int y1) {
+    const PlotPalette& palette = Palette();
+    const Rgb gridColour = palette.grid;
+    auto line = [&out, gridColour](PlotStroke::Kind kind, int x0, int y0, int x1, int y1) {
         PlotStroke s;
         s.kind = kind;
         s.x0 = x0;
         s.y0 = y0;
         s.x1 = x1;
         s.y1 = y1;
-        s.colour = GridColour;
+        s.colour = gridColour;
         out.push_back(std::move(s));
     };
     auto text = [&out](std::string t, PlotPoint at, Rgb colour, PlotFont font) {
@@ -111,7 +113,7 @@ void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, P
         if (timeLabels && TimeLabelShown(x, w)) {
             std::string label = g.TimeLabel(i);
             const TextSize size = measure.Measure(label, PlotFont::Labels);
-            text(std::move(label), TimeLabelPos(x, size.width, size.height, w), GridColour,
+            text(std::move(label), TimeLabelPos(x, size.width, size.height, w), gridColour,
                  PlotFont::Labels);
         }
     }
@@ -122,7 +124,7 @@ void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, P
         const TextSize size = measure.Measure(label, PlotFont::Labels);
         m_spectrumMargin = size.height + 4;
         text(std::move(label),
-             FrequencyLabelPos(g.FrequencyLabelX(i), size.width, size.height, w, h), GridColour,
+             FrequencyLabelPos(g.FrequencyLabelX(i), size.width, size.height, w, h), gridColour,
              PlotFont::Labels);
     }
     // The decibel view's levels on the grid rows beside channel 2's labels; the top row
@@ -130,7 +132,7 @@ void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, P
     for (int i = 1; o.spectrumDb && frequencyLabels && !m_view.xyMode && i < 10; ++i) {
         std::string label = DbLabel(i);
         const TextSize size = measure.Measure(label, PlotFont::Labels);
-        text(std::move(label), {w - size.width - 56, g.RowY(i) + 2}, GridColour, PlotFont::Labels);
+        text(std::move(label), {w - size.width - 56, g.RowY(i) + 2}, gridColour, PlotFont::Labels);
     }
     line(PlotStroke::Kind::Line, 0, h / 2, w, h / 2);
 
@@ -142,12 +144,12 @@ void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, P
             const TextSize size = measure.Measure(label, PlotFont::ScaleLabels);
             text(std::move(label),
                  Channel1ScaleLabelPos(w, h, i, size.width, size.height, m_view.xyMode),
-                 Channel1Colour, PlotFont::ScaleLabels);
+                 palette.channel1, PlotFont::ScaleLabels);
         }
         if (show2) {
             std::string label = ScaleLabelText(m_view.scaleMv[1], i);
             const TextSize size = measure.Measure(label, PlotFont::ScaleLabels);
-            text(std::move(label), Channel2ScaleLabelPos(w, h, i, size.width), Channel2Colour,
+            text(std::move(label), Channel2ScaleLabelPos(w, h, i, size.width), palette.channel2,
                  PlotFont::ScaleLabels);
         }
     }

@@ -115,6 +115,10 @@ public:
     void ForEachLine(int width, int height, Draw&& draw, int scale = 1);
 
     GridGeometry Grid(int width, int height) const;
+    // The colours the View menu chose.
+    const PlotPalette& Palette() const {
+        return PaletteOf(m_view.options.safeColours, m_view.options.lightPlot);
+    }
     SpectrumStyle StyleOfSpectrum(int channel) const;
 
 private:
@@ -139,17 +143,18 @@ void PlotModel::ForEachLine(int width, int height, Draw&& draw, int scale) {
     if (m_view.xyMode) {
         XYPoints(m_samples[0].data(), m_samples[0].size(), m_samples[1].data(), m_samples[1].size(),
                  w, h, m_points);
-        draw(MarkerColour, m_points, true);
+        draw(Palette().marker, m_points, true);
         return;
     }
     // The markers belong to the grid: on the scaled positions of its pixels.
     const int markerX = SyncMarkerX(w / s, m_view.syncPosition) * s;
     const int markerY = SyncMarkerY(h / s, m_view.syncLevel) * s;
     m_points.assign({{markerX, 0}, {markerX, h}});
-    draw(MarkerColour, m_points, false);
+    const PlotPalette& palette = Palette();
+    draw(palette.marker, m_points, false);
     m_points.assign({{0, markerY}, {w, markerY}});
-    draw(MarkerColour, m_points, false);
-    const Rgb colours[2] = {Channel1Colour, Channel2Colour};
+    draw(palette.marker, m_points, false);
+    const Rgb colours[2] = {palette.channel1, palette.channel2};
     for (int c = 0; c < 2; ++c) {
         const std::vector<std::int16_t>& samples = m_samples[c];
         if (!m_view.showTrace[c] || samples.empty()) continue;

@@ -4,6 +4,7 @@
 
 #include "analysis/SpectrumPeak.h"
 #include "display/PlotModel.h"
+#include "text/Translate.h"
 
 namespace Varnel {
 namespace {
@@ -13,7 +14,7 @@ struct ReadoutLine {
     Rgb colour;
 };
 
-void AddBox(PlotScene& out, int x, int y, int width, int height, Rgb frame) {
+void AddBox(PlotScene& out, int x, int y, int width, int height, Rgb frame, Rgb fill) {
     PlotStroke s;
     s.kind = PlotStroke::Kind::Box;
     s.x0 = x;
@@ -22,14 +23,14 @@ void AddBox(PlotScene& out, int x, int y, int width, int height, Rgb frame) {
     s.y1 = y + height;
     s.colour = frame;
     // An opaque box keeps the figures legible over traces and grid alike.
-    s.fill = BackgroundColour;
+    s.fill = fill;
     out.push_back(std::move(s));
 }
 
 // Lines of one height, each as tall as the tallest, in a box framed in the
 // first line's colour.
 void AddReadout(PlotScene& out, const TextMeasure& measure, int width, int height, Corner corner,
-                bool largeLabels, std::vector<ReadoutLine> lines) {
+                bool largeLabels, Rgb fill, std::vector<ReadoutLine> lines) {
     if (lines.empty()) return;
     constexpr int kPad = 3;
     int textWidth = 0;
@@ -42,11 +43,11 @@ void AddReadout(PlotScene& out, const TextMeasure& measure, int width, int heigh
     const int boxWidth = textWidth + 2 * kPad;
     const int boxHeight = lineHeight * static_cast<int>(lines.size()) + 2 * kPad;
     const PlotPoint at = ReadoutPos(corner, width, height, boxWidth, boxHeight, largeLabels);
-    AddBox(out, at.x, at.y, boxWidth, boxHeight, lines.front().colour);
+    AddBox(out, at.x, at.y, boxWidth, boxHeight, lines.front().colour, fill);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         AddTextStroke(out, std::move(lines[i].text),
-                {at.x + kPad, at.y + kPad + lineHeight * static_cast<int>(i)}, lines[i].colour,
-                PlotFont::ScaleLabels);
+                      {at.x + kPad, at.y + kPad + lineHeight * static_cast<int>(i)},
+                      lines[i].colour, PlotFont::ScaleLabels);
     }
 }
 
@@ -59,7 +60,26 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
     const int h = height;
     const PlotView& view = m_view;
     const bool large = view.options.largeLabels;
-    const Rgb colours[2] = {Channel1Colour, Channel2Colour};
+    const PlotPalette& palette = Palette();
+    const Rgb colours[2] = {palette.channel1, palette.channel2};
+    const Rgb fill = palette.background;
+
+    // With other colours than the scope's own, each trace is also named where
+    // it starts, so the channels are told apart without telling colours apart.
+    if ((view.options.safeColours || view.options.lightPlot) && !view.xyMode) {
+        std::vector<PlotPoint> start;
+        for (int c = 0; c < 2; ++c) {
+            const std::vector<std::int16_t>& samples = m_samples[c];
+            if (!view.showTrace[c] || samples.empty()) continue;
+            TracePoints(samples.data(), 1, m_header.Points(), !m_samples[0].empty(), w, h, start);
+            std::string name = "CH" + std::to_string(c + 1);
+            const TextSize size = measure.Measure(name, PlotFont::ScaleLabels);
+            // Above the trace's first point, below it where the top is too near.
+            int y = start.front().y - size.height - 1;
+            if (y < 0) y = std::min(start.front().y + 2, h - size.height);
+            AddTextStroke(out, std::move(name), {2, y}, colours[c], PlotFont::ScaleLabels);
+        }
+    }
 
     // Time cursors mean nothing on the X-Y figure, which has no time axis.
     if (view.options.cursors && !view.xyMode) {
@@ -68,7 +88,7 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
             PlotStroke s;
             const bool active = i == cursors.activeTime || i == cursors.activeVolt;
             s.kind = active ? PlotStroke::Kind::Line : PlotStroke::Kind::DashedLine;
-            s.colour = CursorColour;
+            s.colour = palette.cursor;
             if (i < 2) {
                 s.x0 = s.x1 = CursorPixel(cursors.timeX[i], w);
                 s.y1 = h;
@@ -83,9 +103,9 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
         for (std::string& text :
              CursorLines(cursors, channel, m_header.Points(), m_header.SampleInterval(),
                          view.syncPosition, VoltsPerCount(m_header, channel))) {
-            lines.push_back({std::move(text), CursorColour});
+            lines.push_back({std::move(text), palette.cursor});
         }
-        AddReadout(out, measure, w, h, Corner::BottomLeft, large, std::move(lines));
+        AddReadout(out, measure, w, h, Corner::BottomLeft, large, fill, std::move(lines));
     }
 
     if (view.options.measurements) {
@@ -95,7 +115,7 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
             for (std::string& text : MeasurementLines(m_measurements.channel[c], c)) {
                 lines.push_back({std::move(text), colours[c]});
             }
-            AddReadout(out, measure, w, h, c == 0 ? Corner::TopLeft : Corner::TopRight, large,
+            AddReadout(out, measure, w, h, c == 0 ? Corner::TopLeft : Corner::TopRight, large, fill,
                        std::move(lines));
         }
         // Each spectrum on screen names its strongest component.
@@ -108,20 +128,23 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
                                                       VoltsPerCount(m_header, c))),
                  colours[c]});
         }
-        AddReadout(out, measure, w, h, Corner::BottomRight, large, std::move(peaks));
+        AddReadout(out, measure, w, h, Corner::BottomRight, large, fill, std::move(peaks));
     }
 
     // Last, over whatever the plot shows.
     std::vector<std::string> notice;
     if (!state.notice.empty()) notice.push_back(state.notice);
-    if (state.staleFrame) notice.emplace_back(kStaleFrameLine);
+    static_assert(SameText(kStaleFrameLine, "The frame shown is from before this: stale"),
+                  "the banner's line is the catalog's key");
+    if (state.staleFrame) notice.push_back(Tr("The frame shown is from before this: stale"));
     if (notice.empty()) return;
     std::vector<TextSize> sizes;
     for (const std::string& line : notice) sizes.push_back(measure.Measure(line, PlotFont::Banner));
     const NoticeLayout box = LayOutNotice(w, h, sizes);
-    AddBox(out, box.x, box.y, box.width, box.height, NoticeColour);
+    AddBox(out, box.x, box.y, box.width, box.height, palette.notice, fill);
     for (std::size_t i = 0; i < notice.size(); ++i) {
-        AddTextStroke(out, std::move(notice[i]), box.lineOrigins[i], NoticeColour, PlotFont::Banner);
+        AddTextStroke(out, std::move(notice[i]), box.lineOrigins[i], palette.notice,
+                      PlotFont::Banner);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "app/ControlIds.h"
 #include "app/FrameHelpers.h"
 #include "app/MainFrame.h"
+#include "app/Translations.h"
 #include "display/PanelView.h"
 #include "display/WaveformPanel.h"
 #include "protocol/BoardSetup.h"
@@ -26,9 +27,9 @@ namespace Varnel {
 
 void MainFrame::InitializeHardware() {
     if (!m_serialPort || !m_serialPort->IsOpen()) return;
-    Log("Initializing hardware...\n");
+    Log(_("Initializing hardware...") + "\n");
     SendWholePanel();
-    Log("Hardware initialized\n");
+    Log(_("Hardware initialized") + "\n");
 }
 
 // Every setter used here raises no event, so no handler runs: the caller
@@ -51,7 +52,7 @@ void MainFrame::ShowPanel(const PanelState& panel) {
         waves[i]->SetSelection(panel.genWave[i]);
         freqs[i]->ChangeValue(FromNarrow(panel.genFreq[i]));
         ampls[i]->SetValue(panel.genAmpl[i]);
-        amplLabels[i]->SetLabel(FormatAmplitudeLabel(panel.genVolts[i]));
+        amplLabels[i]->SetLabel(OnScreen(FormatAmplitudeLabel(panel.genVolts[i])));
     }
     m_sweepCombo->SetSelection(panel.sweep);
     m_syncSourceCombo->SetSelection(panel.syncSource);
@@ -162,7 +163,7 @@ void MainFrame::OnSliderScroll(wxScrollEvent& event) {
             m_panel.genAmpl[g] = event.GetPosition();
             m_panel.genVolts[g] = event.GetPosition() / 100.0;
             (g == 0 ? m_sigGen1AmplLabel : m_sigGen2AmplLabel)
-                ->SetLabel(FormatAmplitudeLabel(m_panel.genVolts[g]));
+                ->SetLabel(OnScreen(FormatAmplitudeLabel(m_panel.genVolts[g])));
             break;
         }
         default:
