@@ -1,6 +1,7 @@
 // The overlay layer of the plot: readouts, cursors and the trouble banner,
 // composed as strokes over the finished picture.
 #include <algorithm>
+#include <cstdlib>
 
 #include "analysis/SpectrumPeak.h"
 #include "display/PlotModel.h"
@@ -65,9 +66,18 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
     const Rgb fill = palette.background;
 
     // With other colours than the scope's own, each trace is also named where
-    // it starts, so the channels are told apart without telling colours apart.
+    // it starts, so the channels are told apart without telling colours apart:
+    // right of channel 1's scale labels, side by side where the two would meet.
     if ((view.options.safeColours || view.options.lightPlot) && !view.xyMode) {
+        int x = 2;
+        if (view.showTrace[0] || view.showSpectrum[0]) {
+            for (int row = 0; row <= 10; ++row) {
+                const std::string label = ScaleLabelText(view.scaleMv[0], row);
+                x = std::max(x, measure.Measure(label, PlotFont::ScaleLabels).width + 8);
+            }
+        }
         std::vector<PlotPoint> start;
+        int previousY = -1, previousRight = x, previousHeight = 0;
         for (int c = 0; c < 2; ++c) {
             const std::vector<std::int16_t>& samples = m_samples[c];
             if (!view.showTrace[c] || samples.empty()) continue;
@@ -77,7 +87,13 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
             // Above the trace's first point, below it where the top is too near.
             int y = start.front().y - size.height - 1;
             if (y < 0) y = std::min(start.front().y + 2, h - size.height);
-            AddTextStroke(out, std::move(name), {2, y}, colours[c], PlotFont::ScaleLabels);
+            const bool meets =
+                previousY >= 0 && std::abs(y - previousY) < std::max(size.height, previousHeight);
+            const int at = meets ? previousRight + 6 : x;
+            previousY = y;
+            previousHeight = size.height;
+            previousRight = at + size.width;
+            AddTextStroke(out, std::move(name), {at, y}, colours[c], PlotFont::ScaleLabels);
         }
     }
 

@@ -166,12 +166,18 @@ TEST(PlotPalette, EveryLayerDrawsInTheChosenPalette) {
     }
 }
 
-// The label at the trace's left end, or none.
+// The label at the trace's left end, or none (the readouts' "CH1" is in a box
+// further right).
 const PlotStroke* StartLabel(const PlotScene& overlay, const std::string& name) {
     for (const PlotStroke& s : overlay) {
-        if (s.kind == PlotStroke::Kind::Text && s.text == name && s.x0 == 2) return &s;
+        if (s.kind == PlotStroke::Kind::Text && s.text == name && s.x0 < 100) return &s;
     }
     return nullptr;
+}
+
+bool Overlap(const PlotStroke& a, const PlotStroke& b, int width, int height) {
+    return a.x0 < b.x0 + width && b.x0 < a.x0 + width && a.y0 < b.y0 + height &&
+           b.y0 < a.y0 + height;
 }
 
 TEST(PlotPalette, WithOtherColoursEachTraceIsNamedWhereItStarts) {
@@ -189,12 +195,23 @@ TEST(PlotPalette, WithOtherColoursEachTraceIsNamedWhereItStarts) {
     ASSERT_NE(ch1, nullptr);
     ASSERT_NE(ch2, nullptr);
     EXPECT_EQ(ch1->colour, PaletteOf(true, false).channel1);
+    EXPECT_EQ(ch2->colour, PaletteOf(true, false).channel2);
+    // Clear of channel 1's scale labels ("-4.0V" is 5 characters of 6 px).
+    EXPECT_GE(ch1->x0, 5 * 6 + 1);
+    EXPECT_GE(ch2->x0, 5 * 6 + 1);
     // h / 2 - s * h / 4096 at the first sample: just above it.
     const int y1 = 250 - 1000 * 500 / 4096;
     EXPECT_EQ(ch1->y0, y1 - 10 - 1);
     // No room above the top: just below it, inside the plot.
     const int y2 = std::max(0, 250 - 2047 * 500 / 4096);
     EXPECT_EQ(ch2->y0, y2 + 2);
+
+    // Two traces that start at one height get their names side by side.
+    model.SetFrame(Ramp(1024, 1000), Ramp(1024, 1010), MakeFrameHeader(1024, 4));
+    model.ComposeOverlay(800, 500, CharMeasure(), OverlayState{}, overlay);
+    ASSERT_NE(StartLabel(overlay, "CH1"), nullptr);
+    ASSERT_NE(StartLabel(overlay, "CH2"), nullptr);
+    EXPECT_FALSE(Overlap(*StartLabel(overlay, "CH1"), *StartLabel(overlay, "CH2"), 3 * 6, 10));
 
     // The scope's own colours name no trace (its picture stays as it was);
     // neither does X-Y, which has no left end, nor a hidden trace.
