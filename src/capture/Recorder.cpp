@@ -29,7 +29,7 @@ bool Recorder::Start(const std::filesystem::path& path, const SampleCsvSource& a
     m_lastFlush = now;
     m_out.open(path, std::ios::binary | std::ios::trunc);
     if (!m_out.is_open()) {
-        m_error = "Could not create " + path.u8string();
+        m_error = Fill(Tr("Could not create %s"), {path.u8string()});
         return false;
     }
     return true;
@@ -67,12 +67,13 @@ bool Recorder::Flush(Clock::time_point now) {
         m_pending.clear();
     }
     m_out.flush();
-    if (!m_out) return Fail("Could not write " + m_path.u8string() + " (is the disk full?)");
+    if (!m_out)
+        return Fail(Fill(Tr("Could not write %s (is the disk full?)"), {m_path.u8string()}));
     // An open file outlives its folder on POSIX systems: without this check a
     // recording into a removed folder would go on writing into nothing.
     std::error_code ec;
     if (!std::filesystem::exists(m_path, ec)) {
-        return Fail("The file " + m_path.u8string() + " is gone (was its folder removed?)");
+        return Fail(Fill(Tr("The file %s is gone (was its folder removed?)"), {m_path.u8string()}));
     }
     return true;
 }

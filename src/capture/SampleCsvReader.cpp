@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "capture/CaptureDetail.h"
+#include "text/Translate.h"
 
 namespace Varnel {
 
@@ -68,7 +69,7 @@ bool SampleCsvReader::ReadPreamble() {
         }
         break;
     }
-    m_error = "It is not a Varnel sample file (no column header line).";
+    m_error = Tr("It is not a Varnel sample file (no column header line).");
     return false;
 }
 
@@ -111,7 +112,7 @@ SampleCsvReader::RowRead SampleCsvReader::ReadRow(Row& row, std::size_t rowNumbe
         return r == LineRead::LastLine ? RowRead::LastRow : RowRead::Row;
     // A row cut off at the very end is what a killed recording leaves.
     if (r == LineRead::LastLine) return RowRead::End;
-    m_error = "Row " + std::to_string(rowNumber) + " of a frame cannot be read.";
+    m_error = Fill(Tr("Row %s of a frame cannot be read."), {std::to_string(rowNumber)});
     return RowRead::Bad;
 }
 
@@ -130,7 +131,7 @@ bool SampleCsvReader::AddRow(const Row& row, Frame& frame) {
     if (n == 0) frame.firstFrameNumber = row.frame;
     const auto fits = [](long long c) { return c >= -32768 && c <= 32767; };
     if (row.index != static_cast<long long>(n) || !fits(row.counts[0]) || !fits(row.counts[1])) {
-        m_error = "Row " + std::to_string(n) + " of a frame is out of order.";
+        m_error = Fill(Tr("Row %s of a frame is out of order."), {std::to_string(n)});
         return false;
     }
     if (n >= FrameHeader::kMaxPoints) {
@@ -170,14 +171,14 @@ std::optional<SavedFrame> SampleCsvReader::FinishFrame(Frame& frame, bool fileEn
     const std::size_t n = f.channel1.size();
     if (fileEnded) m_done = true;
     if (n == 0) {
-        if (!m_error.empty() || m_lastPoints == 0) m_error = "It holds no samples.";
+        if (!m_error.empty() || m_lastPoints == 0) m_error = Tr("It holds no samples.");
         return std::nullopt;
     }
     // At the end of the file only a frame as long as the one before it (or as
     // the comment says, for the first) is whole.
     const std::uint32_t expected = m_lastPoints ? m_lastPoints : m_firstPoints;
     if (fileEnded && expected && n != expected) {
-        if (m_lastPoints == 0) m_error = "Its only frame is cut short.";
+        if (m_lastPoints == 0) m_error = Tr("Its only frame is cut short.");
         return std::nullopt;
     }
     if (n < FrameHeader::kMinPoints) return Fail(TooFewPoints(n));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "capture/CaptureDetail.h"
+#include "text/Translate.h"
 
 namespace Varnel {
 
@@ -145,7 +146,7 @@ ZipPtr OpenZip(std::string_view bytes, std::string& refusal) {
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     zip_error_fini(&error);
     if (!source) {
-        refusal = "It could not be read.";
+        refusal = Tr("It could not be read.");
         return nullptr;
     }
     zip_error_init(&error);
@@ -153,7 +154,7 @@ ZipPtr OpenZip(std::string_view bytes, std::string& refusal) {
     zip_error_fini(&error);
     if (!zip) {
         zip_source_free(source);
-        refusal = "It is not a sigrok session (not a zip file).";
+        refusal = Tr("It is not a sigrok session (not a zip file).");
     }
     return zip;
 }
@@ -170,11 +171,11 @@ std::optional<SessionDevice> ReadMetadata(zip_t* zip, std::string& refusal) {
     const std::optional<std::string> version = ReadEntry(zip, "version", 16);
     const std::optional<std::string> metadata = ReadEntry(zip, "metadata", 64 * 1024);
     if (!version || !metadata) {
-        refusal = "It is not a sigrok session (no version or metadata).";
+        refusal = Tr("It is not a sigrok session (no version or metadata).");
         return std::nullopt;
     }
     if (Trim(Trim(*version).substr(0, Trim(*version).find('\n'))) != "2") {
-        refusal = "It is a sigrok session of a version other than 2.";
+        refusal = Tr("It is a sigrok session of a version other than 2.");
         return std::nullopt;
     }
     SessionDevice device;
@@ -199,12 +200,12 @@ std::optional<SessionDevice> ReadMetadata(zip_t* zip, std::string& refusal) {
             device.analog[index] = std::string(value);
     }
     if (device.analog.empty()) {
-        refusal = "It holds no analog channels.";
+        refusal = Tr("It holds no analog channels.");
     } else if (device.analog.size() > 2) {
-        refusal = "It holds " + std::to_string(device.analog.size()) +
-                  " analog channels; Varnel shows one or two.";
+        refusal = Fill(Tr("It holds %s analog channels; Varnel shows one or two."),
+                       {std::to_string(device.analog.size())});
     } else if (!(device.sampleRate > 0.0) || device.sampleRate > 1e12) {
-        refusal = "It gives no sample rate.";
+        refusal = Tr("It gives no sample rate.");
     }
     if (!refusal.empty()) return std::nullopt;
     return device;
@@ -227,7 +228,7 @@ bool ReadChannel(zip_t* zip, int channel, const std::string& name, std::vector<f
         }
         const std::optional<std::string> data = ReadEntry(zip, entry.c_str(), room);
         if (!data || data->size() % 4) {
-            refusal = "Its samples of " + name + " are damaged.";
+            refusal = Fill(Tr("Its samples of %s are damaged."), {name});
             return false;
         }
         for (std::size_t i = 0; i < data->size(); i += 4)
