@@ -186,6 +186,7 @@ private:
     void OnViewItem(wxCommandEvent& event);
     void OnLanguage(wxCommandEvent& event);  // the Language dialog (View menu)
     void ApplyViewOptions();
+    void ColourChannelLabels();  // the strip's Ch1:/Ch2: in the plot's palette
     wxString ViewOptionsPath() const;
     void LoadViewOptions();
     void SaveViewOptions();
@@ -256,6 +257,7 @@ private:
     wxTextCtrl* m_logText = nullptr;
     LogLines m_logLines;  // what the pane holds, so the oldest lines can go
     wxMenu* m_loadPresetMenu = nullptr;
+    std::array<wxStaticText*, 2> m_channelLabels{};
 
     // Acquisition and front-panel state. The steady timer beats with the
     // cycle's ticks.

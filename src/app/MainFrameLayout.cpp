@@ -103,7 +103,6 @@ void MainFrame::CreateControls() {
     const wxArrayString probes = NumberChoices({"10x", "1x"});
     struct ChannelRow {
         wxString label;
-        wxColour colour;
         int scaleId, probeId, showId, fftId;
         wxComboBox** scale;
         wxComboBox** probe;
@@ -111,15 +110,15 @@ void MainFrame::CreateControls() {
         wxCheckBox** fft;
     };
     const ChannelRow rows[] = {
-        {_("Ch1:"), wxColour(0, 140, 140), ID_Scale1, ID_Probe1, ID_Scope1, ID_FFT1, &m_scale1Combo,
-         &m_probe1Combo, &m_scope1Check, &m_fft1Check},
-        {_("Ch2:"), wxColour(180, 140, 0), ID_Scale2, ID_Probe2, ID_Scope2, ID_FFT2, &m_scale2Combo,
-         &m_probe2Combo, &m_scope2Check, &m_fft2Check},
+        {_("Ch1:"), ID_Scale1, ID_Probe1, ID_Scope1, ID_FFT1, &m_scale1Combo, &m_probe1Combo,
+         &m_scope1Check, &m_fft1Check},
+        {_("Ch2:"), ID_Scale2, ID_Probe2, ID_Scope2, ID_FFT2, &m_scale2Combo, &m_probe2Combo,
+         &m_scope2Check, &m_fft2Check},
     };
     for (const ChannelRow& r : rows) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         auto* label = new wxStaticText(channelsBox, wxID_ANY, r.label);
-        label->SetForegroundColour(r.colour);
+        m_channelLabels[&r == rows ? 0 : 1] = label;
         row->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
         *r.scale = MakeSelector(channelsBox, r.scaleId, 65, scales, scales[0]);
         row->Add(*r.scale, 0, wxRIGHT, 3);
@@ -133,6 +132,7 @@ void MainFrame::CreateControls() {
         channels->Add(row, 0, wxEXPAND | wxALL, 3);
     }
     stripSizer->Add(channels, 0, wxEXPAND | wxALL, 3);
+    ColourChannelLabels();
 
     // Sync.
     auto* sync = new wxStaticBoxSizer(wxVERTICAL, strip, _("Sync"));

@@ -164,10 +164,25 @@ void MainFrame::OnViewItem(wxCommandEvent& event) {
 // context menu reads them each time it opens.
 void MainFrame::ApplyViewOptions() {
     if (wxMenuBar* bar = GetMenuBar()) CheckViewItems(*bar);
+    ColourChannelLabels();
     if (!m_waveformPanel) return;
     PlotView view = m_waveformPanel->View();
     view.options = m_viewOptions;
     m_waveformPanel->SetView(view);
+}
+
+// The strip's channel names in the colours of their traces, darkened for the
+// window's light background: the scope's own teal and ochre, or with the
+// colour-blind-safe option Okabe-Ito's vermillion and blue.
+void MainFrame::ColourChannelLabels() {
+    const wxColour classic[2] = {wxColour(0, 140, 140), wxColour(180, 140, 0)};
+    const wxColour safe[2] = {wxColour(0xD5, 0x5E, 0x00), wxColour(0x00, 0x72, 0xB2)};
+    for (int c = 0; c < 2; ++c) {
+        wxStaticText* label = m_channelLabels[static_cast<std::size_t>(c)];
+        if (!label) continue;
+        label->SetForegroundColour(m_viewOptions.safeColours ? safe[c] : classic[c]);
+        label->Refresh();
+    }
 }
 
 wxString MainFrame::ViewOptionsPath() const {
