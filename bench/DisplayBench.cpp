@@ -133,7 +133,8 @@ struct Screen {
 
 // A full paint of one held frame, through the fast path or the DC's own line
 // calls (antialiasing off), which is what the fast path is measured against.
-// With `overlay`, the readouts, the cursors and a stale frame's banner too.
+// With `overlay`, the readouts, the cursors and a stale frame's banner too;
+// with 2, also "Remote" in the corner, as while a script is connected.
 template <void (WaveformPanel::*Paint)(wxDC&, const wxSize&)>
 void BM_PaintWith(benchmark::State& state) {
     Screen screen(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
@@ -149,6 +150,7 @@ void BM_PaintWith(benchmark::State& state) {
     screen.panel->SetFrameData(frame.channel1, frame.channel2, frame.header);
     if (state.range(3) != 0)
         screen.panel->SetNotice("Lost /dev/ttyUSB0: waiting for it to come back", true);
+    if (state.range(3) == 2) screen.panel->SetRemoteConnected(true);
     for (auto _ : state) (screen.panel->*Paint)(screen.dc, wxSize(kWidth, kHeight));
 }
 void BM_Paint(benchmark::State& state) {
@@ -166,6 +168,7 @@ BENCHMARK(BM_Paint)
     ->Args({4096, 1, 3, 0})
     ->Args({4096, 2, 3, 0})
     ->Args({4096, 1, 1, 1})
+    ->Args({4096, 1, 1, 2})
     ->Args({4096, 2, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);

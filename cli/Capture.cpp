@@ -54,4 +54,14 @@ FrameSource::Result FrameSource::Next(DecodedFrame& out, const std::atomic<bool>
     return Result::Stopped;
 }
 
+void FrameSource::FinishSettling(std::chrono::milliseconds limit) {
+    const Clock::time_point end = m_now() + limit;
+    while (m_cycle.Settling() && m_now() < end && m_line.IsOpen() && !m_line.DeviceGone()) {
+        m_cycle.Poll();
+        Clock::duration wait = kLongestWait;
+        if (const auto poll = m_cycle.NextStepIn()) wait = std::min(wait, *poll);
+        if (wait > Clock::duration::zero()) m_wait(wait);
+    }
+}
+
 }  // namespace Varnel::Cli

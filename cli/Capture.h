@@ -52,6 +52,12 @@ public:
                 const std::function<void()>& idle = {});
 
     std::uint64_t BytesReceived() const { return m_cycle.BytesReceived(); }
+    // The cycle the frames come from, the one writer to the board while it
+    // runs (a frequency sweep sends its commands through it).
+    AcquisitionCycle& Cycle() { return m_cycle; }
+    // Steps the cycle until a generator command's pause and drain are over
+    // and what it held back is written, at most `limit`.
+    void FinishSettling(std::chrono::milliseconds limit);
 
 private:
     SerialLink& m_line;

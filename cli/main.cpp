@@ -23,10 +23,14 @@
 #include "Capture.h"
 #include "Measure.h"
 #include "app/Branding.h"
-#include "protocol/BoardSetup.h"
 #include "capture/CaptureFile.h"
-#include "protocol/Commands.h"
 #include "capture/SampleCsv.h"
+#include "protocol/BoardSetup.h"
+#include "protocol/Commands.h"
+#include "response/CycleCommands.h"
+#include "response/ResponseCsv.h"
+#include "response/ResponseSummary.h"
+#include "response/SweepRunner.h"
 #include "serial/BoardPort.h"
 #include "serial/PortNames.h"
 #include "serial/SerialPort.h"
@@ -351,6 +355,154 @@ int SetGenerator(const GenOptions& o) {
     return kOk;
 }
 
+struct BodeOptions {
+    std::string port;
+    std::string from;
+    std::string to;
+    int perDecade = 10;
+    int points = 0;  // a total instead of per decade
+    std::string amplitude = "1";
+    int reference = 1;
+    int probe1 = 10;
+    int probe2 = 10;
+    std::string out = "-";
+};
+
+// A frequency-response sweep on the app's acquisition cycle. Rows go out as
+// they are measured, so Ctrl+C or a board that falls silent leaves every
+// point measured until then; the summary and progress go to standard error.
+int Bode(const BodeOptions& o) {
+    const std::optional<double> from = ParseFrequency(o.from);
+    const std::optional<double> to = ParseFrequency(o.to);
+    if (!from) return Fail(kUsage, "invalid frequency " + o.from);
+    if (!to) return Fail(kUsage, "invalid frequency " + o.to);
+    const std::optional<double> volts = ParseFrequency(o.amplitude);
+    if (!volts) return Fail(kUsage, "invalid amplitude " + o.amplitude);
+    SweepRequest request;
+    request.fromHz = *from;
+    request.toHz = *to;
+    request.perDecade = o.perDecade;
+    request.totalPoints = o.points;
+    request.amplitudeSlider = static_cast<int>(std::lround(*volts * 100.0));
+    request.reference = o.reference - 1;
+    // Refused before the port is opened, so nothing reaches the board.
+    const SweepPlan plan = PlanSweep(request);
+    if (!plan.Ok()) return Fail(kUsage, plan.error);
+
+    CsvOutput output(o.out);
+    if (!output.Write({})) return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
+    UseTheAppsPortsFolder();
+    SerialPort port;
+    if (const int status = OpenBoardPort(port, o.port)) return status;
+
+    Cli::CaptureLimits limits;
+    Cli::FrameSource source(port, limits);
+    CycleCommands commands(source.Cycle());
+    // The command line cannot know what generator 1 did before: it is left
+    // off, so the circuit is not driven after the sweep.
+    SweepRestore restore;
+    restore.generator = FormatSigGenCommand(0, 0, 1000.0, 0);
+    SweepRunner runner(commands, request, restore);
+
+    ResponseFacts facts;
+    facts.localTime = LocalTimestamp(std::time(nullptr));
+    facts.port = o.port;
+    facts.amplitudeV = request.amplitudeSlider / 100.0;
+    facts.reference = request.reference;
+    facts.probe = {o.probe1, o.probe2};
+    if (!output.Write(ResponseCsvPreamble(facts))) {
+        return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
+    }
+    runner.Start(Clock::now());
+    const std::size_t total = runner.Frequencies().size();
+    std::fprintf(stderr, "varnel-cli: %zu points from %s to %s\n", total,
+                 FormatHz(plan.frequenciesHz.front()).c_str(),
+                 FormatHz(plan.frequenciesHz.back()).c_str());
+
+    DecodedFrame frame;
+    int status = kOk;
+    std::string problem;
+    while (runner.Running()) {
+        const auto result = source.Next(frame, g_stop, [&] { runner.OnTick(Clock::now()); });
+        if (result == Cli::FrameSource::Result::Frame) {
+            if (!runner.OnFrame(frame, Clock::now())) continue;
+            const ResponsePoint& p = runner.Points().back();
+            if (!output.Write(ResponseCsvRow(p))) {
+                if (output.ReaderGone()) {
+                    runner.Cancel();
+                    break;
+                }
+                status = kOutputFailed;
+                problem = "cannot write " + OutputName(o.out);
+                runner.Cancel();
+                break;
+            }
+            std::string line = "varnel-cli: " + std::to_string(runner.Points().size()) + " of " +
+                               std::to_string(total) + ", " + FormatHz(p.frequencyHz) + ": ";
+            char figures[64];
+            std::snprintf(figures, sizeof figures, "%.2f dB, %.1f deg", p.gainDb, p.phaseDeg);
+            line += p.valid ? std::string(figures) : p.reason;
+            if (const auto left = runner.TimeLeft(Clock::now())) {
+                line += ", " +
+                        std::to_string(
+                            std::chrono::duration_cast<std::chrono::seconds>(*left).count()) +
+                        " s left";
+            }
+            std::fprintf(stderr, "%s\n", line.c_str());
+            continue;
+        }
+        switch (result) {
+            case Cli::FrameSource::Result::Stopped:
+                runner.Cancel();
+                status = kInterrupted;
+                problem = "stopped";
+                break;
+            case Cli::FrameSource::Result::NoAnswer:
+            case Cli::FrameSource::Result::NotABoard:
+                // The port is there: the restore is written to it.
+                runner.OnLineLost("no answer from " + o.port);
+                runner.OnLineBack();
+                status = kNoAnswer;
+                problem = runner.Message();
+                break;
+            default:
+                runner.OnLineLost("lost " + o.port + " (the device went away)");
+                status = kNoAnswer;
+                problem = runner.Message();
+                break;
+        }
+        break;
+    }
+    if (runner.GetState() == SweepRunner::State::Stopped && status == kOk) {
+        status = kNoAnswer;  // the runner's own time-out
+        problem = runner.Message();
+    }
+    source.FinishSettling(std::chrono::milliseconds(4000));
+    port.Close();
+
+    if (!output.Finish() && !output.ReaderGone()) {
+        return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
+    }
+    // Both readings of the -3 dB points: below the peak (the pass band of
+    // any circuit) and below the input (a passive filter's corner, also when
+    // the sweep starts too close to it to reach the pass band).
+    const std::vector<std::string> peak = SummaryLines(Summarize(runner.Points()));
+    std::vector<std::string> lines = peak;
+    if (peak.size() > 1) {
+        const std::vector<std::string> input =
+            SummaryLines(Summarize(runner.Points(), CornerReference::Input));
+        lines.insert(lines.end(), input.begin() + 1, input.end());
+    }
+    for (const std::string& line : lines) std::fprintf(stderr, "varnel-cli: %s\n", line.c_str());
+    if (status != kOk) {
+        const std::string kept = "; " + std::to_string(runner.Points().size()) + " of " +
+                                 std::to_string(total) + " points written";
+        return Fail(status,
+                    problem.find("points kept") != std::string::npos ? problem : problem + kept);
+    }
+    return kOk;
+}
+
 // COM1..COM256, as the app names ports on every platform.
 const CLI::Validator kPortName(
     [](std::string& name) {
@@ -363,8 +515,8 @@ const CLI::Validator kPortName(
 
 int main(int argc, char** argv) {
     CLI::App app{
-        "varnel-cli: capture frames from a Varnel board, log its measurements and set its "
-        "generators.\n" +
+        "varnel-cli: capture frames from a Varnel board, log its measurements, set its "
+        "generators and measure a circuit's frequency response.\n" +
         std::string(kExitHelp)};
     app.require_subcommand(1);
     app.set_version_flag("--version", ProgramText(), "Print the program's name and version");
@@ -434,6 +586,38 @@ int main(int argc, char** argv) {
     genCommand->add_option("ampl", gen.amplitude, "Amplitude in volts, 0 to 1.5")->required();
     genCommand->footer(kExitHelp);
 
+    BodeOptions bode;
+    CLI::App* bodeCommand = app.add_subcommand(
+        "bode",
+        "Measure a circuit's frequency response: generator 1 drives the circuit's input and "
+        "channel 1, channel 2 sees its output; one CSV row per frequency");
+    bodeCommand->add_option("--port", bode.port, "Port name, COM1 to COM256")
+        ->required()
+        ->check(kPortName);
+    bodeCommand->add_option("--from", bode.from, "Lowest frequency in Hz, 1 to 40000")->required();
+    bodeCommand->add_option("--to", bode.to, "Highest frequency in Hz, 1 to 40000")->required();
+    bodeCommand->add_option("--per-decade", bode.perDecade,
+                            "Points per decade, logarithmically spaced (default 10)");
+    bodeCommand
+        ->add_option("--points", bode.points,
+                     "Points in all, logarithmically spaced, instead of --per-decade (at least 2)")
+        ->check(CLI::Range(2, kSweepMaxPoints))
+        ->excludes(bodeCommand->get_option("--per-decade"));
+    bodeCommand->add_option("--amplitude", bode.amplitude,
+                            "Generator 1's amplitude in volts, 0.01 to 1.5 (default 1)");
+    bodeCommand
+        ->add_option("--reference", bode.reference,
+                     "The channel on the circuit's input, 1 or 2 (default 1)")
+        ->check(CLI::IsMember({1, 2}));
+    bodeCommand
+        ->add_option("--probe1", bode.probe1,
+                     "Channel 1 probe factor, named in the comment lines: 10 or 1 (default 10)")
+        ->check(CLI::IsMember({1, 10}));
+    bodeCommand->add_option("--probe2", bode.probe2, "Channel 2 probe factor: 10 or 1 (default 10)")
+        ->check(CLI::IsMember({1, 10}));
+    bodeCommand->add_option("--out", bode.out, "Output file, or - for standard output (default)");
+    bodeCommand->footer(kExitHelp);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -453,5 +637,6 @@ int main(int argc, char** argv) {
     if (capture->parsed()) return Capture(cap);
     if (measure->parsed()) return Measure(meas);
     if (genCommand->parsed()) return SetGenerator(gen);
+    if (bodeCommand->parsed()) return Bode(bode);
     return kUsage;
 }

@@ -176,6 +176,7 @@ bool BoardModel::ApplyValid(std::string_view body) {
             if (!ampl || *ampl > 1.5) return false;
             m_generator[rest[0] - '0'] =
                 GeneratorSetting{static_cast<Waveform>(rest[1] - '0'), *freq, *ampl};
+            UpdateCircuitOutput();
             return true;
         }
         default:
@@ -185,6 +186,39 @@ bool BoardModel::ApplyValid(std::string_view body) {
 
 void BoardModel::SetGenerator(int generator, const GeneratorSetting& setting) {
     m_generator[generator] = setting;
+    UpdateCircuitOutput();
+}
+
+void BoardModel::SetCircuit(const Circuit& circuit) {
+    m_circuit = circuit;
+    UpdateCircuitOutput();
+}
+
+void BoardModel::UpdateCircuitOutput() {
+    m_circuitHarmonics.clear();
+    m_circuitDc = 0.0;
+    if (!m_circuit.Active()) return;
+    // One period of the shape, resolved into harmonics by a plain DFT; each
+    // goes through the circuit at its own frequency. Harmonics up to 200 kHz
+    // are kept: past what the fastest sweep samples, and the sine's
+    // single one is found exactly.
+    const GeneratorSetting& g = m_generator[0];
+    constexpr int kSteps = 1024;
+    constexpr int kMaxHarmonic = 200;
+    std::vector<double> period(kSteps);
+    double mean = 0.0;
+    for (int m = 0; m < kSteps; ++m) {
+        period[m] = Shape(g.wave, double(m) / kSteps);
+        mean += period[m] / kSteps;
+    }
+    m_circuitDc = mean * m_circuit.Response(0.0).real();
+    for (int k = 1; k <= kMaxHarmonic && k * g.frequencyHz <= 200000.0; ++k) {
+        std::complex<double> a = 0.0;
+        for (int m = 0; m < kSteps; ++m)
+            a += period[m] * std::polar(2.0 / kSteps, -2.0 * kPi * k * m / kSteps);
+        if (std::abs(a) < 1e-9) continue;
+        m_circuitHarmonics.push_back({k, a * m_circuit.Response(k * g.frequencyHz)});
+    }
 }
 
 void BoardModel::SetForcedPoints(int points) {
@@ -216,6 +250,15 @@ double BoardModel::CountsPerVolt(int channel) const {
 }
 
 double BoardModel::SignalUnits(int channel, double timeSeconds) const {
+    if (channel == 1 && m_circuit.Active()) {
+        const GeneratorSetting& in = m_generator[0];
+        // The phase of the fundamental in cycles, kept small for precision.
+        const double cycles = Fraction(in.frequencyHz * timeSeconds);
+        double sum = m_circuitDc;
+        for (const Harmonic& h : m_circuitHarmonics)
+            sum += (h.c * std::polar(1.0, 2.0 * kPi * Fraction(h.k * cycles))).real();
+        return in.amplitudeV * sum;
+    }
     const GeneratorSetting& g = m_generator[channel];
     return g.amplitudeV * Shape(g.wave, Fraction(g.frequencyHz * timeSeconds));
 }

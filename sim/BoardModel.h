@@ -1,11 +1,14 @@
 #pragma once
 
 #include <array>
+#include <complex>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "Circuit.h"
 
 namespace Varnel::Sim {
 
@@ -94,6 +97,10 @@ public:
     void BuildFrame(std::vector<std::uint8_t>& out);
 
     void SetGenerator(int generator, const GeneratorSetting& setting);
+    // With a circuit, channel 2 shows generator 1 through it (at the true
+    // gain and phase of each harmonic) instead of generator 2.
+    void SetCircuit(const Circuit& circuit);
+    const Circuit& GetCircuit() const { return m_circuit; }
     // 0: the sweep's own point count; otherwise 128..32768.
     void SetForcedPoints(int points);
 
@@ -114,12 +121,22 @@ private:
     double SignalUnits(int channel, double timeSeconds) const;  // -1..1 times amplitude
     std::optional<double> SyncPhase() const;                    // cycles, of the source generator
     int Noise();
+    void UpdateCircuitOutput();
 
     std::array<int, 2> m_range{3, 3};
     int m_sweep = kPowerUpSweep;
     int m_forcedPoints = 0;
     SyncSetting m_sync;
     std::array<GeneratorSetting, 2> m_generator;
+    Circuit m_circuit;
+    // Generator 1's harmonics as they leave the circuit, in units of its
+    // amplitude: the output is dc + Re(sum c_k exp(j 2 pi k f t)).
+    struct Harmonic {
+        int k;
+        std::complex<double> c;
+    };
+    std::vector<Harmonic> m_circuitHarmonics;
+    double m_circuitDc = 0.0;
     std::vector<std::string> m_malformed;
     double m_clockSeconds = 0.0;  // board time at the start of the next free-running frame
     std::uint32_t m_sequence = 0;

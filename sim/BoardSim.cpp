@@ -103,6 +103,7 @@ std::string FormatRecordLine(std::chrono::system_clock::time_point when, std::st
 BoardSim::BoardSim(SimOptions options) : m_options(std::move(options)), m_model(m_options.seed) {
     for (int g = 0; g < 2; ++g) m_model.SetGenerator(g, m_options.generators[g]);
     m_model.SetForcedPoints(m_options.forcePoints);
+    m_model.SetCircuit(m_options.circuit);
     for (const Fault& f : m_options.faults) InjectFault(f);
 }
 

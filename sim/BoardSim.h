@@ -42,6 +42,7 @@ struct SimOptions {
     long paceBaud = 0;       // 0: as fast as the line takes the bytes
     int forcePoints = 0;     // 0: the sweep's own point count
     std::array<GeneratorSetting, 2> generators;
+    Circuit circuit;  // between generator 1 and channel 2; none: channel 2 is generator 2
     std::vector<Fault> faults;
     std::uint32_t seed = 1;
     std::string replayPath;  // answer with this capture's frames, when not empty

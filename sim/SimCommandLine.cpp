@@ -31,6 +31,10 @@ constexpr const char* kUsage =
     "  --fault KIND[=N]       misbehave on upcoming frame requests, in order given:\n"
     "                         stray=K, badpoints=P, truncate, silence[=K], double, hangup,\n"
     "                         chatter (from then on, bytes without pause and never a frame)\n"
+    "  --circuit C            channel 2 sees generator 1 through circuit C:\n"
+    "                         rc-lowpass:FC, rc-highpass:FC (corner FC in Hz),\n"
+    "                         rlc-bandpass:F0,Q (centre F0 in Hz, quality Q), or\n"
+    "                         none (default: channel 2 sees generator 2)\n"
     "  --seed S               noise seed (default 1)\n"
     "  --help                 this text\n"
     "\n"
@@ -165,6 +169,10 @@ SimCommandLine ParseSimCommandLine(const std::vector<std::string>& args, const c
                 return ParseFault(text) ? std::string() : "unknown fault " + text;
             },
             ""));
+    option(
+        "--circuit", "must be rc-lowpass:FC, rc-highpass:FC, rlc-bandpass:F0,Q or none, not",
+        [](const std::string& text) { return ParseCircuit(text); },
+        [&o](const Circuit& circuit) { o.circuit = circuit; });
     option(
         "--seed", "must be a whole number from 0 to 4294967295, not",
         [](const std::string& text) { return ParseNumber<std::uint32_t>(text); },

@@ -18,6 +18,12 @@ const wxCmdLineEntryDesc kOptions[] = {
      wxCMD_LINE_OPTION_HELP},
     {wxCMD_LINE_SWITCH, nullptr, "version", "print the version and exit", wxCMD_LINE_VAL_NONE, 0},
     {wxCMD_LINE_SWITCH, nullptr, "verbose", "log more detail", wxCMD_LINE_VAL_NONE, 0},
+    // Taken out of the command line before this parse (TakeRemoteOption);
+    // described here so that --help lists it.
+    {wxCMD_LINE_SWITCH, nullptr, "remote",
+     "let scripts on this computer drive the window over SCPI, for this session "
+     "(127.0.0.1 and ::1 only; --remote=PORT for a port other than 5025)",
+     wxCMD_LINE_VAL_NONE, 0},
     wxCMD_LINE_DESC_END,
 };
 

@@ -91,6 +91,14 @@ enum HelpKeyId {
     ID_KeyFft2,
 };
 
+// The remote control (File menu) and its dialog (6320-6339).
+enum RemoteMenuId {
+    ID_RemoteControl = 6320,
+    ID_RemoteEnabled,
+    ID_RemotePort,
+    ID_RemoteStatus,
+};
+
 // The window's language and the plot's colours (6380-6399).
 enum LanguageColourId {
     ID_Language = 6380,

@@ -11,6 +11,7 @@
 #include "app/ControlIds.h"
 #include "app/FrameHelpers.h"
 #include "display/WaveformPanel.h"
+#include "remote/RemoteControl.h"
 #include "serial/SerialPort.h"
 
 namespace Varnel {
@@ -47,6 +48,7 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(ID_Close, MainFrame::OnMenuClose)
     EVT_MENU(ID_About, MainFrame::OnAbout)
     EVT_MENU(ID_Website, MainFrame::OnWebsite)
+    EVT_MENU(ID_RemoteControl, MainFrame::OnRemoteControl)
     EVT_CHECKBOX(ID_LogTX, MainFrame::OnLogTX)
     EVT_MENU(ID_SavePreset, MainFrame::OnSavePreset)
     EVT_MENU(ID_BrowsePreset, MainFrame::OnBrowsePreset)
@@ -88,6 +90,7 @@ MainFrame::MainFrame()
     LoadSettings(settingsFolder + PathSeparator() + "config.cfg");
     m_timer.Start(kTimerPeriodMs, wxTIMER_CONTINUOUS);
     AutoConnect();
+    StartRemoteAtLaunch();
 }
 
 MainFrame::~MainFrame() = default;
@@ -105,6 +108,9 @@ void MainFrame::OnCloseWindow(wxCloseEvent& event) {
     SaveSettings(GetSettingsFolder() + PathSeparator() + "config.cfg");
     // A picture or capture still being written is finished, not lost.
     FinishFileWrites();
+    // No script may change the panel once the settings are saved.
+    if (m_remote) m_remote->StopServer();
+    ResponseBeforeClose();
     m_timer.Stop();
     m_serialPort->Close();
     event.Skip();

@@ -13,6 +13,7 @@
 #include "capture/Recorder.h"
 #include "protocol/AcquisitionCycle.h"
 #include "protocol/BoardSetup.h"
+#include "remote/RemoteOptions.h"
 #include "serial/LineErrors.h"
 #include "serial/PortNames.h"
 #include "serial/Reconnect.h"
@@ -32,6 +33,8 @@ class wxTextCtrl;
 
 namespace Varnel {
 
+class MainFrameResponseHost;
+class RemoteControl;
 class SerialPort;
 class WaveformPanel;
 
@@ -216,6 +219,19 @@ private:
     std::vector<std::string> CaptionMeasurementLines() const;
     bool m_pictureCaption = false;  // the dialog's choice, kept for the session
 
+    // response/MainFrameResponse.cpp: Tools > Frequency Response..., a window
+    // of its own that rides on this window's acquisition; it is handed every
+    // frame and told when the line goes and comes back.
+    friend class MainFrameResponseHost;
+    wxMenu* CreateToolsMenu();
+    void OnFrequencyResponse(wxCommandEvent& event);
+    void ResponseSeesFrame(const DecodedFrame& frame);
+    void ResponseSeesLineLost(const std::string& why);
+    void ResponseSeesLineBack();
+    // Closing during a sweep: the board is put back before the port closes.
+    void ResponseBeforeClose();
+    std::shared_ptr<MainFrameResponseHost> m_response;  // made on first use
+
     // app/Accessibility.cpp, app/KeyCommands.cpp, app/UserGuide.cpp: names
     // for screen readers and a visible focus, keys for the scope's common
     // actions, the user's guide.
@@ -223,6 +239,22 @@ private:
     void BindKeyCommands();
     void OnKeyCommand(wxCommandEvent& event);
     void OnUserGuide(wxCommandEvent& event);
+
+    // remote/MainFrameRemote.cpp: File > Remote Control..., the server that
+    // lets scripts drive the window (RemoteControl runs their commands
+    // through the handlers above), and its options file.
+    friend class RemoteControl;
+    wxString RemoteOptionsPath() const;
+    void StartRemoteAtLaunch();
+    bool StartRemote(int port);
+    void StopRemote();
+    std::string RemoteStatus() const;
+    void PumpRemote();
+    void RemoteClientChanged(bool connected, const std::string& detail);
+    void OnRemoteControl(wxCommandEvent& event);
+    void ApplyRemoteOptions(const RemoteOptions& options);
+    RemoteOptions m_remoteOptions;
+    std::unique_ptr<RemoteControl> m_remote;
 
     // Controls (set by CreateControls; owned by the window tree).
     WaveformPanel* m_waveformPanel = nullptr;

@@ -55,6 +55,9 @@ void MainFrame::CreateControls() {
     fileMenu->AppendSeparator();
     AppendCaptureItems(*fileMenu, true);
     fileMenu->AppendSeparator();
+    fileMenu->Append(ID_RemoteControl, _("Remote Control..."),
+                     _("Let scripts on this computer drive the window over SCPI"));
+    fileMenu->AppendSeparator();
     fileMenu->Append(ID_Close, _("Close") + "\tCtrl+Q", _("Close the application"));
 
     auto* helpMenu = new wxMenu;
@@ -68,6 +71,7 @@ void MainFrame::CreateControls() {
     auto* menuBar = new wxMenuBar;
     menuBar->Append(fileMenu, _("File"));
     menuBar->Append(CreateViewMenu(), _("View"));
+    menuBar->Append(CreateToolsMenu(), _("Tools"));
     menuBar->Append(helpMenu, _("Help"));
     SetMenuBar(menuBar);
     BindCaptureCommands();

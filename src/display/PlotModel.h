@@ -70,7 +70,9 @@ struct OverlayState {
     CursorSet cursors;
     std::string notice;       // the banner's text; none when empty
     bool staleFrame = false;  // the banner also says the frame shown predates the trouble
+    bool remote = false;      // a script drives the window: "Remote" in the corner
 };
+inline constexpr char kRemoteCornerText[] = "Remote";
 inline constexpr char kStaleFrameLine[] = "The frame shown is from before this: stale";
 
 // The scope screen without a toolkit: holds the frame on screen, its spectra

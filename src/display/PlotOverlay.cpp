@@ -124,6 +124,9 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
         AddReadout(out, measure, w, h, Corner::BottomLeft, large, fill, std::move(lines));
     }
 
+    // The spectra's peaks, and under them "Remote" while a script drives the
+    // window, so whoever looks at the screen knows.
+    std::vector<ReadoutLine> bottomRight;
     if (view.options.measurements) {
         for (int c = 0; c < 2; ++c) {
             if (!(view.showTrace[c] || view.showSpectrum[c] || view.xyMode)) continue;
@@ -135,7 +138,7 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
                        std::move(lines));
         }
         // Each spectrum on screen names its strongest component.
-        std::vector<ReadoutLine> peaks;
+        std::vector<ReadoutLine>& peaks = bottomRight;
         for (int c = 0; c < 2 && !view.xyMode; ++c) {
             const std::vector<ComplexF>& s = m_spectrum[c];
             if (!view.showSpectrum[c] || s.empty()) continue;
@@ -144,8 +147,10 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
                                                       VoltsPerCount(m_header, c))),
                  colours[c]});
         }
-        AddReadout(out, measure, w, h, Corner::BottomRight, large, fill, std::move(peaks));
     }
+    static_assert(SameText(kRemoteCornerText, "Remote"), "the corner's word is the catalog's key");
+    if (state.remote) bottomRight.push_back({Tr("Remote"), palette.notice});
+    AddReadout(out, measure, w, h, Corner::BottomRight, large, fill, std::move(bottomRight));
 
     // Last, over whatever the plot shows.
     std::vector<std::string> notice;

@@ -129,6 +129,12 @@ void WaveformPanel::SetNotice(const std::string& text, bool staleFrame) {
     Refresh();
 }
 
+void WaveformPanel::SetRemoteConnected(bool connected) {
+    if (connected == m_overlay.remote) return;
+    m_overlay.remote = connected;
+    Refresh();
+}
+
 void WaveformPanel::OnSize(wxSizeEvent& event) {
     Refresh();
     event.Skip();

@@ -49,6 +49,9 @@ public:
     void SetNotice(const std::string& text, bool staleFrame = false);
     const std::string& Notice() const { return m_overlay.notice; }
     bool FrameIsStale() const { return m_overlay.staleFrame; }
+    // "Remote" in the corner while a script is connected.
+    void SetRemoteConnected(bool connected);
+    bool RemoteConnected() const { return m_overlay.remote; }
 
     // What OnPaint draws: Draw, and while the plot has the focus a frame
     // inside its edge that pictures and exports never carry.

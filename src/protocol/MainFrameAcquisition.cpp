@@ -16,6 +16,7 @@
 #include "app/MainFrame.h"
 #include "display/WaveformPanel.h"
 #include "protocol/Commands.h"
+#include "remote/RemoteControl.h"
 #include "serial/SerialPort.h"
 
 namespace Varnel {
@@ -41,6 +42,8 @@ private:
 }  // namespace
 
 void MainFrame::OnTimer(wxTimerEvent&) {
+    // A script's wait that ran out is answered whatever the line does.
+    if (m_remote) m_remote->Tick();
     // Waiting for a lost port to come back goes on under Hold: the board
     // should be found again whether or not the picture is frozen.
     if (IsWaitingForLostPort()) {
@@ -131,6 +134,9 @@ void MainFrame::ShowFrame(const DecodedFrame& frame) {
     // A frame is the end of any trouble the banner was telling about.
     SetNotice(std::string());
     if (m_recorder.IsRecording()) RecordFrame(frame);
+    // A script's query for data waits for this frame.
+    if (m_remote) m_remote->FrameShown();
+    ResponseSeesFrame(frame);
 }
 
 }  // namespace Varnel

@@ -161,6 +161,7 @@ void MainFrame::CheckLineHealth() {
     m_reconnect.Start(name);
     SetNotice(wxString::Format(_("Lost %s: waiting for it to come back"), name).utf8_string(),
               true);
+    ResponseSeesLineLost(wxString::Format(_("Lost %s"), name).utf8_string());
 }
 
 // Once a tick: the driver's line errors would otherwise go unseen, because
@@ -181,6 +182,7 @@ void MainFrame::TryReconnect() {
     }
     Log(wxString::Format(_("Reconnected to %s"), name) + "\n");
     Connected(name);
+    ResponseSeesLineBack();
 }
 
 void MainFrame::StopWaitingForLostPort() {

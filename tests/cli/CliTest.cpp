@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "capture/SampleCsvReader.h"
 #include "capture/SigrokSession.h"
 #include "capture/WavFile.h"
+#include "response/ResponseCsv.h"
 #include "serial/SerialPort.h"
 #include "settings/AtomicFile.h"
 #include "support/CsvSupport.h"
@@ -514,6 +516,110 @@ TEST_F(CliTest, MeasureStoppedByCtrlCLeavesACompleteFile) {
     const auto rows = CsvRows(text);
     EXPECT_GE(rows.size(), 3u);
     for (const auto& row : rows) EXPECT_EQ(row.size(), 24u);
+}
+
+}  // namespace
+}  // namespace Varnel
+
+namespace Varnel {
+namespace {
+
+class BodeCliTest : public CliTest {
+protected:
+    // The last generator command the board received.
+    static std::string LastGeneratorCommand(const Sim::BoardSim& board) {
+        std::string last;
+        for (const std::string& c : board.Received())
+            if (c.rfind("%G", 0) == 0) last = c;
+        return last;
+    }
+
+    Sim::BoardSim& StartCircuit(const char* circuit) {
+        Sim::SimOptions options;
+        options.portName = "COM215";
+        options.portsDir = m_portsDir.string();
+        options.seed = kSeed;
+        options.circuit = *Sim::ParseCircuit(circuit);
+        m_sim = std::make_unique<Sim::BoardSim>(options);
+        std::string error;
+        EXPECT_TRUE(m_sim->Open(error)) << error;
+        m_sim->Start();
+        return *m_sim;
+    }
+};
+
+TEST_F(BodeCliTest, ASweepThatCannotBeMadeIsRefusedBeforeTheBoardHearsOfIt) {
+    Sim::BoardSim& board = StartBoard();
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--from", "1000", "--to", "100"}, "must start below where it ends"},
+        {{"--from", "100", "--to", "100"}, "must start below where it ends"},
+        {{"--from", "0.5", "--to", "100"}, "1 Hz to 40 kHz"},
+        {{"--from", "10", "--to", "50000"}, "1 Hz to 40 kHz"},
+        {{"--from", "10", "--to", "100", "--per-decade", "0"}, "at least 1 point per decade"},
+        {{"--from", "10", "--to", "100", "--amplitude", "2"}, "amplitude"},
+        {{"--from", "10", "--to", "100", "--points", "1"}, "--points"},
+        {{"--from", "10", "--to", "100", "--points", "0"}, "--points"},
+        {{"--from", "10", "--to", "100", "--points", "5", "--per-decade", "3"}, "excludes"},
+        {{"--from", "ten", "--to", "100"}, "invalid frequency ten"},
+    };
+    for (const auto& [args, reason] : cases) {
+        std::vector<std::string> all = {"bode", "--port", "COM215"};
+        all.insert(all.end(), args.begin(), args.end());
+        const CliRun run = RunCli(all);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty());
+    }
+    board.Stop();
+    EXPECT_TRUE(board.Received().empty());
+}
+
+TEST_F(BodeCliTest, NothingOnChannelTwoMakesEveryPointInvalidWithTheReason) {
+    Sim::BoardSim& board = StartCircuit("none");
+    const CliRun run =
+        RunCli({"bode", "--port", "COM215", "--from", "500", "--to", "5000", "--points", "2"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    board.Stop();
+    const ResponseCsvRead read = ReadResponseCsv(run.out);
+    ASSERT_TRUE(read.Ok()) << read.error;
+    ASSERT_EQ(read.response.points.size(), 2u);
+    for (const ResponsePoint& p : read.response.points) {
+        EXPECT_FALSE(p.valid);
+        EXPECT_EQ(p.reason, "no signal on channel 2");
+        EXPECT_NEAR(p.peakVolts[0], 1.0, 0.01);
+    }
+    EXPECT_NE(run.err.find("No valid points"), std::string::npos) << run.err;
+    // Generator 1 is left off.
+    EXPECT_EQ(LastGeneratorCommand(board), "%G001000.000, 0.000\r");
+}
+
+TEST_F(BodeCliTest, CtrlCKeepsTheRowsMeasuredSoFar) {
+    Sim::BoardSim& board = StartCircuit("rc-highpass:100");
+    const fs::path csv = m_dir / "sweep.csv";
+    const pid_t pid = Spawn({"bode", "--port", "COM215", "--from", "20", "--to", "20000",
+                             "--per-decade", "10", "--out", csv.string()});
+    // Two points are in once the third generator command has arrived.
+    auto generatorCommands = [&] {
+        int n = 0;
+        for (const std::string& c : board.Received()) n += c.rfind("%G0", 0) == 0;
+        return n;
+    };
+    for (int i = 0; i < 4000 && generatorCommands() < 3; ++i) ::usleep(5000);
+    ASSERT_GE(generatorCommands(), 3);
+    ::kill(pid, SIGINT);
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 130);
+    board.Stop();
+    const ResponseCsvRead read = ReadResponseCsv(ReadWholeFile(csv).value_or(""));
+    ASSERT_TRUE(read.Ok()) << read.error;
+    ASSERT_GE(read.response.points.size(), 2u);
+    EXPECT_LT(read.response.points.size(), 31u);
+    EXPECT_NEAR(read.response.points[0].frequencyHz, 20.0, 1e-9);
+    // 20 Hz through a 100 Hz high-pass.
+    EXPECT_NEAR(read.response.points[0].gainDb, -10 * std::log10(1 + 25.0), 0.2);
+    EXPECT_EQ(LastGeneratorCommand(board), "%G001000.000, 0.000\r");
 }
 
 }  // namespace

@@ -42,10 +42,11 @@ TEST_F(MeasureView, ViewMenuSitsBetweenFileAndHelpAndRemembersInItsOwnFile) {
     StartBoard();
     MainFrameTestPeer& app = MakeFrame();
     wxMenuBar* bar = m_frame->GetMenuBar();
-    ASSERT_EQ(bar->GetMenuCount(), 3u);
+    ASSERT_EQ(bar->GetMenuCount(), 4u);
     EXPECT_EQ(bar->GetMenuLabelText(0), "File");
     EXPECT_EQ(bar->GetMenuLabelText(1), "View");
-    EXPECT_EQ(bar->GetMenuLabelText(2), "Help");
+    EXPECT_EQ(bar->GetMenuLabelText(2), "Tools");  // Frequency Response...
+    EXPECT_EQ(bar->GetMenuLabelText(3), "Help");
     EXPECT_FALSE(app.Panel().View().options.measurements);  // off on a first start
 
     app.Menu(ID_ViewMeasurements);

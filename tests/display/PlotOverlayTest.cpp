@@ -271,5 +271,59 @@ TEST(PlotOverlay, EachCursorLineIsTheOneTheMouseFindsThere) {
     EXPECT_TRUE(scene.empty());
 }
 
+// While a script is connected the plot's bottom-right corner says so: a box
+// of its own, or the last line of the spectra's peaks when they are there.
+TEST(PlotOverlay, RemoteSitsInTheBottomRightCorner) {
+    struct Case {
+        bool measurements;
+        bool spectrum;
+        bool remote;
+        std::size_t lines;  // in the corner's box; 0: no box
+        Rgb frame;
+    };
+    const Case cases[] = {
+        {false, false, false, 0, NoticeColour}, {false, false, true, 1, NoticeColour},
+        {true, false, true, 1, NoticeColour},   {true, true, false, 1, Channel1Colour},
+        {true, true, true, 2, Channel1Colour},
+    };
+    for (const Case& c : cases) {
+        PlotView view;
+        view.options.measurements = c.measurements;
+        view.showSpectrum[0] = c.spectrum;
+        OverlayState state;
+        state.remote = c.remote;
+        PlotModel model = ModelShowing(view);
+        PlotScene scene;
+        model.ComposeOverlay(kW, kH, CharMeasure(), state, scene);
+        const PlotStroke* remote = nullptr;
+        for (const PlotStroke& s : scene)
+            if (s.kind == PlotStroke::Kind::Text && s.text == kRemoteCornerText) remote = &s;
+        EXPECT_EQ(remote != nullptr, c.remote);
+        // The box in the bottom-right quarter and the texts after it.
+        const PlotStroke* box = nullptr;
+        std::vector<const PlotStroke*> lines;
+        for (const PlotStroke& s : scene) {
+            if (s.kind == PlotStroke::Kind::Box) {
+                if (box) break;
+                if (s.x0 > kW / 2 && s.y0 > kH / 2) box = &s;
+            } else if (box && s.kind == PlotStroke::Kind::Text) {
+                lines.push_back(&s);
+            }
+        }
+        ASSERT_EQ(box != nullptr, c.lines > 0) << c.measurements << c.spectrum << c.remote;
+        if (!box) continue;
+        EXPECT_TRUE(SameColour(box->colour, c.frame));
+        EXPECT_EQ(lines.size(), c.lines);
+        if (remote) {
+            EXPECT_EQ(lines.back(), remote);
+            EXPECT_TRUE(SameColour(remote->colour, NoticeColour));
+            // Inside the box, in the plot.
+            EXPECT_GE(remote->x0, std::min(box->x0, box->x1));
+            EXPECT_LE(std::max(box->x0, box->x1), kW);
+            EXPECT_LE(std::max(box->y0, box->y1), kH);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Varnel

@@ -66,6 +66,20 @@ TEST(SimCommandLineTest, EachOptionSetsItsValue) {
                     o.generators[1].frequencyHz == 40000.0 && o.generators[1].amplitudeV == 0.5;
          },
          "gen2"},
+        {{"--circuit", "rc-lowpass:1000"},
+         [](const SimOptions& o) {
+             return o.circuit.kind == Circuit::Kind::RcLowPass && o.circuit.cornerHz == 1000.0;
+         },
+         "circuit low-pass"},
+        {{"--circuit=rlc-bandpass:2000,5"},
+         [](const SimOptions& o) {
+             return o.circuit.kind == Circuit::Kind::RlcBandPass && o.circuit.cornerHz == 2000.0 &&
+                    o.circuit.q == 5.0;
+         },
+         "circuit band-pass"},
+        {{"--circuit", "rc-highpass:50", "--circuit", "none"},
+         [](const SimOptions& o) { return !o.circuit.Active(); },
+         "circuit none, the last one given"},
         {{"--fault", "stray=3", "--fault=silence", "--fault", "hangup"},
          [](const SimOptions& o) {
              return o.faults.size() == 3 && o.faults[0].kind == Fault::Kind::StrayBytes &&
@@ -110,6 +124,8 @@ TEST(SimCommandLineTest, ABadArgumentIsNamedAndEndsWithStatusTwo) {
         {{"--fault", "stray"}, {"--fault", "stray"}},
         {{"--fault", "truncate=2"}, {"--fault", "truncate=2"}},
         {{"--fault", "silence=-1"}, {"--fault", "silence=-1"}},
+        {{"--circuit", "rc-lowpass"}, {"--circuit", "rc-lowpass", "rlc-bandpass:F0,Q"}},
+        {{"--circuit", "rlc-bandpass:1000"}, {"--circuit", "rlc-bandpass:1000"}},
         {{"--seed", "-1"}, {"--seed", "-1"}},
         {{"--seed", "4294967296"}, {"--seed", "4294967296"}},
     };
@@ -149,9 +165,17 @@ TEST(SimCommandLineTest, HelpListsExactlyTheOptionsThatWork) {
 
     // A value each option takes.
     const std::vector<std::pair<std::string, std::string>> values = {
-        {"--port", "COM9"},      {"--ports-dir", "/p"}, {"--record", "r"},  {"--pace-baud", "9600"},
-        {"--points", "4096"},    {"--replay", "c.sr"},  {"--gen1", "sine"}, {"--gen2", "x,50,1"},
-        {"--fault", "truncate"}, {"--seed", "9"},
+        {"--port", "COM9"},
+        {"--ports-dir", "/p"},
+        {"--record", "r"},
+        {"--pace-baud", "9600"},
+        {"--points", "4096"},
+        {"--replay", "c.sr"},
+        {"--gen1", "sine"},
+        {"--gen2", "x,50,1"},
+        {"--fault", "truncate"},
+        {"--seed", "9"},
+        {"--circuit", "rc-highpass:100"},
     };
     const std::regex listed(R"(\n  (--[a-z0-9-]+))");
     int seen = 0;

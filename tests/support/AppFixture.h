@@ -87,6 +87,7 @@ struct MainFrameTestPeer {
     }
     wxMenu* LoadPresetMenu() { return frame->m_loadPresetMenu; }
     std::unique_ptr<wxMenu> PlotMenu() { return frame->CreatePlotMenu(); }
+    void ResponseBeforeClose() { frame->ResponseBeforeClose(); }
     wxBitmap PlotPicture() { return frame->PlotPicture(); }
 
     // Saving, reopening and recording captures.
@@ -121,6 +122,13 @@ struct MainFrameTestPeer {
         frame->FinishFileWrites();
     }
     void PickPort(int index);
+
+    // The remote control, as File > Remote Control... sets it.
+    void ApplyRemoteOptions(const RemoteOptions& options) { frame->ApplyRemoteOptions(options); }
+    std::string RemoteStatus() const { return frame->RemoteStatus(); }
+    wxString RemoteOptionsPath() const { return frame->RemoteOptionsPath(); }
+    // Runs what the event queue holds: the server's lines reach the window so.
+    void ProcessEvents() { wxTheApp->ProcessPendingEvents(); }
     void DoubleClickPort();  // on the selected entry
 };
 
