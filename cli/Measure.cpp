@@ -8,6 +8,7 @@
 #include <ctime>
 #include <thread>
 
+#include "analysis/MathTrace.h"
 #include "analysis/Measurements.h"
 #include "capture/SampleCsv.h"
 
@@ -77,6 +78,15 @@ CLI::App* AddMeasureCommand(CLI::App& app, MeasureOptions& o) {
         ->add_option("--timeout", o.timeoutSeconds,
                      "Seconds of silence before giving up (default 5)")
         ->check(CLI::Range(0.1, 600.0));
+    command
+        ->add_option("--math", o.math,
+                     "Also measure M, computed from both channels: A+B, A-B, B-A, A*B, A/B, -A, "
+                     "-B, abs(A), k*A+c, ddt(A), int(A), intdc(A) or smooth(A,N); its columns "
+                     "start with m_")
+        ->check([](const std::string& text) {
+            std::string error;
+            return ParseMathExpression(text, error) ? std::string() : error;
+        });
     return command;
 }
 
@@ -87,7 +97,19 @@ MeasureEnd MeasureFrames(SerialLink& port, const MeasureOptions& o, const std::a
     limits.giveUpAfter = std::chrono::milliseconds(std::lround(o.timeoutSeconds * 1000));
     FrameSource source(port, limits);
 
-    if (!write(MeasurementCsvHeader())) return MeasureEnd::OutputFailed;
+    std::optional<MathSettings> math;
+    if (!o.math.empty()) {
+        std::string error;
+        math = ParseMathExpression(o.math, error);
+        if (!math) return MeasureEnd::OutputFailed;  // the option's check refused it already
+    }
+    std::string header = MeasurementCsvHeader();
+    if (math) {
+        header.pop_back();
+        header += MathCsvHeaderColumns(*math) + "\n";
+    }
+    if (!write(header)) return MeasureEnd::OutputFailed;
+    MathTrace mathTrace;
     const Clock::time_point start = Clock::now();
     const auto every =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.everySeconds));
@@ -103,6 +125,15 @@ MeasureEnd MeasureFrames(SerialLink& port, const MeasureOptions& o, const std::a
         const FrameMeasurements m = MeasureFrame(frame.channel1, frame.channel2, frame.header);
         std::string row;
         AppendMeasurementCsvRow(row, RowTime(), rows, m);
+        if (math) {
+            const FrameHeader& h = frame.header;
+            ComputeMath(*math, frame.channel1.data(), frame.channel1.size(), VoltsPerCount(h, 0),
+                        frame.channel2.data(), frame.channel2.size(), VoltsPerCount(h, 1),
+                        SampleSeconds(h), mathTrace);
+            row.pop_back();
+            AppendMathCsvFields(row, MeasureMath(mathTrace, SampleSeconds(h)));
+            row += '\n';
+        }
         if (!write(row)) return MeasureEnd::OutputFailed;
         ++rows;
         const Clock::time_point now = Clock::now();

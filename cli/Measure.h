@@ -25,6 +25,7 @@ struct MeasureOptions {
     int scale2 = 0;
     std::optional<int> sweep;  // empty: the board's own
     double timeoutSeconds = 5;
+    std::string math;  // an expression for M (ParseMathExpression); empty: none
 };
 
 // Adds the subcommand and its options to `app`.

@@ -138,7 +138,9 @@ void AppendField(std::string& out, std::optional<double> value, const char* form
     out += PointDecimal(text);
 }
 
-void AppendChannelFields(std::string& out, const ChannelMeasurements& m) {
+}  // namespace
+
+void AppendMeasurementFields(std::string& out, const ChannelMeasurements& m) {
     const bool have = m.haveSamples;
     auto v = [&](double x) { return have ? std::optional<double>(x) : std::nullopt; };
     AppendField(out, v(m.MaxVolts()), "%.6f");
@@ -154,10 +156,66 @@ void AppendChannelFields(std::string& out, const ChannelMeasurements& m) {
     out += have ? (m.clipped ? ",1" : ",0") : ",";
 }
 
+namespace {
+
+// The rising crossings MeasureChannel times its periods by, found again with
+// the same middle and hysteresis.
+std::vector<double> RisingCrossings(const std::int16_t* s, std::size_t n,
+                                    const ChannelMeasurements& m) {
+    if (!m.haveSamples || m.peakToPeakCounts <= 0 || n < 2) return {};
+    const double mid = (m.maxCounts + m.minCounts) / 2.0;
+    return FindEdges(s, n, mid, std::max(m.peakToPeakCounts * 0.1, kMinHysteresisCounts)).rising;
+}
+
+// x wrapped into (-half, half].
+double WrapHalf(double x, double half) {
+    const double full = 2.0 * half;
+    x = std::fmod(x, full);
+    if (x <= -half) x += full;
+    if (x > half) x -= full;
+    return x;
+}
+
 }  // namespace
 
+ChannelPhase MeasurePhase(const std::int16_t* a, std::size_t countA, const ChannelMeasurements& ma,
+                          const std::int16_t* b, std::size_t countB, const ChannelMeasurements& mb,
+                          double sampleSeconds) {
+    ChannelPhase p;
+    if (sampleSeconds <= 0.0 || !ma.periodSeconds || !mb.periodSeconds) return p;
+    const double fa = *ma.frequencyHz;
+    const double fb = *mb.frequencyHz;
+    if (std::fabs(fa - fb) > kSameFrequencyTolerance * std::max(fa, fb)) return p;
+    const std::vector<double> ra = RisingCrossings(a, countA, ma);
+    const std::vector<double> rb = RisingCrossings(b, countB, mb);
+    if (ra.empty() || rb.empty()) return p;
+    // One period in samples, from both channels alike.
+    const double period = 0.5 * (*ma.periodSeconds + *mb.periodSeconds) / sampleSeconds;
+    // Each crossing of A against the nearest of B; the offsets are averaged
+    // around the first one, so offsets close to half a period either way do
+    // not cancel into nonsense.
+    double reference = 0.0;
+    double sum = 0.0;
+    std::size_t pairs = 0;
+    std::size_t j = 0;
+    for (const double t : ra) {
+        while (j + 1 < rb.size() && std::fabs(rb[j + 1] - t) <= std::fabs(rb[j] - t)) ++j;
+        const double d = WrapHalf(rb[j] - t, period / 2.0);
+        if (pairs == 0) reference = d;
+        sum += reference + WrapHalf(d - reference, period / 2.0);
+        ++pairs;
+    }
+    // A delay of d samples is a phase of -360 d / period; wrapping the phase
+    // first keeps +180 rather than -180, and the delay follows from it.
+    double degrees = WrapHalf(-360.0 * (sum / static_cast<double>(pairs)) / period, 180.0);
+    if (degrees == -180.0) degrees = 180.0;
+    p.degrees = degrees;
+    p.delaySeconds = -degrees / 360.0 * period * sampleSeconds;
+    return p;
+}
+
 ChannelMeasurements MeasureChannel(const std::int16_t* s, std::size_t n, double sampleSeconds,
-                                   double voltsPerCount) {
+                                   double voltsPerCount, double minHysteresisCounts) {
     ChannelMeasurements m;
     m.voltsPerCount = voltsPerCount;
     if (n == 0) return m;
@@ -171,7 +229,9 @@ ChannelMeasurements MeasureChannel(const std::int16_t* s, std::size_t n, double 
     Edges edges;
     if (m.peakToPeakCounts > 0 && n >= 2) {
         const double mid = (m.maxCounts + m.minCounts) / 2.0;
-        edges = FindEdges(s, n, mid, std::max(m.peakToPeakCounts * 0.1, kMinHysteresisCounts));
+        edges = FindEdges(
+            s, n, mid,
+            std::max({m.peakToPeakCounts * 0.1, kMinHysteresisCounts, minHysteresisCounts}));
     }
 
     // Mean and RMS over the longest run of whole periods, so a frame that
@@ -231,6 +291,8 @@ FrameMeasurements MeasureFrame(const std::vector<std::int16_t>& channel1,
     const double t = SampleSeconds(header);
     m.channel[0] = MeasureChannel(channel1.data(), channel1.size(), t, VoltsPerCount(header, 0));
     m.channel[1] = MeasureChannel(channel2.data(), channel2.size(), t, VoltsPerCount(header, 1));
+    m.phase = MeasurePhase(channel1.data(), channel1.size(), m.channel[0], channel2.data(),
+                           channel2.size(), m.channel[1], t);
     return m;
 }
 
@@ -272,16 +334,24 @@ std::string FormatMeasurement(std::optional<double> value, const char* unit) {
 }
 
 std::vector<std::string> MeasurementLines(const ChannelMeasurements& m, int channel) {
+    return MeasurementLinesTitled(
+        m, "CH" + std::to_string(channel + 1), [](double v) { return FormatMeasurement(v, "V"); },
+        Tr("Vpp"));
+}
+
+std::vector<std::string> MeasurementLinesTitled(const ChannelMeasurements& m,
+                                                const std::string& title,
+                                                const std::function<std::string(double)>& amplitude,
+                                                const std::string& peakToPeakName) {
     std::vector<std::string> lines;
     if (!m.haveSamples) return lines;
     // The names go through the window's language; the figures keep their
     // decimal point, as saved pictures carry them.
-    lines.push_back("CH" + std::to_string(channel + 1) + (m.clipped ? " " + Tr("clipped") : ""));
-    lines.push_back(Tr("Vpp") + " " + FormatMeasurement(m.PeakToPeakVolts(), "V") + "  " +
-                    Tr("Max") + " " + FormatMeasurement(m.MaxVolts(), "V") + "  " + Tr("Min") +
-                    " " + FormatMeasurement(m.MinVolts(), "V"));
-    lines.push_back(Tr("RMS") + " " + FormatMeasurement(m.RmsVolts(), "V") + "  " + Tr("Mean") +
-                    " " + FormatMeasurement(m.MeanVolts(), "V"));
+    lines.push_back(title + (m.clipped ? " " + Tr("clipped") : ""));
+    lines.push_back(peakToPeakName + " " + amplitude(m.PeakToPeakVolts()) + "  " + Tr("Max") + " " +
+                    amplitude(m.MaxVolts()) + "  " + Tr("Min") + " " + amplitude(m.MinVolts()));
+    lines.push_back(Tr("RMS") + " " + amplitude(m.RmsVolts()) + "  " + Tr("Mean") + " " +
+                    amplitude(m.MeanVolts()));
     lines.push_back(Tr("Freq") + " " + FormatMeasurement(m.frequencyHz, "Hz") + "  " +
                     Tr("Period") + " " + FormatMeasurement(m.periodSeconds, "s"));
     std::string duty = kNotMeasured;
@@ -296,6 +366,24 @@ std::vector<std::string> MeasurementLines(const ChannelMeasurements& m, int chan
     return lines;
 }
 
+std::string PhaseLine(const ChannelPhase& p) {
+    std::string degrees = kNotMeasured;
+    if (p.degrees) {
+        char text[24];
+        // Rounded first, so a hair below zero reads 0.0, not -0.0.
+        double shown = std::round(*p.degrees * 10.0) / 10.0;
+        if (shown == 0.0) shown = 0.0;
+        std::snprintf(text, sizeof text, "%.1f\xC2\xB0", shown);
+        degrees = PointDecimal(text);
+    }
+    return "Phase A\xE2\x86\x92"
+           "B " +
+           degrees +
+           "  Delay A\xE2\x86\x92"
+           "B " +
+           FormatMeasurement(p.delaySeconds, "s");
+}
+
 std::string MeasurementCsvHeader() {
     std::string out = "local_time,frame";
     for (const char* ch : {"ch1", "ch2"}) {
@@ -304,7 +392,7 @@ std::string MeasurementCsvHeader() {
             out += std::string(",") + ch + "_" + column;
         }
     }
-    return out + "\n";
+    return out + ",phase_deg,delay_s\n";
 }
 
 void AppendMeasurementCsvRow(std::string& out, const std::string& localTime, long frameNumber,
@@ -312,8 +400,10 @@ void AppendMeasurementCsvRow(std::string& out, const std::string& localTime, lon
     out += localTime;
     out += ',';
     out += std::to_string(frameNumber);
-    AppendChannelFields(out, m.channel[0]);
-    AppendChannelFields(out, m.channel[1]);
+    AppendMeasurementFields(out, m.channel[0]);
+    AppendMeasurementFields(out, m.channel[1]);
+    AppendField(out, m.phase.degrees, "%.3f");
+    AppendField(out, m.phase.delaySeconds, "%.6g");
     out += '\n';
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,8 +53,11 @@ struct ChannelMeasurements {
 // makes no false edges; each crossing is interpolated between the samples
 // around it. Frequency and period average all whole periods in the frame and
 // need two crossings of the same direction.
+// `minHysteresisCounts` is the least half-width of the band: the board's
+// noise for a channel, more for a trace computed from several (M).
 ChannelMeasurements MeasureChannel(const std::int16_t* samples, std::size_t count,
-                                   double sampleSeconds, double voltsPerCount);
+                                   double sampleSeconds, double voltsPerCount,
+                                   double minHysteresisCounts = 4.0);
 
 // Volts at the board's input of one count of channel 0 or 1, from the header:
 // the one conversion the measurements, the cursors and the sample files share.
@@ -61,9 +65,26 @@ double VoltsPerCount(const FrameHeader& header, int channel);
 // Seconds between samples of the frame; 0 when the header gives none.
 double SampleSeconds(const FrameHeader& header);
 
-// Both channels of a frame, with the frame's own time and volts.
+// How channel B stands to channel A at one frequency: B's phase minus A's,
+// in degrees wrapped to (-180, 180] (negative when B lags), and the time from
+// A's rising crossings to B's that goes with it (positive when B lags). Empty
+// when either channel has no frequency or the two differ by more than 1 %.
+struct ChannelPhase {
+    std::optional<double> degrees;
+    std::optional<double> delaySeconds;
+};
+ChannelPhase MeasurePhase(const std::int16_t* a, std::size_t countA, const ChannelMeasurements& ma,
+                          const std::int16_t* b, std::size_t countB, const ChannelMeasurements& mb,
+                          double sampleSeconds);
+// The frequencies of two channels count as one when they differ by no more
+// than this fraction of the higher.
+inline constexpr double kSameFrequencyTolerance = 0.01;
+
+// Both channels of a frame, with the frame's own time and volts, and the
+// phase between them.
 struct FrameMeasurements {
     ChannelMeasurements channel[2];
+    ChannelPhase phase;
 };
 FrameMeasurements MeasureFrame(const std::vector<std::int16_t>& channel1,
                                const std::vector<std::int16_t>& channel2,
@@ -84,11 +105,23 @@ inline constexpr const char* kNotMeasured = "\xE2\x80\x94";  // an em dash, UTF-
 // ("CH1", with "clipped" when it is); empty when the channel has no samples.
 // The plot's readout and the picture caption both show these.
 std::vector<std::string> MeasurementLines(const ChannelMeasurements& m, int channel);
+// The same lines under any first line, with the amplitudes (extremes, RMS,
+// mean) given by `amplitude` from their value in ChannelMeasurements' volts.
+std::vector<std::string> MeasurementLinesTitled(const ChannelMeasurements& m,
+                                                const std::string& title,
+                                                const std::function<std::string(double)>& amplitude,
+                                                const std::string& peakToPeakName = "Vpp");
+// "Phase A→B 45.0°  Delay A→B 125.0us", a dash for what cannot be measured.
+std::string PhaseLine(const ChannelPhase& p);
 
 // One CSV row per frame for logging: the column line, and a row with the local
-// time, the frame number and each channel's values in volts, hertz, seconds
-// and percent (an empty field where nothing could be measured).
+// time, the frame number, each channel's values in volts, hertz, seconds
+// and percent, then the phase and delay from channel 1 to channel 2 (an empty
+// field where nothing could be measured).
 std::string MeasurementCsvHeader();
+// One channel's fields of a row, each after a comma (max, min, pp, mean,
+// rms, freq, period, duty, rise, fall, clipped).
+void AppendMeasurementFields(std::string& out, const ChannelMeasurements& m);
 void AppendMeasurementCsvRow(std::string& out, const std::string& localTime, long frameNumber,
                              const FrameMeasurements& m);
 

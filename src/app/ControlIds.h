@@ -61,6 +61,37 @@ enum ViewMenuId {
     ID_ViewSpanLast = 6136,
 };
 
+// The View menu's Math and References submenu, in the plot's menu too
+// (6250-6299): the math trace M, the phase readout, and the references.
+enum MathMenuId {
+    ID_MathShow = 6250,
+    ID_MathOpFirst = 6251,  // one radio item per operation, A+B first
+    ID_MathOpLast = 6262,
+    ID_MathSettings = 6263,
+    ID_MathScaleUp,
+    ID_MathScaleDown,
+    ID_MathScaleFit,
+    ID_MathSpectrum,
+    ID_MathXYOff,
+    ID_MathXYA,
+    ID_MathXYB,
+    ID_MathCursors,
+    ID_MathPhase,        // 6272
+    ID_RefFirst = 6275,  // R1's items, then R2's, kRefIdsPerSlot apart
+    ID_RefLast = 6275 + 2 * 10 - 1,
+};
+// A reference slot's items, in the order of their offsets from its first.
+enum RefAction {
+    kRefStoreCh1,
+    kRefStoreCh2,
+    kRefStoreM,
+    kRefLoadCh1,
+    kRefLoadCh2,
+    kRefShow,
+    kRefClear
+};
+inline constexpr int kRefIdsPerSlot = 10;
+
 // The View menu's projector items, after the measuring aids (6180-6189).
 enum ProjectorMenuId {
     ID_ViewTraceWidthFirst = 6180,  // one radio item per trace width, 1 pixel first

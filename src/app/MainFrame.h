@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 #include "app/LogLines.h"
 #include "capture/Recorder.h"
+#include "display/PlotExtras.h"
 #include "protocol/AcquisitionCycle.h"
 #include "protocol/BoardSetup.h"
 #include "remote/RemoteOptions.h"
@@ -195,6 +197,26 @@ private:
     void SaveViewOptions();
     // The View menu's options, the one owner of them: the plot gets them whole.
     ViewOptions m_viewOptions;
+    // app/MainFrameMathMenu.cpp: the math trace M, the references and the
+    // phase readout; the same items in the plot's context menu.
+    void AppendMathSubmenu(wxMenu& menu) const;  // at the end of the View items
+    void BindMathCommands();
+    void AppendMathItems(wxMenu& menu) const;
+    template <class Menu>
+    void CheckMathItems(Menu& menu) const;
+    void OnMathItem(wxCommandEvent& event);
+    void OnReferenceItem(int slot, int action);
+    int FitMathScaleIndexNow() const;
+    void ApplyExtras();
+    bool LoadReferenceFrom(int slot, const wxString& path,
+                           int channel);  // false: refused, said why
+    void SaveReference(int slot);
+    void LoadReferences();
+    // M as an export column while it is on screen.
+    std::optional<MathColumn> MathColumnOnScreen() const;
+    // The Math menu's choices, the one owner of them: the plot gets them whole.
+    ExtrasView m_extras;
+    std::array<ReferenceTrace, kReferenceSlots> m_references;
 
     // capture/MainFrameCaptures.cpp: save and reopen a frame, record every frame
     void AppendCaptureItems(wxMenu& menu, bool withAccelerators) const;

@@ -86,6 +86,7 @@ void MainFrame::CreateControls() {
     m_waveformPanel = new WaveformPanel(this, wxID_ANY);
     plotColumn->Add(m_waveformPanel, 1, wxEXPAND, 0);
     LoadViewOptions();
+    LoadReferences();
     m_syncPosSlider = new wxSlider(this, ID_SyncPos, 50, 0, 4000, wxDefaultPosition, wxDefaultSize,
                                    wxSL_HORIZONTAL);
     plotColumn->Add(m_syncPosSlider, 0, wxEXPAND | wxTOP, 2);

@@ -176,6 +176,10 @@ std::vector<std::string> MainFrame::CaptionMeasurementLines() const {
         if (!(view.showTrace[i] || view.showSpectrum[i] || view.xyMode)) continue;
         for (const std::string& line : MeasurementLines(m.channel[c], c)) lines.push_back(line);
     }
+    for (const std::string& line :
+         m_waveformPanel->Model().Extras().ReadoutLines(m, m_waveformPanel->View().showTrace)) {
+        lines.push_back(line);
+    }
     return lines;
 }
 
@@ -220,8 +224,9 @@ void MainFrame::ExportSamples(const wxString& path) {
     about.probeFactor2 = probes[1];
     // The frame is copied: the next one may replace the panel's meanwhile.
     WriteInBackground(_("Export Samples"), path, _("Exported samples: "),
-                      [about, frame = std::move(frame)]() -> std::optional<std::string> {
-                          return FormatSampleCsv(about, frame);
+                      [about, frame = std::move(frame),
+                       math = MathColumnOnScreen()]() -> std::optional<std::string> {
+                          return FormatSampleCsv(about, frame, math ? &*math : nullptr);
                       });
 }
 

@@ -62,6 +62,8 @@ void MainFrame::AppendViewItems(wxMenu& menu) const {
                          _("Orange and sky blue traces, each named at its left end"));
     menu.AppendCheckItem(ID_ViewLightPlot, _("Light plot"),
                          _("A white plot with a dark grid and dark traces, for printing"));
+    menu.AppendSeparator();
+    AppendMathSubmenu(menu);
     CheckViewItems(menu);
 }
 
@@ -87,6 +89,7 @@ wxMenu* MainFrame::CreateViewMenu() {
     AppendViewItems(*menu);
     Bind(wxEVT_MENU, &MainFrame::OnViewItem, this, ID_ViewTraceWidthFirst, ID_ViewLargeLabels);
     Bind(wxEVT_MENU, &MainFrame::OnViewItem, this, ID_ViewSafeColours, ID_ViewLightPlot);
+    BindMathCommands();
     // The window's language is the menu bar's only: the plot's menu is for the plot.
     menu->AppendSeparator();
     menu->Append(ID_Language, _("Language..."), _("Choose the language of the window"));

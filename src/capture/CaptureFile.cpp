@@ -39,25 +39,26 @@ std::optional<CaptureFormat> CaptureFormatNamed(std::string_view name) {
 }
 
 std::optional<std::string> EncodeCapture(CaptureFormat format, const SampleCsvSource& about,
-                                         const SavedFrame& capture) {
+                                         const SavedFrame& capture, const MathColumn* math) {
     switch (format) {
         case CaptureFormat::Sigrok:
-            return EncodeSigrok(capture);
+            return EncodeSigrok(capture, math);
         case CaptureFormat::Wav:
             return EncodeWav(capture);
         case CaptureFormat::Csv: {
             SampleCsvSource source = about;
             source.probeFactor1 = capture.probeFactor1;
             source.probeFactor2 = capture.probeFactor2;
-            return FormatSampleCsv(source, capture.frame);
+            return FormatSampleCsv(source, capture.frame, math);
         }
     }
     return std::nullopt;
 }
 
 bool WriteCapture(const std::filesystem::path& path, CaptureFormat format,
-                  const SampleCsvSource& about, const SavedFrame& capture, std::string& error) {
-    const std::optional<std::string> bytes = EncodeCapture(format, about, capture);
+                  const SampleCsvSource& about, const SavedFrame& capture, std::string& error,
+                  const MathColumn* math) {
+    const std::optional<std::string> bytes = EncodeCapture(format, about, capture, math);
     if (!bytes) {
         error = Tr("The zip library could not make the file.");
         return false;

@@ -22,13 +22,17 @@ std::optional<CaptureFormat> CaptureFormatFor(const std::filesystem::path& path)
 std::optional<CaptureFormat> CaptureFormatNamed(std::string_view name);
 
 // The file's bytes in any of the three; the CSV carries `about`'s comment
-// lines. nullopt only when the zip library fails.
+// lines. nullopt only when the zip library fails. With `math`, M as it was on
+// screen is written beside the channels: a third sigrok channel or a last
+// CSV column (a WAV file keeps its two channels).
 std::optional<std::string> EncodeCapture(CaptureFormat format, const SampleCsvSource& about,
-                                         const SavedFrame& capture);
+                                         const SavedFrame& capture,
+                                         const MathColumn* math = nullptr);
 
 // Writes the whole file or nothing (AtomicFile). On failure `error` says why.
 bool WriteCapture(const std::filesystem::path& path, CaptureFormat format,
-                  const SampleCsvSource& about, const SavedFrame& capture, std::string& error);
+                  const SampleCsvSource& about, const SavedFrame& capture, std::string& error,
+                  const MathColumn* math = nullptr);
 
 // Opens a capture by its extension (.sr or .csv; of a recording, the first
 // frame). Refuses files that are not captures, and frames of more than

@@ -95,10 +95,11 @@ void MainFrame::SaveCapture(const wxString& path) {
     about.program = std::string(Branding::kProduct) + " " + Branding::kVersion;
     about.localTime = LocalTimestamp(std::time(nullptr));
     about.port = m_serialPort->IsOpen() ? m_serialPort->Name() : savedPortName;
-    WriteInBackground(CaptureTitle(), path, _("Saved capture: "),
-                      [format = *format, about, capture = std::move(capture)] {
-                          return EncodeCapture(format, about, capture);
-                      });
+    WriteInBackground(
+        CaptureTitle(), path, _("Saved capture: "),
+        [format = *format, about, capture = std::move(capture), math = MathColumnOnScreen()] {
+            return EncodeCapture(format, about, capture, math ? &*math : nullptr);
+        });
 }
 
 void MainFrame::OnOpenCapture(wxCommandEvent&) {

@@ -1,6 +1,8 @@
 #include "capture/SampleCsv.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 
 namespace Varnel {
 
@@ -43,8 +45,8 @@ std::string FormatLocal(std::time_t when, const char* format) {
 
 }  // namespace
 
-std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& first,
-                              bool framed) {
+std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& first, bool framed,
+                              const MathColumn* math) {
     // No commas in comments: spreadsheets that show them would split the line.
     std::string out;
     out += "# " + source.program + "\n";
@@ -64,11 +66,14 @@ std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& 
     AppendInt(out, source.probeFactor2);
     out += "x\n";
     out += framed ? "frame," : "";
-    out += "index,time_s,ch1_counts,ch2_counts,ch1_V,ch2_V\n";
+    out += "index,time_s,ch1_counts,ch2_counts,ch1_V,ch2_V";
+    if (math) out += "," + math->name;
+    out += "\n";
     return out;
 }
 
-void AppendSampleCsvRows(std::string& out, const DecodedFrame& frame, int frameNumber) {
+void AppendSampleCsvRows(std::string& out, const DecodedFrame& frame, int frameNumber,
+                         const MathColumn* math) {
     const FrameHeader& h = frame.header;
     const std::int64_t interval = h.SampleInterval();
     // At most 32768 counts * (2^32 - 1) uV: well inside 64 bits.
@@ -95,13 +100,22 @@ void AppendSampleCsvRows(std::string& out, const DecodedFrame& frame, int frameN
         AppendMillionths(out, c1 * scale1);
         out += ',';
         AppendMillionths(out, c2 * scale2);
+        if (math) {
+            out += ',';
+            if (i < math->values.size() && std::isfinite(math->values[i])) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.7g", double(math->values[i]));
+                for (char* c = text; *c; ++c) out += *c == ',' ? '.' : *c;
+            }
+        }
         out += '\n';
     }
 }
 
-std::string FormatSampleCsv(const SampleCsvSource& source, const DecodedFrame& frame) {
-    std::string out = SampleCsvPreamble(source, frame.header, false);
-    AppendSampleCsvRows(out, frame);
+std::string FormatSampleCsv(const SampleCsvSource& source, const DecodedFrame& frame,
+                            const MathColumn* math) {
+    std::string out = SampleCsvPreamble(source, frame.header, false, math);
+    AppendSampleCsvRows(out, frame, -1, math);
     return out;
 }
 

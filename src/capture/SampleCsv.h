@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "protocol/FrameAssembler.h"
 #include "protocol/FrameHeader.h"
@@ -19,11 +20,21 @@ struct SampleCsvSource {
     int probeFactor2 = 1;
 };
 
+// The math trace M beside the channels, when it was on: one more column (or
+// a third channel in a sigrok session) named `name`, its expression and unit
+// ("A-B_V"), one value per sample pair; NaN where M has a gap.
+struct MathColumn {
+    std::string name;
+    std::vector<float> values;
+};
+
 // The comment lines of a sample file: always kSampleCsvCommentLines of them,
 // each starting with '#', so readers that skip a fixed number of lines can.
 // Then the column header line, with a leading "frame" column when `framed`.
 inline constexpr int kSampleCsvCommentLines = 7;
-std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& first, bool framed);
+// With `math`, the column line ends in its name.
+std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& first, bool framed,
+                              const MathColumn* math = nullptr);
 
 // Appends one row per sample pair of `frame`:
 //   [frame,]index,time_s,ch1_counts,ch2_counts,ch1_V,ch2_V
@@ -33,10 +44,14 @@ std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& 
 // the board's input, as the graticule and the measurements give them: the
 // probe factor is only named in the comment lines. `frameNumber` < 0 leaves
 // out the frame column. Values come from the frame's own header.
-void AppendSampleCsvRows(std::string& out, const DecodedFrame& frame, int frameNumber = -1);
+// With `math`, each row ends in M's value (seven significant digits; an
+// empty field at a gap).
+void AppendSampleCsvRows(std::string& out, const DecodedFrame& frame, int frameNumber = -1,
+                         const MathColumn* math = nullptr);
 
 // One frame as a complete file.
-std::string FormatSampleCsv(const SampleCsvSource& source, const DecodedFrame& frame);
+std::string FormatSampleCsv(const SampleCsvSource& source, const DecodedFrame& frame,
+                            const MathColumn* math = nullptr);
 
 // Probe selector index -> factor: 0 "10x" -> 10, 1 "1x" -> 1; anything else
 // (no selection) counts as 1x, so volts are never multiplied by a guess.

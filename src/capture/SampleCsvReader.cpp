@@ -1,5 +1,7 @@
 #include "capture/SampleCsvReader.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
@@ -62,11 +64,21 @@ bool SampleCsvReader::ReadPreamble() {
             if (l.substr(0, 10) == "# Points: ") number("# Points: ", " ", m_firstPoints);
             continue;
         }
-        if (line == kColumns) return true;
-        if (line == std::string("frame,") + kColumns) {
+        // A last column of M's values (one name, no comma) is read past.
+        std::string columns = line;
+        const std::size_t own = columns.find(kColumns);
+        const std::size_t end = own == std::string::npos ? 0 : own + std::strlen(kColumns);
+        if (own != std::string::npos && end < columns.size() && columns[end] == ',' &&
+            columns.find(',', end + 1) == std::string::npos) {
+            columns.resize(end);
+            m_mathColumn = true;
+        }
+        if (columns == kColumns) return true;
+        if (columns == std::string("frame,") + kColumns) {
             m_framed = true;
             return true;
         }
+        m_mathColumn = false;
         break;
     }
     m_error = Tr("It is not a Varnel sample file (no column header line).");
@@ -74,8 +86,8 @@ bool SampleCsvReader::ReadPreamble() {
 }
 
 bool SampleCsvReader::ParseRow(const std::string& line, Row& row) const {
-    std::string_view fields[7];
-    const int want = m_framed ? 7 : 6;
+    std::string_view fields[8];
+    const int want = (m_framed ? 7 : 6) + (m_mathColumn ? 1 : 0);
     int count = 0;
     std::string_view rest(line);
     while (count < want) {

@@ -58,6 +58,7 @@ private:
     std::string m_error;
     bool m_started = false;
     bool m_framed = false;
+    bool m_mathColumn = false;
     bool m_done = false;
     int m_probe1 = 1;
     int m_probe2 = 1;

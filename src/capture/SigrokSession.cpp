@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -199,6 +200,11 @@ std::optional<SessionDevice> ReadMetadata(zip_t* zip, std::string& refusal) {
                  index < 100000)
             device.analog[index] = std::string(value);
     }
+    // Our own file with M as a third channel: M is computed again from the two.
+    if (device.analog.size() == 3 && device.analog.count(3)) {
+        const auto own = ReadEntry(zip, kOwnEntry, 4096);
+        if (own && own->find("\nmath=3\n") != std::string::npos) device.analog.erase(3);
+    }
     if (device.analog.empty()) {
         refusal = Tr("It holds no analog channels.");
     } else if (device.analog.size() > 2) {
@@ -272,14 +278,17 @@ std::optional<OwnEntry> ReadOwnEntry(zip_t* zip, std::size_t points) {
 
 }  // namespace
 
-std::optional<std::string> EncodeSigrok(const SavedFrame& capture) {
+std::optional<std::string> EncodeSigrok(const SavedFrame& capture, const MathColumn* math) {
     const DecodedFrame& f = capture.frame;
     const std::size_t n = std::min(f.channel1.size(), f.channel2.size());
     const std::string version = "2";
+    const bool withMath = math != nullptr;
     const std::string metadata = "[global]\nsigrok version=0.5.2\n\n[device 1]\nsamplerate=" +
                                  std::to_string(SampleRate(f.header.SampleInterval())) +
-                                 "\ntotal analog=2\nanalog1=CH1\nanalog2=CH2\n";
-    std::string samples[2];
+                                 "\ntotal analog=" + (withMath ? "3" : "2") +
+                                 "\nanalog1=CH1\nanalog2=CH2\n" +
+                                 (withMath ? "analog3=" + math->name + "\n" : std::string());
+    std::string samples[3];
     const double scale[2] = {VoltsPerCount(f.header.UvPerCnt1()),
                              VoltsPerCount(f.header.UvPerCnt2())};
     for (int c = 0; c < 2; ++c) {
@@ -287,9 +296,17 @@ std::optional<std::string> EncodeSigrok(const SavedFrame& capture) {
         samples[c].reserve(4 * n);
         for (std::size_t i = 0; i < n; ++i) AppendF32(samples[c], float(counts[i] * scale[c]));
     }
+    if (withMath) {
+        samples[2].reserve(4 * n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::vector<float>& m = math->values;
+            AppendF32(samples[2], i < m.size() ? m[i] : std::numeric_limits<float>::quiet_NaN());
+        }
+    }
     const std::string own = "header=" + HexOf(f.header.bytes.data(), FrameHeader::kSize) +
                             "\nprobe1=" + std::to_string(capture.probeFactor1) +
-                            "\nprobe2=" + std::to_string(capture.probeFactor2) + "\n";
+                            "\nprobe2=" + std::to_string(capture.probeFactor2) + "\n" +
+                            (withMath ? "math=3\n" : "");
 
     zip_error_t error;
     zip_error_init(&error);
@@ -304,13 +321,12 @@ std::optional<std::string> EncodeSigrok(const SavedFrame& capture) {
         return std::nullopt;
     }
     zip_source_keep(buffer);  // the bytes are read from it after zip_close
-    const std::pair<const char*, const std::string*> entries[] = {{"version", &version},
-                                                                  {"metadata", &metadata},
-                                                                  {"analog-1-1-1", &samples[0]},
-                                                                  {"analog-1-2-1", &samples[1]},
-                                                                  {kOwnEntry, &own}};
+    const std::pair<const char*, const std::string*> entries[] = {
+        {"version", &version},         {"metadata", &metadata}, {"analog-1-1-1", &samples[0]},
+        {"analog-1-2-1", &samples[1]}, {kOwnEntry, &own},       {"analog-1-3-1", &samples[2]}};
     bool ok = true;
     for (const auto& [name, data] : entries) {
+        if (data == &samples[2] && !withMath) continue;
         zip_source_t* s = zip_source_buffer(zip, data->data(), data->size(), 0);
         if (!s || zip_file_add(zip, name, s, ZIP_FL_ENC_UTF_8) < 0) {
             zip_source_free(s);

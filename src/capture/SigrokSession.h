@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "capture/SampleCsv.h"
 #include "capture/SavedFrame.h"
 
 namespace Varnel {
@@ -14,7 +15,10 @@ namespace Varnel {
 // probes), which sigrok ignores and which gives our own files back exactly.
 
 // The file's bytes; nullopt only when the zip library fails.
-std::optional<std::string> EncodeSigrok(const SavedFrame& capture);
+// With `math`, M as it was on screen is a third channel named by it (not
+// read back: it is computed again from the two).
+std::optional<std::string> EncodeSigrok(const SavedFrame& capture,
+                                        const MathColumn* math = nullptr);
 
 // A session with one or two analog channels (ours or another program's), from
 // the file's bytes. Samples in volts become counts: exactly those we wrote for

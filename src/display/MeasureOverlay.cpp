@@ -65,6 +65,15 @@ double CursorCounts(double fraction) {
 std::vector<std::string> CursorLines(const CursorSet& c, int voltChannel, std::uint32_t points,
                                      std::uint32_t sampleInterval, int syncPosition,
                                      double voltsPerCount) {
+    return CursorLinesIn(c, points, sampleInterval, syncPosition, voltsPerCount,
+                         "CH" + std::to_string(voltChannel + 1),
+                         [](std::optional<double> v) { return FormatMeasurement(v, "V"); });
+}
+
+std::vector<std::string> CursorLinesIn(
+    const CursorSet& c, std::uint32_t points, std::uint32_t sampleInterval, int syncPosition,
+    double voltsPerCount, const std::string& channel,
+    const std::function<std::string(std::optional<double>)>& format) {
     const bool timed = points > 0 && sampleInterval > 0;
     auto seconds = [&](int i) -> std::optional<double> {
         if (!timed) return std::nullopt;
@@ -82,25 +91,27 @@ std::vector<std::string> CursorLines(const CursorSet& c, int voltChannel, std::u
     }
     std::optional<double> dv;
     if (voltsPerCount > 0.0) dv = std::fabs(*volts(1) - *volts(0));
-    const std::string channel = "CH" + std::to_string(voltChannel + 1);
     return {
         "t1 " + FormatMeasurement(seconds(0), "s") + "  t2 " + FormatMeasurement(seconds(1), "s"),
         "\xCE\x94t " + FormatMeasurement(dt, "s") + "  1/\xCE\x94t " +
             FormatMeasurement(inverse, "Hz"),
-        channel + " V1 " + FormatMeasurement(volts(0), "V") + "  V2 " +
-            FormatMeasurement(volts(1), "V"),
-        channel + " \xCE\x94V " + FormatMeasurement(dv, "V"),
+        channel + " V1 " + format(volts(0)) + "  V2 " + format(volts(1)),
+        channel + " \xCE\x94V " + format(dv),
     };
 }
 
 PlotPoint ReadoutPos(Corner corner, int width, int height, int boxWidth, int boxHeight,
                      bool largeLabels) {
     const bool left = corner == Corner::TopLeft || corner == Corner::BottomLeft;
-    const bool top = corner == Corner::TopLeft || corner == Corner::TopRight;
+    const bool top =
+        corner == Corner::TopLeft || corner == Corner::TopRight || corner == Corner::TopMiddle;
     // Larger labels take half as much room again.
     const int insetX = largeLabels ? kReadoutInsetX * 3 / 2 : kReadoutInsetX;
     const int insetY = largeLabels ? kReadoutInsetY * 3 / 2 : kReadoutInsetY;
-    return {left ? insetX : width - insetX - boxWidth, top ? insetY : height - insetY - boxHeight};
+    const int x = corner == Corner::TopMiddle ? (width - boxWidth) / 2
+                  : left                      ? insetX
+                                              : width - insetX - boxWidth;
+    return {x, top ? insetY : height - insetY - boxHeight};
 }
 
 int DbRow(double levelDbV, int height, int bottomMargin) {

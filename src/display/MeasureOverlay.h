@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,8 +53,15 @@ double CursorCounts(double fraction);
 std::vector<std::string> CursorLines(const CursorSet& cursors, int voltChannel,
                                      std::uint32_t points, std::uint32_t sampleInterval,
                                      int syncPosition, double voltsPerCount);
+// The same for a trace of another unit (M): `unitsPerCount` of its unit a
+// plot count, named `name`, each value given by `format`.
+std::vector<std::string> CursorLinesIn(
+    const CursorSet& cursors, std::uint32_t points, std::uint32_t sampleInterval, int syncPosition,
+    double unitsPerCount, const std::string& name,
+    const std::function<std::string(std::optional<double>)>& format);
 
-enum class Corner { TopLeft, TopRight, BottomLeft, BottomRight };
+// TopMiddle: centred between the two top corners (the math trace's readout).
+enum class Corner { TopLeft, TopRight, BottomLeft, BottomRight, TopMiddle };
 // Top-left corner of a readout box in a corner of the plot, clear of the
 // scale label columns at the sides and the time and frequency label rows.
 PlotPoint ReadoutPos(Corner corner, int width, int height, int boxWidth, int boxHeight,

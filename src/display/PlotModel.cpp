@@ -47,6 +47,23 @@ void PlotModel::SetFrame(const std::vector<std::int16_t>& channel1,
     if (m_view.options.measurements) {
         m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header);
     }
+    if (m_extras.MathOn()) m_extras.SetFrame(m_samples, m_header);
+}
+
+void PlotModel::SetExtras(const ExtrasView& view) {
+    m_extras.SetView(view, m_samples, m_header);
+}
+
+std::string PlotModel::MathGridKey() const {
+    if (!m_extras.MathShown() || m_view.xyMode) return {};
+    std::string key;
+    for (int i = 0; i <= 10; ++i) key += m_extras.ScaleLabel(i) + '\n';
+    return key;
+}
+
+void PlotModel::SetReference(int slot, const ReferenceTrace& r) {
+    if (r == m_extras.Reference(slot)) return;
+    m_extras.SetReference(slot, r);
 }
 
 void PlotModel::ClearFrame() {
@@ -54,6 +71,7 @@ void PlotModel::ClearFrame() {
     for (auto& spectrum : m_spectrum) spectrum.clear();
     m_header = FrameHeader();
     m_measurements = FrameMeasurements();
+    m_extras.Clear();
 }
 
 GridGeometry PlotModel::Grid(int width, int height) const {
@@ -136,6 +154,16 @@ void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, P
     }
     line(PlotStroke::Kind::Line, 0, h / 2, w, h / 2);
 
+    // M's scale beside channel 1's labels, in its colour, while M is drawn.
+    if (m_extras.MathShown() && !m_view.xyMode) {
+        const TextSize widest = measure.Measure("-24.0V", PlotFont::ScaleLabels);
+        const int x = 5 + widest.width + 8;
+        for (int i = 0; i <= 10; ++i) {
+            const int y = g.RowY(i) + 2;
+            text(m_extras.ScaleLabel(i), {x, i == 10 ? y - widest.height - 2 : y}, MathColour,
+                 PlotFont::ScaleLabels);
+        }
+    }
     const bool show1 = m_view.showTrace[0] || m_view.showSpectrum[0];
     const bool show2 = m_view.showTrace[1] || m_view.showSpectrum[1];
     for (int i = 0; i <= 10; ++i) {
@@ -186,6 +214,20 @@ void PlotModel::SpectrumLine(int channel, int width, int height, int scale,
     if (m_view.options.spectrumDb || m_view.options.spectrumZoom != 1) {
         SpectrumStyle style = StyleOfSpectrum(channel);
         style.bottomMargin *= scale;  // the labels' rows, in the layer's pixels
+        StyledSpectrumPoints(spectrum.data(), spectrum.size(), width, height, style, out);
+    } else {
+        SpectrumPoints(spectrum.data(), spectrum.size(), width, height, out);
+    }
+}
+
+void PlotModel::MathSpectrumLine(int width, int height, int scale,
+                                 std::vector<PlotPoint>& out) const {
+    const std::vector<ComplexF>& spectrum = m_extras.MathSpectrum();
+    if (m_view.options.spectrumDb || m_view.options.spectrumZoom != 1) {
+        SpectrumStyle style = StyleOfSpectrum(0);
+        style.bottomMargin *= scale;
+        // M's levels in dB of its own unit: its plot counts at its scale.
+        style.voltsPerCount = m_extras.Math().ScalePerDivision() / kCountsPerDivision;
         StyledSpectrumPoints(spectrum.data(), spectrum.size(), width, height, style, out);
     } else {
         SpectrumPoints(spectrum.data(), spectrum.size(), width, height, out);

@@ -12,6 +12,7 @@
 #include "display/LineRaster.h"
 #include "display/MeasureOverlay.h"
 #include "display/NoticeGeometry.h"
+#include "display/PlotExtras.h"
 #include "display/PlotGeometry.h"
 #include "protocol/FrameHeader.h"
 #include "settings/ViewOptions.h"
@@ -96,6 +97,16 @@ public:
     const std::vector<ComplexF>& Spectrum(int channel) const { return m_spectrum[channel]; }
     const FrameMeasurements& Measurements() const { return m_measurements; }
 
+    // The math trace M and the references R1, R2 (all off by default: then
+    // the picture is exactly the one without them). M follows the frame on
+    // screen, as the spectra do.
+    void SetExtras(const ExtrasView& view);
+    void SetReference(int slot, const ReferenceTrace& r);
+    const PlotExtras& Extras() const { return m_extras; }
+    // What of M the grid layer shows (its scale labels), as one text: empty
+    // while M is not drawn, so a grid made again for M is one made for it.
+    std::string MathGridKey() const;
+
     // The grid layer: graticule, time, frequency and dB labels, scale labels.
     // Also fixes the rows the styled spectrum leaves to the frequency labels.
     void ComposeGrid(int width, int height, const TextMeasure& measure, PlotScene& out);
@@ -127,12 +138,14 @@ private:
     void UpdateSpectrum(int channel);
     void SpectrumLine(int channel, int width, int height, int scale,
                       std::vector<PlotPoint>& out) const;
+    void MathSpectrumLine(int width, int height, int scale, std::vector<PlotPoint>& out) const;
 
     PlotView m_view;
     std::array<std::vector<std::int16_t>, 2> m_samples;
     FrameHeader m_header;
     std::array<std::vector<ComplexF>, 2> m_spectrum;
     FrameMeasurements m_measurements;
+    PlotExtras m_extras;
     int m_spectrumMargin = 0;
     std::vector<PlotPoint> m_points;  // reused by every line
 };
@@ -146,6 +159,8 @@ void PlotModel::ForEachLine(int width, int height, Draw&& draw, int scale) {
         XYPoints(m_samples[0].data(), m_samples[0].size(), m_samples[1].data(), m_samples[1].size(),
                  w, h, m_points);
         draw(Palette().marker, m_points, true);
+        m_extras.MathXYPoints(m_samples, w, h, m_points);
+        if (!m_points.empty()) draw(MathColour, m_points, true);
         return;
     }
     // The markers belong to the grid: on the scaled positions of its pixels.
@@ -156,6 +171,9 @@ void PlotModel::ForEachLine(int width, int height, Draw&& draw, int scale) {
     draw(palette.marker, m_points, false);
     m_points.assign({{0, markerY}, {w, markerY}});
     draw(palette.marker, m_points, false);
+    // The references under the live traces, M over them.
+    m_extras.ForEachReferenceLine(
+        w, h, [&draw](Rgb colour, const std::vector<PlotPoint>& p) { draw(colour, p, true); });
     const Rgb colours[2] = {palette.channel1, palette.channel2};
     for (int c = 0; c < 2; ++c) {
         const std::vector<std::int16_t>& samples = m_samples[c];
@@ -164,10 +182,17 @@ void PlotModel::ForEachLine(int width, int height, Draw&& draw, int scale) {
                     m_points);
         draw(colours[c], m_points, true);
     }
+    m_extras.ForEachMathLine(
+        w, h, m_header.Points(), !m_samples[0].empty(),
+        [&draw](Rgb colour, const std::vector<PlotPoint>& p) { draw(colour, p, true); });
     for (int c = 0; c < 2; ++c) {
         if (!m_view.showSpectrum[c] || m_spectrum[c].empty()) continue;
         SpectrumLine(c, w, h, s, m_points);
         draw(colours[c], m_points, true);
+    }
+    if (!m_extras.MathSpectrum().empty()) {
+        MathSpectrumLine(w, h, s, m_points);
+        draw(MathColour, m_points, true);
     }
 }
 

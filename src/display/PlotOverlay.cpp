@@ -116,11 +116,19 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
         }
         std::vector<ReadoutLine> lines;
         const int channel = view.options.cursorChannel == 1 ? 1 : 0;
-        for (std::string& text :
-             CursorLines(cursors, channel, m_header.Points(), m_header.SampleInterval(),
-                         view.syncPosition, VoltsPerCount(m_header, channel))) {
-            lines.push_back({std::move(text), palette.cursor});
+        std::vector<std::string> texts;
+        if (view.options.cursorChannel == kMathCursorChannel && m_extras.MathShown()) {
+            // On M, the rows read M's unit at its own scale.
+            const MathSettings& math = m_extras.View().math;
+            texts = CursorLinesIn(
+                cursors, m_header.Points(), m_header.SampleInterval(), view.syncPosition,
+                m_extras.Math().ScalePerDivision() / kCountsPerDivision, "M",
+                [&math](std::optional<double> v) { return FormatMathValue(v, math); });
+        } else {
+            texts = CursorLines(cursors, channel, m_header.Points(), m_header.SampleInterval(),
+                                view.syncPosition, VoltsPerCount(m_header, channel));
         }
+        for (std::string& text : texts) lines.push_back({std::move(text), palette.cursor});
         AddReadout(out, measure, w, h, Corner::BottomLeft, large, fill, std::move(lines));
     }
 
@@ -147,10 +155,44 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
                                                       VoltsPerCount(m_header, c))),
                  colours[c]});
         }
+        if (!m_extras.MathSpectrum().empty() && !view.xyMode) {
+            const std::optional<SpectrumPeak> peak = FindSpectrumPeak(
+                m_extras.MathSpectrum().data(), m_extras.MathSpectrum().size(),
+                SampleSeconds(m_header), m_extras.Math().ScalePerDivision() / kCountsPerDivision);
+            std::string line = SpectrumPeakLine(0, peak);
+            // "CH1 peak ..." names M here, in dB of M's own unit.
+            line.replace(0, 3, "M");
+            peaks.push_back({std::move(line), MathColour});
+        }
+        // M's figures and the phase between the channels, between the two.
+        std::vector<ReadoutLine> extra;
+        for (std::string& text : m_extras.ReadoutLines(m_measurements, view.showTrace)) {
+            extra.push_back({std::move(text), m_extras.MathOn() ? MathColour : kPhaseColour});
+        }
+        if (m_extras.View().phase && !extra.empty()) extra.back().colour = kPhaseColour;
+        AddReadout(out, measure, w, h, Corner::TopMiddle, large, fill, std::move(extra));
     }
     static_assert(SameText(kRemoteCornerText, "Remote"), "the corner's word is the catalog's key");
     if (state.remote) bottomRight.push_back({Tr("Remote"), palette.notice});
     AddReadout(out, measure, w, h, Corner::BottomRight, large, fill, std::move(bottomRight));
+
+    // Each reference's label, in its colour.
+    {
+        std::vector<std::string> labels = m_extras.ReferenceLabels(SampleSeconds(m_header));
+        int slotLine = 0;
+        const TextSize size = measure.Measure("R1", PlotFont::ScaleLabels);
+        const int y0 = h - (large ? 54 : 36) - size.height * static_cast<int>(labels.size());
+        for (int slot = 0, k = 0; slot < kReferenceSlots && !view.xyMode; ++slot) {
+            const ReferenceTrace& r = m_extras.Reference(slot);
+            if (r.Empty() || !r.shown) continue;
+            const TextSize t = measure.Measure(labels[k], PlotFont::ScaleLabels);
+            AddTextStroke(out, std::move(labels[k]),
+                          {(w - t.width) / 2, y0 + size.height * slotLine}, ReferenceColour(slot),
+                          PlotFont::ScaleLabels);
+            ++k;
+            ++slotLine;
+        }
+    }
 
     // Last, over whatever the plot shows.
     std::vector<std::string> notice;

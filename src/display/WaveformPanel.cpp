@@ -93,6 +93,18 @@ void WaveformPanel::SetView(const PlotView& view) {
     Refresh();
 }
 
+void WaveformPanel::SetExtras(const ExtrasView& view) {
+    if (view == m_model.Extras().View()) return;
+    m_model.SetExtras(view);
+    Refresh();
+}
+
+void WaveformPanel::SetReference(int slot, const ReferenceTrace& r) {
+    if (r == m_model.Extras().Reference(slot)) return;
+    m_model.SetReference(slot, r);
+    Refresh();
+}
+
 void WaveformPanel::SetFrameData(const std::vector<std::int16_t>& channel1,
                                  const std::vector<std::int16_t>& channel2,
                                  const FrameHeader& header) {
@@ -276,7 +288,8 @@ bool WaveformPanel::LayerFormat::operator==(const LayerFormat& o) const {
 }
 
 bool WaveformPanel::GridKey::operator==(const GridKey& o) const {
-    return grid == o.grid && view == o.view && scale == o.scale && format == o.format;
+    return grid == o.grid && view == o.view && scale == o.scale && format == o.format &&
+           math == o.math;
 }
 
 WaveformPanel::GridKey WaveformPanel::CurrentGridKey(const wxSize& size, int scale,
@@ -289,6 +302,7 @@ WaveformPanel::GridKey WaveformPanel::CurrentGridKey(const wxSize& size, int sca
     key.view.syncLevel = PlotView().syncLevel;
     key.scale = scale;
     key.format = format;
+    key.math = m_model.MathGridKey();
     return key;
 }
 

@@ -33,6 +33,9 @@ public:
     ~WaveformPanel() override;
 
     void SetView(const PlotView& view);
+    // M and the references, handed on to the model; each a repaint.
+    void SetExtras(const ExtrasView& view);
+    void SetReference(int slot, const ReferenceTrace& r);
     const PlotView& View() const { return m_model.View(); }
     const PlotModel& Model() const { return m_model; }
 
@@ -112,6 +115,7 @@ private:
         PlotView view;
         int scale = 1;
         LayerFormat format;
+        std::string math;  // PlotModel::MathGridKey
         bool operator==(const GridKey& o) const;
     };
     struct CairoLayer;

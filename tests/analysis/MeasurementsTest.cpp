@@ -236,7 +236,7 @@ TEST(Measurements, CsvRowHasEveryColumnAndEmptyFieldsForTheUnmeasured) {
     const std::vector<std::string> names = fields(header);
     const std::vector<std::string> values = fields(row);
     ASSERT_EQ(names.size(), values.size());
-    ASSERT_EQ(names.size(), 24u);
+    ASSERT_EQ(names.size(), 26u);
     EXPECT_EQ(values[0], "2026-12-16 10:00:00");
     EXPECT_EQ(values[1], "7");
     EXPECT_EQ(names[4], "ch1_pp_V");
@@ -246,6 +246,112 @@ TEST(Measurements, CsvRowHasEveryColumnAndEmptyFieldsForTheUnmeasured) {
     EXPECT_EQ(values[12], "0");  // ch1 not clipped
     EXPECT_EQ(names[18], "ch2_freq_Hz");
     EXPECT_EQ(values[18], "");
+    EXPECT_EQ(names[24], "phase_deg");
+    EXPECT_EQ(names[25], "delay_s");
+    EXPECT_EQ(values[24], "");  // channel 2 has no frequency
+    EXPECT_EQ(values[25], "");
+}
+
+// Degrees between two angles, the short way round.
+double AngleApart(double a, double b) {
+    return std::fabs(std::remainder(a - b, 360.0));
+}
+
+TEST(Measurements, PhaseAndDelayBetweenSinesOfOneFrequency) {
+    struct Case {
+        const char* name;
+        std::size_t samples;
+        double period;        // samples
+        double shiftDegrees;  // B's phase minus A's
+        double amplitudeB;
+        double offsetB;
+        int noise;
+    };
+    const Case cases[] = {
+        {"in phase", 4096, 409.6, 0.0, 1000.0, 0.0, 3},
+        {"B leads 45", 4096, 409.6, 45.0, 1000.0, 0.0, 3},
+        {"B leads 90", 4096, 409.6, 90.0, 1000.0, 0.0, 3},
+        {"opposite", 4096, 409.6, 180.0, 1000.0, 0.0, 3},
+        {"B lags 45", 4096, 409.6, -45.0, 1000.0, 0.0, 3},
+        {"B lags 90, smaller and offset", 4096, 409.6, -90.0, 300.0, 400.0, 3},
+        {"two periods only", 1000, 480.0, 45.0, 1000.0, 0.0, 3},
+        {"long frame, uneven period", 32768, 1234.567, -135.0, 800.0, -200.0, 3},
+        {"just past the wrap", 4096, 200.0, -179.5, 1000.0, 0.0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double shift = c.shiftDegrees * kPi / 180.0;
+        const std::vector<std::int16_t> a = Sine(c.samples, c.period, 1000.0, 0.0, c.noise);
+        const std::vector<std::int16_t> b =
+            Sine(c.samples, c.period, c.amplitudeB, c.offsetB, c.noise, shift);
+        FrameHeader h = MakeFrameHeader(static_cast<std::uint32_t>(c.samples), 10);
+        h.SetUvPerCnt1(1953);
+        h.SetUvPerCnt2(1953);
+        const FrameMeasurements m = MeasureFrame(a, b, h);
+        ASSERT_TRUE(m.phase.degrees);
+        ASSERT_TRUE(m.phase.delaySeconds);
+        EXPECT_LE(AngleApart(*m.phase.degrees, c.shiftDegrees), 1.0) << *m.phase.degrees;
+        EXPECT_GT(*m.phase.degrees, -180.0);
+        EXPECT_LE(*m.phase.degrees, 180.0);
+        // The delay is the same figure in time (B lags by the delay), through
+        // the period both channels measured, and within 1 degree's time of
+        // the true one.
+        const double measuredPeriod =
+            0.5 * (*m.channel[0].periodSeconds + *m.channel[1].periodSeconds);
+        EXPECT_NEAR(*m.phase.delaySeconds, -*m.phase.degrees / 360.0 * measuredPeriod, 1e-12);
+        const double periodSeconds = c.period * 10e-6;
+        const double trueDelay =
+            std::remainder(-c.shiftDegrees / 360.0 * periodSeconds, periodSeconds);
+        EXPECT_LE(std::fabs(std::remainder(*m.phase.delaySeconds - trueDelay, periodSeconds)),
+                  periodSeconds / 360.0);
+    }
+}
+
+TEST(Measurements, PhaseIsEmptyWithoutOneCommonFrequency) {
+    struct Case {
+        const char* name;
+        std::vector<std::int16_t> a;
+        std::vector<std::int16_t> b;
+    };
+    const Case cases[] = {
+        {"frequencies 2 % apart", Sine(4096, 400.0, 1000.0, 0.0, 0),
+         Sine(4096, 408.0, 1000.0, 0.0, 0)},
+        {"B flat", Sine(4096, 400.0, 1000.0, 0.0, 0), std::vector<std::int16_t>(4096, 100)},
+        {"A less than a period", Sine(1000, 1500.0, 1000.0, 0.0, 0),
+         Sine(1000, 1500.0, 1000.0, 0.0, 0)},
+        {"B empty", Sine(4096, 400.0, 1000.0, 0.0, 0), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameHeader h = MakeFrameHeader(4096, 10);
+        const FrameMeasurements m = MeasureFrame(c.a, c.b, h);
+        EXPECT_FALSE(m.phase.degrees);
+        EXPECT_FALSE(m.phase.delaySeconds);
+        EXPECT_EQ(PhaseLine(m.phase),
+                  "Phase A\xE2\x86\x92"
+                  "B \xE2\x80\x94  Delay A\xE2\x86\x92"
+                  "B \xE2\x80\x94");
+    }
+    // Within 1 % the two count as one frequency.
+    const FrameMeasurements near =
+        MeasureFrame(Sine(4096, 400.0, 1000.0, 0.0, 0), Sine(4096, 402.0, 1000.0, 0.0, 0),
+                     MakeFrameHeader(4096, 10));
+    EXPECT_TRUE(near.phase.degrees);
+}
+
+TEST(Measurements, PhaseLineShowsDegreesAndDelay) {
+    ChannelPhase p;
+    p.degrees = -45.04;
+    p.delaySeconds = 125e-6;
+    EXPECT_EQ(PhaseLine(p),
+              "Phase A\xE2\x86\x92"
+              "B -45.0\xC2\xB0  Delay A\xE2\x86\x92"
+              "B 125.0us");
+    p.degrees = -0.04;  // rounds to zero, shown without a sign
+    p.delaySeconds = 1e-9;
+    EXPECT_EQ(PhaseLine(p).substr(0, 18),
+              "Phase A\xE2\x86\x92"
+              "B 0.0\xC2\xB0 ");
 }
 
 }  // namespace

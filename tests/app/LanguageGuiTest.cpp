@@ -296,10 +296,13 @@ TEST_F(Language, GermanAndBackGivesGermanThenExactlyTheEnglishTexts) {
     EXPECT_EQ(wxGetTranslation("Channels"), "Channels");
 }
 
-// Texts of the strip that no catalog holds: numbers with units and the port.
+// Texts that no catalog holds: numbers with units, and formulas (the math
+// trace's operations, "A + B", "d/dt A"), which have no word of three letters.
 bool IsNumberOrSymbol(const wxString& text) {
     static const std::regex kNumber("^[0-9.,]+ ?(V|x|uSec/div|mSec/div|Hz)?$|^[12]:$|^Hz$|^X-Y$");
-    return std::regex_match(text.utf8_string(), kNumber);
+    static const std::regex kWord("[A-Za-z][a-z]{2,}");
+    const std::string utf8 = text.utf8_string();
+    return std::regex_match(utf8, kNumber) || !std::regex_search(utf8, kWord);
 }
 
 TEST_F(Language, TheTestLanguageReachesEveryTextOfTheMenusAndTheStrip) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -259,6 +260,66 @@ TEST(CaptureFile, OwnCsvReadsBackToTheSameFrame) {
     EXPECT_EQ(read->probeFactor2, 1);
     EXPECT_FALSE(reader.Next());
     EXPECT_EQ(reader.Error(), "");
+}
+
+TEST(CaptureFile, MathTraceIsWrittenBesideTheChannelsAndReadBackWithoutIt) {
+    SavedFrame saved = MakeCapture(1000, 20);
+    MathColumn math{"A-B_V", {}};
+    for (std::size_t i = 0; i < 1000; ++i) {
+        math.values.push_back(i == 7 ? std::numeric_limits<float>::quiet_NaN()
+                                     : float(i) * 0.001953125f - 0.75f);
+    }
+    for (const CaptureFormat format : {CaptureFormat::Csv, CaptureFormat::Sigrok}) {
+        SCOPED_TRACE(format == CaptureFormat::Csv ? "csv" : "sr");
+        const std::string bytes = *EncodeCapture(format, kAbout, saved, &math);
+        CaptureRead read;
+        if (format == CaptureFormat::Csv) {
+            EXPECT_NE(bytes.find("ch1_V,ch2_V,A-B_V\n"), std::string::npos);
+            // Row 3's last field is M's value, row 7's is empty (a gap).
+            std::istringstream lines(bytes);
+            std::string line;
+            std::vector<std::string> rows;
+            while (std::getline(lines, line)) {
+                if (!line.empty() && line[0] != '#') rows.push_back(line);
+            }
+            ASSERT_EQ(rows.size(), 1001u);
+            EXPECT_FLOAT_EQ(std::stof(rows[4].substr(rows[4].rfind(',') + 1)), math.values[3]);
+            EXPECT_EQ(rows[8].back(), ',');
+            std::istringstream in(bytes);
+            SampleCsvReader reader(in);
+            read.capture = reader.Next();
+            read.error = reader.Error();
+        } else {
+            zip_error_t error;
+            zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+            zip_t* zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+            ASSERT_NE(zip, nullptr);
+            zip_stat_t st;
+            ASSERT_EQ(zip_stat(zip, "analog-1-3-1", 0, &st), 0);
+            std::string floats(st.size, '\0');
+            zip_file_t* file = zip_fopen(zip, "analog-1-3-1", 0);
+            zip_fread(file, floats.data(), st.size);
+            zip_fclose(file);
+            zip_close(zip);
+            ASSERT_EQ(floats.size(), 4000u);
+            EXPECT_EQ(F32At(floats, 4 * 3), math.values[3]);
+            EXPECT_TRUE(std::isnan(F32At(floats, 4 * 7)));
+            read = DecodeSigrok(bytes);
+        }
+        ASSERT_TRUE(read.capture) << read.error;
+        EXPECT_EQ(read.capture->frame.channel1, saved.frame.channel1);
+        EXPECT_EQ(read.capture->frame.channel2, saved.frame.channel2);
+        EXPECT_EQ(read.capture->channels, 2);
+    }
+    // A foreign session of three channels is still refused.
+    const std::string three = Zip({{"version", "2"},
+                                   {"metadata",
+                                    "[device 1]\nsamplerate=1 kHz\ntotal analog=3\n"
+                                    "analog1=A\nanalog2=B\nanalog3=C\n"},
+                                   {"analog-1-1-1", Floats(std::vector<float>(200, 0.5f))},
+                                   {"analog-1-2-1", Floats(std::vector<float>(200, 0.5f))},
+                                   {"analog-1-3-1", Floats(std::vector<float>(200, 0.5f))}});
+    EXPECT_FALSE(DecodeSigrok(three).capture);
 }
 
 // Files written before the volts left the probe out carry the volts at the

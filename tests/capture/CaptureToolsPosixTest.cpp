@@ -61,10 +61,10 @@ protected:
         std::error_code ignored;
         fs::remove_all(m_dir, ignored);
     }
-    fs::path Save(const SavedFrame& c, const std::string& name) {
+    fs::path Save(const SavedFrame& c, const std::string& name, const MathColumn* math = nullptr) {
         const fs::path path = m_dir / name;
         std::string error;
-        EXPECT_TRUE(WriteCapture(path, *CaptureFormatFor(path), {}, c, error)) << error;
+        EXPECT_TRUE(WriteCapture(path, *CaptureFormatFor(path), {}, c, error, math)) << error;
         return path;
     }
     fs::path m_dir;
@@ -98,6 +98,32 @@ TEST_F(CaptureTools, SigrokCliReadsBackTheVoltsWeWrote) {
         }
         EXPECT_EQ(row, points) << out.substr(0, 300);
     }
+}
+
+TEST_F(CaptureTools, SigrokCliReadsMAsAThirdChannel) {
+    ASSERT_TRUE(Have("sigrok-cli")) << "sigrok-cli is needed (Debian package sigrok-cli)";
+    SavedFrame c = MakeFrame(1000, 4);
+    MathColumn math{"A*B_V2", {}};
+    for (std::size_t i = 0; i < 1000; ++i) math.values.push_back(float(i) / 64.0f - 3.0f);
+    const std::string out =
+        RunTool("sigrok-cli -i '" + Save(c, "math.sr", &math).string() + "' -O csv");
+    EXPECT_NE(out.find("A*B_V2"), std::string::npos) << out.substr(0, 300);
+    std::istringstream lines(out);
+    std::string line;
+    std::size_t row = 0;
+    while (std::getline(lines, line)) {
+        double v1, v2, v3;
+        char comma1, comma2;
+        std::istringstream fields(line);
+        if (!(fields >> v1 >> comma1 >> v2 >> comma2 >> v3) || comma1 != ',' || comma2 != ',')
+            continue;
+        ASSERT_LT(row, 1000u);
+        EXPECT_NEAR(v1, c.frame.channel1[row] * 1171 / 1e6, 1e-5 * 3) << row;
+        EXPECT_NEAR(v3, math.values[row], 1e-5 * std::max(1.0, std::fabs(double(math.values[row]))))
+            << row;
+        ++row;
+    }
+    EXPECT_EQ(row, 1000u) << out.substr(0, 300);
 }
 
 TEST_F(CaptureTools, SoxAgreesOnRateChannelsAndValues) {

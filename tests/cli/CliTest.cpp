@@ -464,11 +464,12 @@ TEST_F(CliTest, CtrlCWritesTheWholeFramesCapturedSoFar) {
 }
 
 // The CSV fields of each line after the column line.
-std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
+std::vector<std::vector<std::string>> CsvRows(const std::string& text,
+                                              bool withColumnLine = false) {
     std::vector<std::vector<std::string>> rows;
     std::istringstream lines(text);
     std::string line;
-    std::getline(lines, line);  // the column line
+    if (!withColumnLine) std::getline(lines, line);
     while (std::getline(lines, line)) {
         rows.emplace_back(1);
         for (const char c : line) {
@@ -495,14 +496,80 @@ TEST_F(CliTest, MeasureLogsTheGeneratorsSignals) {
     ASSERT_EQ(rows.size(), 3u);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         SCOPED_TRACE(r);
-        ASSERT_EQ(rows[r].size(), 24u);
+        ASSERT_EQ(rows[r].size(), 26u);
         EXPECT_EQ(rows[r][1], std::to_string(r));
         EXPECT_NEAR(std::stod(rows[r][7]), 1000.0, 5.0);   // ch1_freq_Hz
         EXPECT_NEAR(std::stod(rows[r][4]), 2.0, 0.05);     // ch1_pp_V of a 1 V sine
         EXPECT_NEAR(std::stod(rows[r][18]), 250.0, 1.25);  // ch2_freq_Hz
         EXPECT_NEAR(std::stod(rows[r][20]), 50.0, 1.0);    // ch2_duty_pct
         EXPECT_EQ(rows[r][12], "0");                       // ch1 not clipped
+        EXPECT_EQ(rows[r][24], "");                        // no phase between 1000 Hz and 250 Hz
+        EXPECT_EQ(rows[r][25], "");
     }
+}
+
+TEST_F(CliTest, MeasureLogsThePhaseBetweenTheGenerators) {
+    struct Case {
+        Sim::Waveform second;
+        double degrees;  // channel 2's phase minus channel 1's
+    };
+    // A cosine is a sine a quarter period ahead.
+    const Case cases[] = {{Sim::Waveform::Sine, 0.0}, {Sim::Waveform::Cosine, 90.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        StartBoard({}, {Sim::GeneratorSetting{Sim::Waveform::Sine, 1000.0, 1.0},
+                        Sim::GeneratorSetting{c.second, 1000.0, 0.5}});
+        const fs::path csv = m_dir / "phase.csv";
+        const CliRun run = RunCli({"measure", "--port", "COM215", "--frames", "2", "--sweep", "3",
+                                   "--scale1", "5", "--scale2", "5", "--out", csv.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto rows = CsvRows(ReadWholeFile(csv).value_or(""));
+        ASSERT_EQ(rows.size(), 2u);
+        for (const auto& row : rows) {
+            ASSERT_EQ(row.size(), 26u);
+            ASSERT_FALSE(row[24].empty());
+            EXPECT_NEAR(std::stod(row[24]), c.degrees, 1.0);            // phase_deg
+            EXPECT_NEAR(std::stod(row[25]), -c.degrees / 360e3, 3e-6);  // delay_s of 1 ms periods
+        }
+        m_sim.reset();
+    }
+}
+
+TEST_F(CliTest, MeasureWithMathAddsMsColumns) {
+    // Two sines in phase, 1.0 V and 0.5 V peak: A x B averages 0.25 V^2 and
+    // runs at twice the frequency; A - B is a 0.5 V sine.
+    StartBoard({}, {Sim::GeneratorSetting{Sim::Waveform::Sine, 1000.0, 1.0},
+                    Sim::GeneratorSetting{Sim::Waveform::Sine, 1000.0, 0.5}});
+    struct Case {
+        const char* expression;
+        const char* firstColumn;
+        int meanColumn;  // of the row
+        double mean;
+        double frequency;
+    };
+    const Case cases[] = {{"A*B", "m_max_V2", 29, 0.25, 2000.0},
+                          {"A-B", "m_max_V", 29, 0.0, 1000.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        const fs::path csv = m_dir / "math.csv";
+        const CliRun run =
+            RunCli({"measure", "--port", "COM215", "--frames", "2", "--sweep", "3", "--scale1", "5",
+                    "--scale2", "5", "--math", c.expression, "--out", csv.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto rows = CsvRows(ReadWholeFile(csv).value_or(""), true);
+        ASSERT_EQ(rows.size(), 3u);  // with the column line
+        ASSERT_EQ(rows[0].size(), 37u);
+        EXPECT_EQ(rows[0][26], c.firstColumn);
+        EXPECT_EQ(rows[0][c.meanColumn], std::string("m_mean_") + (c.mean == 0.0 ? "V" : "V2"));
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            ASSERT_EQ(rows[r].size(), 37u);
+            EXPECT_NEAR(std::stod(rows[r][c.meanColumn]), c.mean, 0.0025);
+            EXPECT_NEAR(std::stod(rows[r][31]), c.frequency, c.frequency * 0.005);  // m_freq_Hz
+        }
+    }
+    const CliRun bad = RunCli({"measure", "--port", "COM215", "--math", "A^B"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("not a math expression"), std::string::npos) << bad.err;
 }
 
 TEST_F(CliTest, MeasureStoppedByCtrlCLeavesACompleteFile) {
@@ -515,7 +582,7 @@ TEST_F(CliTest, MeasureStoppedByCtrlCLeavesACompleteFile) {
     EXPECT_EQ(text.back(), '\n');
     const auto rows = CsvRows(text);
     EXPECT_GE(rows.size(), 3u);
-    for (const auto& row : rows) EXPECT_EQ(row.size(), 24u);
+    for (const auto& row : rows) EXPECT_EQ(row.size(), 26u);
 }
 
 }  // namespace

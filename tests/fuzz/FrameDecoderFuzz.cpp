@@ -2,7 +2,8 @@
 // frame that comes out goes on the way a real one does: into the app's plot
 // model (spectra, measurements), whose grid and overlay scenes are composed
 // and whose lines are rasterized into a pixel layer of exactly its own size,
-// so a stray pixel is a heap overflow.
+// so a stray pixel is a heap overflow. M and a reference ride along on some
+// inputs, chosen by bits of the screen bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +24,8 @@ struct Screen {
     int height = 0;
     int bytesPerPixel = 3;
     PlotView view;
+    ExtrasView extras;  // M and the references, from bits the screen bytes share
+    bool reference = false;
     OverlayState overlay;
     std::size_t readSize = 1;
 };
@@ -52,6 +55,18 @@ Screen ReadScreen(const std::uint8_t* data) {
     v.options.cursorChannel = data[8] & 1;
     s.overlay.notice = (data[8] & 2) ? "Lost /dev/ttyUSB0: waiting for it to come back" : "";
     s.overlay.staleFrame = (data[8] & 4) != 0;
+    // M on for some inputs, any operation, any step of its scale or fitted;
+    // its cursors, spectrum, X-Y and the phase line; a reference of the frame.
+    s.extras.math.on = (data[8] & 8) != 0;
+    s.extras.math.operation = static_cast<MathOperation>(data[3] % kMathOperationCount);
+    s.extras.math.scaleIndex = data[6] % (kMathScaleSteps + 1) - 1;
+    s.extras.math.smoothSamples = kMinSmoothSamples + data[5] % 64;
+    s.extras.math.includeDc = (data[5] & 0x40) != 0;
+    s.extras.mathXY = static_cast<MathXY>(data[4] % 3);
+    s.extras.mathSpectrum = (data[5] & 1) != 0;
+    s.extras.phase = (data[6] & 1) != 0;
+    if (data[8] & 16) v.options.cursorChannel = kMathCursorChannel;
+    s.reference = (data[8] & 32) != 0;
     // 1..4065, small sizes one by one: the acquisition cycle reads at most
     // 4096 bytes at a time, and a step often far fewer.
     s.readSize = 1 + std::size_t{data[8]} * data[8] / 16;
@@ -76,8 +91,18 @@ void Draw(const DecodedFrame& frame, const Screen& s) {
 
     PlotModel model;
     model.SetView(s.view);
+    model.SetExtras(s.extras);
     model.SetFrame(frame.channel1, frame.channel2, frame.header);
     for (int c = 0; c < 2; ++c) Check(model.Spectrum(c).size() == model.Samples(c).size());
+    // M, when it has a trace (d/dt and the integral need a sample interval),
+    // has a drawn count for every sample.
+    const MathTrace& m = model.Extras().Math();
+    if (s.extras.math.on && m.valid) Check(m.displayCounts.size() == frame.header.Points());
+    if (s.reference) {
+        model.SetReference(1, ReferenceFromChannel(frame.channel2.data(), frame.channel2.size(),
+                                                   VoltsPerCount(frame.header, 1), 1, 3,
+                                                   SampleSeconds(frame.header), 1, ""));
+    }
 
     PlotScene scene;
     model.ComposeGrid(s.width, s.height, FixedMeasure(), scene);
