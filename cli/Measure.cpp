@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "analysis/MathTrace.h"
+#include "SelectorOptions.h"
 #include "analysis/Measurements.h"
 #include "capture/SampleCsv.h"
 
@@ -68,12 +69,17 @@ CLI::App* AddMeasureCommand(CLI::App& app, MeasureOptions& o) {
                      "Least seconds from one measured frame to the next (default 0: every frame)")
         ->check(CLI::Range(0.0, 86400.0));
     command->add_option("--out", o.out, "CSV file, or - for standard output (default)");
-    command->add_option("--scale1", o.scale1, "Channel 1 volts/div index 0..7 (default 0)")
-        ->check(CLI::Range(0, 7));
-    command->add_option("--scale2", o.scale2, "Channel 2 volts/div index 0..7 (default 0)")
-        ->check(CLI::Range(0, 7));
-    command->add_option("--sweep", o.sweep, "Sweep index 0..5; default: the board's own")
-        ->check(CLI::Range(0, 5));
+    command
+        ->add_option("--scale1", o.scale1,
+                     "Channel 1 volts/div: 4.8V .. 0.2V or its index 0..7 (default 4.8V)")
+        ->transform(ScaleWordOrIndex());
+    command->add_option("--scale2", o.scale2, "Channel 2 volts/div, as --scale1 (default 4.8V)")
+        ->transform(ScaleWordOrIndex());
+    command
+        ->add_option("--sweep", o.sweep,
+                     "Sweep: X-Y, 62.5us, 0.25ms, 1ms, 4ms, 16ms or its index 0..5; default: the "
+                     "board's own")
+        ->transform(SweepWordOrIndex());
     command
         ->add_option("--timeout", o.timeoutSeconds,
                      "Seconds of silence before giving up (default 5)")

@@ -22,6 +22,7 @@
 
 #include "Capture.h"
 #include "Measure.h"
+#include "SelectorOptions.h"
 #include "app/Branding.h"
 #include "capture/CaptureFile.h"
 #include "capture/SampleCsv.h"
@@ -536,15 +537,17 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1L, 1000000000L));
     capture
         ->add_option("--scale1", cap.scale1,
-                     "Channel 1 volts/div index 0..7 (0 = 4.8V .. 7 = 0.2V; default 0)")
-        ->check(CLI::Range(0, 7));
-    capture->add_option("--scale2", cap.scale2, "Channel 2 volts/div index 0..7 (default 0)")
-        ->check(CLI::Range(0, 7));
+                     "Channel 1 volts/div: 4.8V, 4.0V, 3.2V, 2.4V, 1.6V, 0.8V, 0.4V, 0.2V or "
+                     "its index 0..7 (default 4.8V)")
+        ->transform(Cli::ScaleWordOrIndex());
+    capture
+        ->add_option("--scale2", cap.scale2, "Channel 2 volts/div, as --scale1 (default 4.8V)")
+        ->transform(Cli::ScaleWordOrIndex());
     capture
         ->add_option("--sweep", cap.sweep,
-                     "Sweep index 0..5 (0 = X-Y, 1 = 62.5 uSec/div .. 5 = 16 mSec/div); default: "
-                     "the board's own")
-        ->check(CLI::Range(0, 5));
+                     "Sweep: X-Y, 62.5us, 0.25ms, 1ms, 4ms, 16ms (or as the selector shows it, "
+                     "\"1 mSec/div\"), or its index 0..5; default: the board's own")
+        ->transform(Cli::SweepWordOrIndex());
     capture
         ->add_option("--probe1", cap.probe1,
                      "Channel 1 probe factor, named in the comment lines: 10 or 1 (default 10)")

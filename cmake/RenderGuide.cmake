@@ -15,6 +15,7 @@ file(WRITE ${OUT} "<!DOCTYPE html>
 <html lang=\"en\">
 <head>
 <meta charset=\"utf-8\">
+<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">
 <title>Varnel ${VERSION}: User Guide</title>
 <style>${style}</style>
 </head>

@@ -461,7 +461,16 @@ void BoardSim::Start() {
 
 void BoardSim::Stop() {
     m_stopThread = true;
-    if (m_thread.joinable()) m_thread.join();
+    if (!m_thread.joinable()) return;
+    m_thread.join();
+    // What the client wrote before it went is still in the pty: count it, so a
+    // test that stops the board after its client has exited sees every command,
+    // however far behind a loaded machine kept the serving thread.
+    for (int i = 0; i < 64 && m_master >= 0; ++i) {
+        pollfd fd = {m_master, POLLIN, 0};
+        if (::poll(&fd, 1, 0) <= 0 || !(fd.revents & POLLIN)) break;
+        TakeInput();
+    }
 }
 
 std::vector<std::string> BoardSim::Received() const {

@@ -41,24 +41,34 @@ Edges FindEdges(const std::int16_t* s, std::size_t n, double mid, double hystere
     const int high = static_cast<int>(std::ceil(mid + hysteresis));
     const int low = static_cast<int>(std::floor(mid - hysteresis));
     const int middle = static_cast<int>(std::ceil(mid));
-    enum class State { Unknown, Low, High } state = State::Unknown;
+    // Where the signal last was: beyond the high threshold, beyond the low
+    // one, or not yet known (a start between them).
+    constexpr int kUnknown = 0;
+    constexpr int kLow = 1;
+    constexpr int kHigh = 2;
+    int state = kUnknown;
     // Last sample below the middle and last at or above it; each is set before
     // the state that needs it can be reached, since low < middle <= high.
     std::size_t lastBelow = 0;
     std::size_t lastAbove = 0;
+    // The loop branches only where the state changes, a few times a period:
+    // the per-sample tests are selects, so a noisy level near a threshold
+    // costs no mispredicted jumps, whatever the processor has learnt.
     for (std::size_t i = 0; i < n; ++i) {
         const int v = s[i];
-        if (v < middle) {
-            lastBelow = i;
-        } else {
-            lastAbove = i;
-        }
-        if (v >= high && state != State::High) {
-            if (state == State::Low) edges.rising.push_back(CrossingAt(s, lastBelow, mid));
-            state = State::High;
-        } else if (v <= low && state != State::Low) {
-            if (state == State::High) edges.falling.push_back(CrossingAt(s, lastAbove, mid));
-            state = State::Low;
+        const bool below = v < middle;
+        lastBelow = below ? i : lastBelow;
+        lastAbove = below ? lastAbove : i;
+        const bool toHigh = (v >= high) & (state != kHigh);
+        const bool toLow = (v <= low) & (state != kLow);
+        if (toHigh | toLow) {
+            if (toHigh) {
+                if (state == kLow) edges.rising.push_back(CrossingAt(s, lastBelow, mid));
+                state = kHigh;
+            } else {
+                if (state == kHigh) edges.falling.push_back(CrossingAt(s, lastAbove, mid));
+                state = kLow;
+            }
         }
     }
     return edges;
@@ -106,12 +116,15 @@ std::optional<double> TransitionSamples(const std::int16_t* s, std::size_t n,
     const double start = rising ? low10 : high90;  // level the edge leaves
     const double end = rising ? high90 : low10;    // level it reaches
     auto before = [&](double v, double level) { return rising ? v < level : v > level; };
+    // Both lists rise, so the first crossing of the other direction after
+    // this one only ever moves on: one walk over them, not a search per edge.
+    std::size_t next = 0;
     for (const double c : crossings) {
-        const auto next = std::upper_bound(others.begin(), others.end(), c);
+        while (next < others.size() && others[next] <= c) ++next;
         const std::size_t lo =
-            next == others.begin() ? 0 : static_cast<std::size_t>(std::ceil(*(next - 1)));
+            next == 0 ? 0 : static_cast<std::size_t>(std::ceil(others[next - 1]));
         const std::size_t hi =
-            next == others.end() ? n - 1 : static_cast<std::size_t>(std::floor(*next));
+            next == others.size() ? n - 1 : static_cast<std::size_t>(std::floor(others[next]));
         const std::size_t at = static_cast<std::size_t>(c);
         // Back from the crossing to the last sample still short of the start level.
         std::size_t j = at;
@@ -220,9 +233,16 @@ ChannelMeasurements MeasureChannel(const std::int16_t* s, std::size_t n, double 
     m.voltsPerCount = voltsPerCount;
     if (n == 0) return m;
     m.haveSamples = true;
-    const auto [lo, hi] = std::minmax_element(s, s + n);
-    m.minCounts = *lo;
-    m.maxCounts = *hi;
+    // Selects, not the jumps of minmax_element: a noisy trace sets a new
+    // extreme at random, and each of those was a mispredicted jump.
+    std::int16_t lo = s[0];
+    std::int16_t hi = s[0];
+    for (std::size_t i = 1; i < n; ++i) {
+        lo = std::min(lo, s[i]);
+        hi = std::max(hi, s[i]);
+    }
+    m.minCounts = lo;
+    m.maxCounts = hi;
     m.peakToPeakCounts = m.maxCounts - m.minCounts;
     m.clipped = m.maxCounts >= kClipHighCounts || m.minCounts <= kClipLowCounts;
 

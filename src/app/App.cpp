@@ -5,6 +5,7 @@
 
 #include "app/FrameHelpers.h"
 #include "app/MainFrame.h"
+#include "app/NativeLook.h"
 #include "app/SplashScreen.h"
 #include "app/Translations.h"
 
@@ -14,6 +15,10 @@ void SelectStandardPathsLayout() {
     // On Linux the settings live under $XDG_CONFIG_HOME (default ~/.config);
     // Windows keeps its roaming application-data folder either way.
     wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
+}
+
+bool App::Initialize(int& argc, wxChar** argv) {
+    return StartToolkitWithoutOpenGL([&] { return wxApp::Initialize(argc, argv); });
 }
 
 bool App::OnInit() {

@@ -6,6 +6,8 @@ namespace Varnel {
 
 class App : public wxApp {
 public:
+    // Starts the toolkit without OpenGL (StartToolkitWithoutOpenGL).
+    bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;
 };
 

@@ -122,6 +122,13 @@ enum HelpKeyId {
     ID_KeyFft2,
 };
 
+// The generator rows' typed amplitudes (6340-6359 is this window's block for
+// the fitting of screens and hands).
+enum GeneratorRowId {
+    ID_SigGen1AmplText = 6340,
+    ID_SigGen2AmplText,
+};
+
 // The remote control (File menu) and its dialog (6320-6339).
 enum RemoteMenuId {
     ID_RemoteControl = 6320,

@@ -1,5 +1,7 @@
 #include "app/MainFrame.h"
 
+#include <wx/display.h>
+
 #include <wx/filename.h>
 #include <wx/slider.h>
 #include <wx/utils.h>
@@ -10,6 +12,7 @@
 #include "app/Branding.h"
 #include "app/ControlIds.h"
 #include "app/FrameHelpers.h"
+#include "app/NativeLook.h"
 #include "display/WaveformPanel.h"
 #include "remote/RemoteControl.h"
 #include "serial/SerialPort.h"
@@ -43,6 +46,8 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_COMBOBOX(ID_SigGen2Wave, MainFrame::OnSigGenWave)
     EVT_TEXT(ID_SigGen1Freq, MainFrame::OnSigGenFreq)
     EVT_TEXT(ID_SigGen2Freq, MainFrame::OnSigGenFreq)
+    EVT_TEXT(ID_SigGen1AmplText, MainFrame::OnSigGenAmplText)
+    EVT_TEXT(ID_SigGen2AmplText, MainFrame::OnSigGenAmplText)
     EVT_BUTTON(ID_SigGen1Set, MainFrame::OnSigGen1Set)
     EVT_BUTTON(ID_SigGen2Set, MainFrame::OnSigGen2Set)
     EVT_MENU(ID_Close, MainFrame::OnMenuClose)
@@ -68,6 +73,7 @@ MainFrame::MainFrame()
       m_serialPort(std::make_unique<SerialPort>()),
       m_acquisition(*m_serialPort, [] { return AcquisitionCycle::Clock::now(); }) {
     SetIcons(LoadAppIcons());
+    ShowThemeBackgroundOnly(this);
     // A folder that cannot be made is told in the log once the pane exists.
     const wxString settingsFolder = GetSettingsFolder();
     const wxString folderProblem = MakeSettingsFolders();
@@ -87,15 +93,99 @@ MainFrame::MainFrame()
     if (!folderProblem.empty()) Log(folderProblem);
     RefreshPortList();
     Centre(wxBOTH);
-    LoadSettings(settingsFolder + PathSeparator() + "config.cfg");
+    // Without a settings file the window still fits its screen.
+    if (!LoadSettings(settingsFolder + PathSeparator() + "config.cfg")) PlaceWindow({});
     m_timer.Start(kTimerPeriodMs, wxTIMER_CONTINUOUS);
     AutoConnect();
+    m_lateKit.Start(m_clock(), SerialPort::PresentPorts());
     StartRemoteAtLaunch();
 }
 
 MainFrame::~MainFrame() = default;
 
+// The whole window on one display, at every scale: the stored size and
+// position, or the first size centred, clamped to the work area of the
+// display it opens on (the primary one when the stored place is on none).
+namespace {
+
+// The work areas of the displays connected now, the primary one first. On a
+// dense screen a window manager that knows nothing of the toolkit's scale
+// draws its borders in device pixels, which the toolkit's logical pixels
+// cannot express: a logical pixel is kept free all round for them.
+std::vector<ScreenRect> WorkAreas(double contentScale) {
+    const int margin = contentScale > 1.0 ? 1 : 0;
+    std::vector<ScreenRect> areas;
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
+        const wxDisplay display(i);
+        const wxRect a = display.GetClientArea().Deflate(margin);
+        const ScreenRect area{a.x, a.y, a.width, a.height};
+        if (display.IsPrimary()) {
+            areas.insert(areas.begin(), area);
+        } else {
+            areas.push_back(area);
+        }
+    }
+    return areas;
+}
+
+}  // namespace
+
+void MainFrame::OnShownPlace(wxShowEvent& event) {
+    event.Skip();
+    if (!event.IsShown() || !m_placeOnceShown) return;
+    const ScreenRect fit = *m_placeOnceShown;
+    m_placeOnceShown.reset();
+    CallAfter([this, fit] {
+        // The frame's decorations are known now: the size is fitted again
+        // to include them.
+        const wxSize outer = GetSize();
+        const ScreenRect again = FitWindow({fit.x, fit.y, outer.x, outer.y}, fit.width, fit.height,
+                                           WorkAreas(GetContentScaleFactor()));
+        SetSize(again.x, again.y, again.width, again.height, wxSIZE_FORCE);
+    });
+}
+
+void MainFrame::PlaceWindow(const StoredGeometry& stored) {
+    const std::vector<ScreenRect> areas = WorkAreas(GetContentScaleFactor());
+    // A coordinate not stored is the window's own (-1 keeps it, by the
+    // toolkit's rule): centred at first, as the constructor put it.
+    StoredGeometry wanted = stored;
+    const wxRect now = GetRect();
+    if (wanted.x == -1) wanted.x = now.x;
+    if (wanted.y == -1) wanted.y = now.y;
+    if (wanted.width <= 0) wanted.width = now.width;
+    if (wanted.height <= 0) wanted.height = now.height;
+    const wxSize first = FromDIP(wxSize(1320, 800), nullptr);
+    const ScreenRect fit = FitWindow(wanted, first.x, first.y, areas);
+    SetSize(fit.x, fit.y, fit.width, fit.height, wxSIZE_FORCE);
+    // A window manager places a new window by its own rule (openbox: the
+    // top left of the free space) unless the place is marked as the user's.
+    if (!IsShown()) {
+        RequestUserPosition(this, fit.x, fit.y);
+        // And where that is not enough, the place is asked for again once
+        // the window is on screen, when every window manager honours a move.
+        m_placeOnceShown = fit;
+        if (!m_placeHandlerBound) {
+            Bind(wxEVT_SHOW, &MainFrame::OnShownPlace, this);
+            m_placeHandlerBound = true;
+        }
+    }
+}
+
 void MainFrame::Log(const wxString& text) {
+    if (!m_logText) return;
+    m_logGathered += text;
+    if (!m_logGathering) FlushLog();
+}
+
+void MainFrame::FlushLog() {
+    if (m_logGathered.empty()) return;
+    wxString text;
+    text.swap(m_logGathered);
+    AppendToLogPane(text);
+}
+
+void MainFrame::AppendToLogPane(const wxString& text) {
     if (!m_logText) return;
     m_logText->AppendText(text);
     if (const int drop = m_logLines.Append(text.utf8_string())) {

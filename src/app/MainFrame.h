@@ -11,11 +11,13 @@
 #include <wx/timer.h>
 
 #include "app/LogLines.h"
+#include "app/WindowFit.h"
 #include "capture/Recorder.h"
 #include "display/PlotExtras.h"
 #include "protocol/AcquisitionCycle.h"
 #include "protocol/BoardSetup.h"
 #include "remote/RemoteOptions.h"
+#include "serial/LateKitSearch.h"
 #include "serial/LineErrors.h"
 #include "serial/PortNames.h"
 #include "serial/Reconnect.h"
@@ -29,6 +31,7 @@ class wxComboBox;
 class wxFileDialogCustomizeHook;
 class wxListBox;
 class wxMenu;
+class wxSizer;
 class wxSlider;
 class wxStaticText;
 class wxTextCtrl;
@@ -62,14 +65,47 @@ public:
 private:
     friend struct MainFrameTestPeer;
 
+    // The pane lays its text out, resizes and redraws after every append,
+    // and with Log TX on the acquisition writes four messages a frame, in
+    // steps a few milliseconds apart. While the acquisition runs (a tick or
+    // an extra step), Log gathers what it is given; the tick hands all of it
+    // to the pane in one append as it ends, so the pane takes at most one
+    // append a tick period. Anything logged outside goes in at once, after
+    // what was gathered, so the order stays as written.
+    class LogGathering {
+    public:
+        explicit LogGathering(MainFrame& frame) : m_frame(frame), m_outer(frame.m_logGathering) {
+            frame.m_logGathering = true;
+        }
+        ~LogGathering() { m_frame.m_logGathering = m_outer; }
+        LogGathering(const LogGathering&) = delete;
+        LogGathering& operator=(const LogGathering&) = delete;
+
+    private:
+        MainFrame& m_frame;
+        bool m_outer;
+    };
+    // Hands what was gathered to the pane now: at the end of a tick, and
+    // before a message box, whose loop may run for long.
+    void FlushLog();
+    void AppendToLogPane(const wxString& text);
+
     // app/MainFrame.cpp
     void OnCloseWindow(wxCloseEvent& event);
     void OnMenuClose(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnWebsite(wxCommandEvent& event);
 
+    // Size and place the window inside the work area of its display.
+    void PlaceWindow(const StoredGeometry& stored);
+    void OnShownPlace(wxShowEvent& event);
+    std::optional<ScreenRect> m_placeOnceShown;  // asked for again once on screen
+    bool m_placeHandlerBound = false;
+
     // app/MainFrameLayout.cpp
     void CreateControls();
+    void PutStripGroups(int firstRow);
+    void FlowControlStrip();
 
     // serial/MainFrameConnection.cpp
     void RefreshPortList();
@@ -91,11 +127,16 @@ private:
     void ShowPortList(const PortListView& view);
     void SelectConnectedPort(const std::string& name);
     void Connected(const std::string& name);
+    // Once a tick: a kit plugged in after the start is looked for while the
+    // port in use does not answer (or none is open), and tried.
+    void LookForLateKit();
+    void ApplyLateKitStep(const SearchStep& step);
     // The trouble banner on the plot; an empty text takes it away.
     void SetNotice(const std::string& text, bool staleFrame = false);
 
     // protocol/MainFrameAcquisition.cpp
     void OnTimer(wxTimerEvent& event);
+    void RunTick();  // the tick's work, while its log is gathered
     void RequestFrame();
     void ProcessIncomingData();
     void ShowFrame(const DecodedFrame& frame);
@@ -134,6 +175,11 @@ private:
     void OnDefaults(wxCommandEvent& event);
     void OnSigGenWave(wxCommandEvent& event);
     void OnSigGenFreq(wxCommandEvent& event);
+    void OnSigGenAmplText(wxCommandEvent& event);
+    // The typed amplitude taken into the panel; false, with a message, when
+    // it is not one the generator makes.
+    bool TakeTypedAmplitude(std::size_t generator);
+    void SetGeneratorNote(std::size_t generator, const std::string& note);
     void OnSigGen1Set(wxCommandEvent& event);
     void OnSigGen2Set(wxCommandEvent& event);
     void OnLogTX(wxCommandEvent& event);
@@ -234,8 +280,7 @@ private:
     void ForgetOpenedCapture();  // Hold cleared: the board's frames again
     Recorder m_recorder;
     std::unique_ptr<wxTimer> m_recordTimer;  // once a second while recording
-    wxStaticText* m_recordIndicator = nullptr;
-    wxString m_openedCapture;  // the file whose frame is on screen, or empty
+    wxString m_openedCapture;                // the file whose frame is on screen, or empty
     // app/MainFramePlotMenu.cpp: the caption Save Picture can put under the plot
     wxBitmap CaptionedPicture();
     std::vector<std::string> CaptionMeasurementLines() const;
@@ -300,8 +345,13 @@ private:
     wxTextCtrl* m_sigGen2FreqText = nullptr;
     wxSlider* m_sigGen1AmplSlider = nullptr;
     wxSlider* m_sigGen2AmplSlider = nullptr;
-    wxStaticText* m_sigGen1AmplLabel = nullptr;
+    wxStaticText* m_sigGen1AmplLabel = nullptr;  // the unit beside the typed amplitude
     wxStaticText* m_sigGen2AmplLabel = nullptr;
+    // The amplitude typed in volts beside each slider, and the note under the
+    // rows of what the board was last sent.
+    std::array<wxTextCtrl*, 2> m_sigGenAmplText{};
+    wxStaticText* m_sigGenNote = nullptr;
+    std::array<std::string, 2> m_genNote;
     wxButton* m_sigGen1SetButton = nullptr;
     wxButton* m_sigGen2SetButton = nullptr;
     wxListBox* m_portList = nullptr;
@@ -310,6 +360,8 @@ private:
     wxCheckBox* m_logTxCheck = nullptr;
     wxTextCtrl* m_logText = nullptr;
     LogLines m_logLines;  // what the pane holds, so the oldest lines can go
+    bool m_logGathering = false;
+    wxString m_logGathered;  // gathered for the pane, in order (LogGathering)
     wxMenu* m_loadPresetMenu = nullptr;
     std::array<wxStaticText*, 2> m_channelLabels{};
 
@@ -333,6 +385,20 @@ private:
     ReconnectState m_reconnect;
     LineErrorBurst m_lineErrorBurst;
     int m_selectionAtClick = -1;
+    // The late kit's search, its clock (a test's own, else the steady one),
+    // and what it needs to know of the connection in use.
+    LateKitSearch m_lateKit;
+    std::function<LateKitSearch::Clock::time_point()> m_clock = [] {
+        return LateKitSearch::Clock::now();
+    };
+    // The control strip's six groups and the two rows they flow into.
+    wxWindow* m_strip = nullptr;
+    std::vector<wxSizer*> m_stripGroups;
+    std::array<wxSizer*, 2> m_stripRows{};
+    int m_stripFirstRow = 0;
+    bool m_portHandPicked = false;  // the user chose the port in use in the list
+    LateKitSearch::Clock::time_point m_connectedAt{};
+    std::uint64_t m_framesAtConnect = 0;
 
     // Preset items currently bound to OnLoadPresetItem (7000 .. 7000 + n - 1).
     int m_boundPresetItems = 0;

@@ -7,9 +7,11 @@
 #include "app/Languages.h"
 #include "app/MainFrame.h"
 #include "app/NativeLook.h"
+#include "app/StripFlow.h"
 #include "app/Translations.h"
 #include "display/WaveformPanel.h"
 #include "protocol/Commands.h"
+#include "protocol/GeneratorRow.h"
 
 namespace Varnel {
 
@@ -96,10 +98,16 @@ void MainFrame::CreateControls() {
     // Control strip: fixed height, scrolls sideways only.
     auto* strip = new wxScrolled<wxPanel>(this, wxID_ANY, wxDefaultPosition,
                                           FromDIP(wxSize(-1, 125)), wxHSCROLL);
+    m_strip = strip;
     strip->SetScrollRate(10, 0);
     UseClassicScrollBars(strip);
     UseCompactStrip(strip);
-    auto* stripSizer = new wxBoxSizer(wxHORIZONTAL);
+    // The groups go into one row, or two on a narrower window (FlowControlStrip).
+    auto* stripSizer = new wxBoxSizer(wxVERTICAL);
+    m_stripRows[0] = new wxBoxSizer(wxHORIZONTAL);
+    m_stripRows[1] = new wxBoxSizer(wxHORIZONTAL);
+    stripSizer->Add(m_stripRows[0], 1, wxEXPAND, 0);
+    stripSizer->Add(m_stripRows[1], 0, wxEXPAND, 0);
 
     // Channels.
     auto* channels = new wxStaticBoxSizer(wxVERTICAL, strip, _("Channels"));
@@ -136,7 +144,7 @@ void MainFrame::CreateControls() {
         row->Add(*r.fft, 0, wxALIGN_CENTER_VERTICAL, 0);
         channels->Add(row, 0, wxEXPAND | wxALL, 3);
     }
-    stripSizer->Add(channels, 0, wxEXPAND | wxALL, 3);
+    m_stripGroups.push_back(channels);
     ColourChannelLabels();
 
     // Sync.
@@ -155,7 +163,7 @@ void MainFrame::CreateControls() {
                      Choices({wxTRANSLATE("Rise"), wxTRANSLATE("Fall")}), _("Rise"));
     syncRow->Add(m_syncPolarityCombo, 0, 0, 0);
     sync->Add(syncRow, 0, wxEXPAND | wxALL, 3);
-    stripSizer->Add(sync, 0, wxEXPAND | wxALL, 3);
+    m_stripGroups.push_back(sync);
 
     // Time.
     auto* time = new wxStaticBoxSizer(wxVERTICAL, strip, _("Time"));
@@ -169,7 +177,7 @@ void MainFrame::CreateControls() {
     time->Add(timeRow, 0, wxEXPAND | wxALL, 3);
     m_holdCheck = new wxCheckBox(timeBox, ID_Hold, _("Hold"));
     time->Add(m_holdCheck, 0, wxALL, 3);
-    stripSizer->Add(time, 0, wxEXPAND | wxALL, 3);
+    m_stripGroups.push_back(time);
 
     // Signal generators.
     auto* sigGen = new wxStaticBoxSizer(wxVERTICAL, strip, _("Signal Gen"));
@@ -205,10 +213,16 @@ void MainFrame::CreateControls() {
         row->Add(*g.freq, 0, wxRIGHT, 1);
         row->Add(new wxStaticText(sigGenBox, wxID_ANY, "Hz"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
                  3);
+        // 150 steps want a slider a hand can set: 120 px at least.
         *g.ampl = new wxSlider(sigGenBox, g.amplId, 50, 0, 150, wxDefaultPosition,
-                               FromDIP(wxSize(80, -1)), wxSL_HORIZONTAL);
+                               FromDIP(wxSize(120, -1)), wxSL_HORIZONTAL);
         row->Add(*g.ampl, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 1);
-        *g.amplLabel = new wxStaticText(sigGenBox, wxID_ANY, OnScreen("0.50V"));
+        const std::size_t index = g.amplId == ID_SigGen1Ampl ? 0 : 1;
+        m_sigGenAmplText[index] =
+            new wxTextCtrl(sigGenBox, index == 0 ? ID_SigGen1AmplText : ID_SigGen2AmplText, "0.50",
+                           wxDefaultPosition, FromDIP(wxSize(50, -1)), 0);
+        row->Add(m_sigGenAmplText[index], 0, wxRIGHT, 1);
+        *g.amplLabel = new wxStaticText(sigGenBox, wxID_ANY, "V");
         row->Add(*g.amplLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
         *g.set =
             new wxButton(sigGenBox, g.setId, _("Set"), wxDefaultPosition, FromDIP(wxSize(35, -1)));
@@ -218,7 +232,15 @@ void MainFrame::CreateControls() {
         row->Add(*g.set, 0, 0, 0);
         sigGen->Add(row, 0, wxEXPAND | wxALL, 2);
     }
-    stripSizer->Add(sigGen, 0, wxEXPAND | wxALL, 3);
+    // The note never widens the group (which would change the strip's flow
+    // as it changes): it takes the rows' width and shortens its text to fit.
+    m_sigGenNote = new wxStaticText(sigGenBox, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                    wxDefaultSize, wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    m_sigGenNote->SetMinSize(wxSize(1, -1));
+    sigGen->Add(m_sigGenNote, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
+    SetGeneratorNote(0, kGeneratorNotKnown);
+    SetGeneratorNote(1, kGeneratorNotKnown);
+    m_stripGroups.push_back(sigGen);
 
     // Connection.
     auto* connection = new wxStaticBoxSizer(wxVERTICAL, strip, _("Connection"));
@@ -234,7 +256,7 @@ void MainFrame::CreateControls() {
     FitButtonToLabel(m_defaultsButton);
     buttons->Add(m_defaultsButton, 1, 0, 0);
     connection->Add(buttons, 0, wxEXPAND | wxALL, 2);
-    stripSizer->Add(connection, 0, wxEXPAND | wxALL, 3);
+    m_stripGroups.push_back(connection);
 
     // Log.
     auto* log = new wxStaticBoxSizer(wxVERTICAL, strip, _("Log"));
@@ -244,20 +266,26 @@ void MainFrame::CreateControls() {
     m_logTxCheck->SetToolTip(_("Log serial transmit data"));
     logRow->Add(m_logTxCheck, 0, wxALIGN_CENTER_VERTICAL, 0);
     log->Add(logRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 2);
-    // The pane takes what the groups leave. In a language whose labels are
-    // longer than the English ones it gives way to them, down to under half its
-    // English width, so the whole strip still fits the default window.
-    const int logWidth = CurrentLanguage() == kEnglish ? 200 : 90;
     m_logText =
-        new wxTextCtrl(logBox, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                       FromDIP(wxSize(logWidth, -1)), wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2);
+        new wxTextCtrl(logBox, wxID_ANY, wxEmptyString, wxDefaultPosition, FromDIP(wxSize(200, -1)),
+                       wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2);
     m_logText->SetFont(wxFont(8, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
                               false, wxEmptyString));
+    // Its least width is fixed, and narrower than it is made: otherwise a text
+    // control's least width follows the widest it was ever given, and a window
+    // made narrower again would scroll; and the generators' typed amplitudes
+    // and wider sliders take the 70 px that the one row of 1320 px needs.
+    m_logText->SetMinSize(FromDIP(wxSize(130, -1)));
     log->Add(m_logText, 1, wxEXPAND | wxALL, 2);
-    stripSizer->Add(log, 1, wxEXPAND | wxALL, 3);
+    m_stripGroups.push_back(log);
+    PutStripGroups(static_cast<int>(m_stripGroups.size()));
 
     strip->SetSizer(stripSizer, true);
     mainSizer->Add(strip, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        FlowControlStrip();
+        event.Skip();
+    });
     SetSizer(mainSizer, true);
     // Controls, plot and the state commands are built from start out equal,
     // before any settings file or handler has run.
@@ -265,6 +293,46 @@ void MainFrame::CreateControls() {
 
     MakeControlsAccessible();
     BindKeyCommands();
+}
+
+// The first `firstRow` groups in the first row, the rest in the second; the
+// "Log" group, last, takes the width its row leaves.
+void MainFrame::PutStripGroups(int firstRow) {
+    for (wxSizer* row : m_stripRows) {
+        while (!row->IsEmpty()) row->Detach(0);
+    }
+    const int n = static_cast<int>(m_stripGroups.size());
+    for (int i = 0; i < n; ++i) {
+        m_stripRows[i < firstRow ? 0 : 1]->Add(m_stripGroups[i], i == n - 1 ? 1 : 0,
+                                               wxEXPAND | wxALL, 3);
+    }
+    m_stripFirstRow = firstRow;
+    const int rows = firstRow < n ? 2 : 1;
+    m_strip->SetMinSize(wxSize(-1, rows * FromDIP(125)));
+}
+
+// Below the width the strip needs in one row it flows into two, the plot
+// giving up the height, so every group stays in view on a small laptop.
+void MainFrame::FlowControlStrip() {
+    // A window not laid out yet has no width to flow into.
+    if (!m_strip || m_stripGroups.empty() || GetClientSize().x <= 0) return;
+    // Under GTK a box's best size, which its group's least width takes, follows
+    // the widest the box was ever given: the log group's is its pane's 130 px
+    // and its frame, so a window made narrower again does not scroll.
+    auto* logGroup = static_cast<wxStaticBoxSizer*>(m_stripGroups.back());
+    logGroup->GetStaticBox()->CacheBestSize(
+        wxSize(FromDIP(140), logGroup->GetStaticBox()->GetBestSize().y));
+    std::vector<int> widths;
+    for (wxSizer* group : m_stripGroups) widths.push_back(group->CalcMin().x + 6);
+    const int available = GetClientSize().x - 10;
+
+    // Where not even two rows fit, one row scrolls sideways.
+    const int firstRow = GroupsInFirstRow(widths, available);
+    if (firstRow != m_stripFirstRow) {
+        PutStripGroups(firstRow);
+        if (GetSizer()) GetSizer()->Layout();
+    }
+    m_strip->FitInside();
 }
 
 }  // namespace Varnel

@@ -2,6 +2,9 @@
 // call the compiler checks cannot go wrong the way a hand-typed signature can.
 #include <gtk/gtk.h>
 
+#include <cstdlib>
+#include <string>
+
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/window.h>
@@ -40,6 +43,24 @@ void AddScreenCss(const char* css) {
 }
 
 }  // namespace
+
+void ShowThemeBackgroundOnly(wxWindow* window) {
+    // An erase event nobody handles falls through to the system background,
+    // which this style draws straight away: the same pixels, without the DC.
+    window->SetBackgroundStyle(wxBG_STYLE_SYSTEM);
+}
+
+bool StartToolkitWithoutOpenGL(const std::function<bool()>& start) {
+    // GDK reads GDK_GL once, as the display opens: with "disable" it asks no
+    // GLX questions, so libGL, the DRI driver and LLVM are never loaded. The
+    // visuals it picks then are the screen's own, which is all wx draws on.
+    constexpr const char* kName = "GDK_GL";
+    if (std::getenv(kName) != nullptr) return start();
+    setenv(kName, "disable", 1);
+    const bool started = start();
+    unsetenv(kName);
+    return started;
+}
 
 void FitSelectorToChoices(wxComboBox* combo) {
     // At the widths that suit the native Windows control, GTK would show "4."
@@ -80,6 +101,17 @@ void ShowKeyboardFocus() {
     if (done) return;
     done = true;
     AddScreenCss(kFocusCss);
+}
+
+void RequestUserPosition(wxWindow* topLevel, int x, int y) {
+    GtkWidget* widget = topLevel ? topLevel->GetHandle() : nullptr;
+    if (!widget || !GTK_IS_WINDOW(widget) || x < 0 || y < 0) return;
+    // The one call of GTK 3 that marks a position as the user's (USPosition);
+    // a program's own (PPosition) is what such window managers ignore.
+    const std::string geometry = "+" + std::to_string(x) + "+" + std::to_string(y);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_window_parse_geometry(GTK_WINDOW(widget), geometry.c_str());
+    G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
 }  // namespace Varnel

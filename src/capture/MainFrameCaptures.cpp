@@ -175,7 +175,7 @@ void MainFrame::StopRecording() {
     m_recorder.Stop();
     m_recordTimer->Stop();
     if (wxMenuBar* bar = GetMenuBar()) bar->SetLabel(ID_Record, _("Record...") + "\tCtrl+R");
-    if (m_recordIndicator) m_recordIndicator->Hide();
+    if (m_waveformPanel) m_waveformPanel->SetRecording(std::string());
     const unsigned long long frames = m_recorder.Frames();
     const wxString file =
         wxFileName(wxString::FromUTF8(m_recorder.Path().u8string())).GetFullName();
@@ -189,6 +189,7 @@ void MainFrame::StopRecording() {
     }
     const wxString why = wxString::FromUTF8(m_recorder.Error());
     Log(wxString::Format(_("Error: Recording stopped: %s"), why) + "\n");
+    FlushLog();
     wxMessageBox(wxString::Format(_("The recording stopped: %s"), why) + "\n" +
                      wxString::Format(
                          wxPLURAL("The %llu frames in %s written before can be opened.",
@@ -214,22 +215,9 @@ void MainFrame::OnRecordTimer(wxTimerEvent&) {
 
 void MainFrame::ShowRecordingIndicator() {
     if (!m_waveformPanel) return;
-    if (!m_recordIndicator) {
-        // A child window over the plot rather than a drawing step: saved
-        // pictures and the plot's own paint stay as they are.
-        m_recordIndicator = new wxStaticText(m_waveformPanel, wxID_ANY, wxEmptyString);
-        m_recordIndicator->SetBackgroundColour(*wxBLACK);
-        m_recordIndicator->SetForegroundColour(wxColour(255, 80, 80));
-    }
     const std::string text = RecordingIndicator(m_recorder.Elapsed(Recorder::Clock::now()),
                                                 m_recorder.Frames(), m_recorder.Bytes());
-    m_recordIndicator->SetLabel(wxString::FromUTF8(text) +
-                                (m_panel.hold ? "  " + _("(held)") : wxString()));
-    const wxSize best = m_recordIndicator->GetBestSize();
-    const wxSize panel = m_waveformPanel->GetClientSize();
-    // Top right, under the row of the top scale labels.
-    m_recordIndicator->SetSize(std::max(0, panel.x - best.x - 12), 26, best.x, best.y);
-    m_recordIndicator->Show();
+    m_waveformPanel->SetRecording(text + (m_panel.hold ? "  " + _("(held)").utf8_string() : ""));
 }
 
 }  // namespace Varnel

@@ -17,6 +17,8 @@ inline constexpr Rgb MarkerColour{0, 255, 0};
 inline constexpr Rgb NoticeColour{255, 112, 64};
 // Orange: none of the channels, the grid or the markers use it.
 inline constexpr Rgb CursorColour{255, 160, 0};
+// The record indicator's red, as a tape machine's.
+inline constexpr Rgb RecordColour{255, 80, 80};
 
 // Every colour the plot draws in, chosen as a whole by the View menu.
 struct PlotPalette {

@@ -261,7 +261,9 @@ public:
 
     // The pixel (x, y) of a line, in the order of its walk.
     void Pixel(int x, int y) {
-        if (x == m_x && (y == m_high + 1 || y == m_low - 1)) {
+        // Only a run still open grows: one already pressed (or a column's
+        // run pressed in between) must not swallow the pixels that follow.
+        if (m_open && x == m_x && (y == m_high + 1 || y == m_low - 1)) {
             m_low = std::min(m_low, y);
             m_high = std::max(m_high, y);
             return;

@@ -45,8 +45,15 @@ void WaveformPanel::OnMouseCaptureLost(wxMouseCaptureLostEvent&) {
 }
 
 // Arrows move the active time cursor (Left, Right) and voltage cursor (Up,
-// Down) by a pixel, ten with Shift; Tab makes the other one of each pair active.
+// Down) by a pixel, ten with Shift; Space makes the other one of each pair
+// active. Tab always goes on to the next control (Shift+Tab back), so a
+// keyboard user is never held in the plot.
 void WaveformPanel::OnKeyDown(wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_TAB && !event.ControlDown() && !event.AltDown()) {
+        Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward
+                                   : wxNavigationKeyEvent::IsForward);
+        return;
+    }
     // Ctrl and Alt with an arrow belong to the window's keys (sweep, scale).
     if (!View().options.cursors || View().xyMode || event.ControlDown() || event.AltDown()) {
         event.Skip();
@@ -67,7 +74,7 @@ void WaveformPanel::OnKeyDown(wxKeyEvent& event) {
         case WXK_DOWN:
             NudgeCursor(m_overlay.cursors, m_overlay.cursors.activeVolt, step, size.x, size.y);
             break;
-        case WXK_TAB:
+        case WXK_SPACE:
             m_overlay.cursors.activeTime = 1 - m_overlay.cursors.activeTime;
             m_overlay.cursors.activeVolt = 5 - m_overlay.cursors.activeVolt;
             break;

@@ -1,5 +1,8 @@
 #include "display/PlotModel.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace Varnel {
 
 bool PlotView::operator==(const PlotView& o) const {
@@ -96,6 +99,35 @@ void AddTextStroke(PlotScene& out, std::string text, PlotPoint at, Rgb colour, P
     out.push_back(std::move(s));
 }
 
+SceneRect StrokeRect(const PlotStroke& stroke, const TextMeasure& measure) {
+    if (stroke.kind == PlotStroke::Kind::Box) return {stroke.x0, stroke.y0, stroke.x1, stroke.y1};
+    if (stroke.kind != PlotStroke::Kind::Text) return {stroke.x0, stroke.y0, stroke.x0, stroke.y0};
+    const TextSize size = measure.Measure(stroke.text, stroke.font);
+    return {stroke.x0, stroke.y0, stroke.x0 + size.width, stroke.y0 + size.height};
+}
+
+int DbLabelColumnRight(int width, const PlotView& view, const TextMeasure& measure) {
+    // Clear of channel 2's scale labels, whose widest is that of the largest volts.
+    const TextSize widest =
+        measure.Measure(ScaleLabelText(view.scaleMv[1], 0), PlotFont::ScaleLabels);
+    const TextSize negative =
+        measure.Measure(ScaleLabelText(view.scaleMv[1], 10), PlotFont::ScaleLabels);
+    return width - std::max({widest.width, negative.width, 40}) - 5 - 11;
+}
+
+bool ShowsDbLabels(const PlotView& view) {
+    return view.options.spectrumDb && (view.showSpectrum[0] || view.showSpectrum[1]) &&
+           !view.xyMode;
+}
+
+int DbLabelColumnLeft(int width, const PlotView& view, const TextMeasure& measure) {
+    int widest = 0;
+    for (int i = 1; i < 10; ++i) {
+        widest = std::max(widest, measure.Measure(DbLabel(i), PlotFont::Labels).width);
+    }
+    return DbLabelColumnRight(width, view, measure) - widest;
+}
+
 void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, PlotScene& out) {
     out.clear();
     const int w = width;
@@ -128,58 +160,103 @@ void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, P
     for (int i = -10; i <= 10; ++i) {
         const int x = g.LineX(i);
         line(PlotStroke::Kind::DottedLine, x, 0, x, h);
-        if (timeLabels && TimeLabelShown(x, w)) {
-            std::string label = g.TimeLabel(i);
-            const TextSize size = measure.Measure(label, PlotFont::Labels);
-            text(std::move(label), TimeLabelPos(x, size.width, size.height, w), gridColour,
-                 PlotFont::Labels);
+    }
+    line(PlotStroke::Kind::Line, 0, h / 2, w, h / 2);
+
+    // The labels, over the lines. No label may hide another or leave the
+    // plot: each is placed only where nothing placed before it lies, in the
+    // order of their worth (the scales, then the time or frequency axis, then
+    // the decibel levels), so on a small plot or with large labels the less
+    // needed ones give way rather than run together.
+    std::vector<SceneRect> taken;
+    auto place = [&](std::string label, PlotPoint at, TextSize size, Rgb colour, PlotFont font) {
+        const SceneRect r{at.x, at.y, at.x + size.width, at.y + size.height};
+        if (r.x0 < 0 || r.y0 < 0 || r.x1 > w || r.y1 > h) return false;
+        for (const SceneRect& other : taken) {
+            if (other.Overlaps(r)) return false;
+        }
+        taken.push_back(r);
+        text(std::move(label), at, colour, font);
+        return true;
+    };
+
+    const bool show1 = m_view.showTrace[0] || m_view.showSpectrum[0];
+    const bool show2 = m_view.showTrace[1] || m_view.showSpectrum[1];
+    // Between the two columns of scale labels, where the axes' labels go.
+    int axisLeft = 0;
+    int axisRight = w;
+    for (int i = 0; i <= 10; ++i) {
+        if (show1) {
+            std::string label = ScaleLabelText(m_view.scaleMv[0], i);
+            const TextSize size = measure.Measure(label, PlotFont::ScaleLabels);
+            PlotPoint at = Channel1ScaleLabelPos(w, h, i, size.width, size.height, m_view.xyMode);
+            // The bottom row's label sits above the plot's lower edge, not below it.
+            at.y = std::min(at.y, h - size.height);
+            if (!m_view.xyMode) axisLeft = std::max(axisLeft, at.x + size.width + 3);
+            place(std::move(label), at, size, palette.channel1, PlotFont::ScaleLabels);
+        }
+        if (show2) {
+            std::string label = ScaleLabelText(m_view.scaleMv[1], i);
+            const TextSize size = measure.Measure(label, PlotFont::ScaleLabels);
+            PlotPoint at = Channel2ScaleLabelPos(w, h, i, size.width);
+            at.y = std::min(at.y, h - size.height);
+            axisRight = std::min(axisRight, at.x - 3);
+            place(std::move(label), at, size, palette.channel2, PlotFont::ScaleLabels);
         }
     }
+    // M's scale beside channel 1's labels, in its colour, while M is drawn.
+    if (m_extras.MathShown() && !m_view.xyMode) {
+        const TextSize widest = measure.Measure("-24.0V", PlotFont::ScaleLabels);
+        const int x = 5 + widest.width + 8;
+        for (int i = 0; i <= 10; ++i) {
+            std::string label = m_extras.ScaleLabel(i);
+            const TextSize size = measure.Measure(label, PlotFont::ScaleLabels);
+            const int y = std::min(g.RowY(i) + 2, h - size.height);
+            axisLeft = std::max(axisLeft, x + size.width + 3);
+            place(std::move(label), {x, y}, size, MathColour, PlotFont::ScaleLabels);
+        }
+    }
+    // Labels of one axis keep a gap between them; one pushed inward by an
+    // edge or a column that would touch its neighbour is left out.
+    constexpr int kLabelGap = 6;
+    const auto inAxis = [&](int x, int textWidth) {
+        return std::max(axisLeft, std::min(x, axisRight - textWidth));
+    };
+    int labelsEnd = std::numeric_limits<int>::min();
+    for (int i = -10; timeLabels && i <= 10; ++i) {
+        const int x = g.LineX(i);
+        if (!TimeLabelShown(x, w)) continue;
+        std::string label = g.TimeLabel(i);
+        const TextSize size = measure.Measure(label, PlotFont::Labels);
+        PlotPoint at = TimeLabelPos(x, size.width, size.height, w);
+        at.x = inAxis(at.x, size.width);
+        if (at.x < labelsEnd + kLabelGap) continue;
+        if (place(std::move(label), at, size, gridColour, PlotFont::Labels)) {
+            labelsEnd = at.x + size.width;
+        }
+    }
+    labelsEnd = std::numeric_limits<int>::min();
     for (int i = 0; frequencyLabels && i <= 10; ++i) {
         std::string label = o.spectrumZoom == 1
                                 ? g.FrequencyLabel(i)
                                 : ZoomedFrequencyLabel(i, g.sampleInterval, o.spectrumZoom);
         const TextSize size = measure.Measure(label, PlotFont::Labels);
         m_spectrumMargin = size.height + 4;
-        text(std::move(label),
-             FrequencyLabelPos(g.FrequencyLabelX(i), size.width, size.height, w, h), gridColour,
-             PlotFont::Labels);
+        PlotPoint at = FrequencyLabelPos(g.FrequencyLabelX(i), size.width, size.height, w, h);
+        at.x = inAxis(at.x, size.width);
+        if (at.x < labelsEnd + kLabelGap) continue;
+        if (place(std::move(label), at, size, gridColour, PlotFont::Labels)) {
+            labelsEnd = at.x + size.width;
+        }
     }
     // The decibel view's levels on the grid rows beside channel 2's labels; the top row
     // is left to the time labels.
-    for (int i = 1; o.spectrumDb && frequencyLabels && !m_view.xyMode && i < 10; ++i) {
+    const int dbRight = DbLabelColumnRight(w, m_view, measure);
+    for (int i = 1; ShowsDbLabels(m_view) && i < 10; ++i) {
         std::string label = DbLabel(i);
         const TextSize size = measure.Measure(label, PlotFont::Labels);
-        text(std::move(label), {w - size.width - 56, g.RowY(i) + 2}, gridColour, PlotFont::Labels);
-    }
-    line(PlotStroke::Kind::Line, 0, h / 2, w, h / 2);
-
-    // M's scale beside channel 1's labels, in its colour, while M is drawn.
-    if (m_extras.MathShown() && !m_view.xyMode) {
-        const TextSize widest = measure.Measure("-24.0V", PlotFont::ScaleLabels);
-        const int x = 5 + widest.width + 8;
-        for (int i = 0; i <= 10; ++i) {
-            const int y = g.RowY(i) + 2;
-            text(m_extras.ScaleLabel(i), {x, i == 10 ? y - widest.height - 2 : y}, MathColour,
-                 PlotFont::ScaleLabels);
-        }
-    }
-    const bool show1 = m_view.showTrace[0] || m_view.showSpectrum[0];
-    const bool show2 = m_view.showTrace[1] || m_view.showSpectrum[1];
-    for (int i = 0; i <= 10; ++i) {
-        if (show1) {
-            std::string label = ScaleLabelText(m_view.scaleMv[0], i);
-            const TextSize size = measure.Measure(label, PlotFont::ScaleLabels);
-            text(std::move(label),
-                 Channel1ScaleLabelPos(w, h, i, size.width, size.height, m_view.xyMode),
-                 palette.channel1, PlotFont::ScaleLabels);
-        }
-        if (show2) {
-            std::string label = ScaleLabelText(m_view.scaleMv[1], i);
-            const TextSize size = measure.Measure(label, PlotFont::ScaleLabels);
-            text(std::move(label), Channel2ScaleLabelPos(w, h, i, size.width), palette.channel2,
-                 PlotFont::ScaleLabels);
-        }
+        place(std::move(label), {dbRight - size.width, g.RowY(i) + 2}, size, gridColour,
+              PlotFont::Labels);
     }
 }
 

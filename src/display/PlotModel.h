@@ -71,9 +71,27 @@ struct OverlayState {
     CursorSet cursors;
     std::string notice;       // the banner's text; none when empty
     bool staleFrame = false;  // the banner also says the frame shown predates the trouble
+    std::string recording;    // the record indicator's text; none when empty
     bool remote = false;      // a script drives the window: "Remote" in the corner
 };
 inline constexpr char kRemoteCornerText[] = "Remote";
+
+// The rectangle a stroke of a scene covers: a box, or a text at its measured
+// size (x1, y1 just past the bottom right); lines cover none.
+struct SceneRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Overlaps(const SceneRect& o) const {
+        return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+    }
+};
+SceneRect StrokeRect(const PlotStroke& stroke, const TextMeasure& measure);
+
+// The decibel view's level labels: whether the view shows them, and the
+// column they take beside channel 2's scale labels (left and right edges).
+struct PlotView;
+bool ShowsDbLabels(const PlotView& view);
+int DbLabelColumnLeft(int width, const PlotView& view, const TextMeasure& measure);
+int DbLabelColumnRight(int width, const PlotView& view, const TextMeasure& measure);
 inline constexpr char kStaleFrameLine[] = "The frame shown is from before this: stale";
 
 // The scope screen without a toolkit: holds the frame on screen, its spectra

@@ -30,8 +30,13 @@ void AddBox(PlotScene& out, int x, int y, int width, int height, Rgb frame, Rgb 
 
 // Lines of one height, each as tall as the tallest, in a box framed in the
 // first line's colour.
+// `rightWidth` is the width the right corners are measured from: the plot's,
+// or less where the decibel labels take the column beside the scale labels.
 void AddReadout(PlotScene& out, const TextMeasure& measure, int width, int height, Corner corner,
-                bool largeLabels, Rgb fill, std::vector<ReadoutLine> lines) {
+                bool largeLabels, Rgb fill, std::vector<ReadoutLine> lines, int rightWidth = -1) {
+    if (rightWidth >= 0 && (corner == Corner::TopRight || corner == Corner::BottomRight)) {
+        width = rightWidth;
+    }
     if (lines.empty()) return;
     constexpr int kPad = 3;
     int textWidth = 0;
@@ -50,6 +55,47 @@ void AddReadout(PlotScene& out, const TextMeasure& measure, int width, int heigh
                       {at.x + kPad, at.y + kPad + lineHeight * static_cast<int>(i)},
                       lines[i].colour, PlotFont::ScaleLabels);
     }
+}
+
+// The record indicator goes where it hides nothing: the first place, from
+// the top down, centred, that is clear of the label rows and columns of the
+// grid and of the readouts already placed.
+void AddRecordIndicator(PlotScene& out, const TextMeasure& measure, int w, int h,
+                        const PlotView& view, const std::string& text, Rgb fill) {
+    constexpr int kPad = 2;
+    const TextSize size = measure.Measure(text, PlotFont::ScaleLabels);
+    const int boxWidth = size.width + 2 * kPad;
+    const int boxHeight = size.height + 2 * kPad;
+    const int labelHeight = measure.Measure("0mSec", PlotFont::Labels).height;
+    const int scaleWidth =
+        std::max(measure.Measure(ScaleLabelText(view.scaleMv[0], 10), PlotFont::ScaleLabels).width,
+                 measure.Measure(ScaleLabelText(view.scaleMv[1], 10), PlotFont::ScaleLabels).width);
+    std::vector<SceneRect> taken;
+    for (const PlotStroke& s : out) {
+        if (s.kind == PlotStroke::Kind::Box) taken.push_back(StrokeRect(s, measure));
+    }
+    const int timeLabelsEnd = 2 * labelHeight + 5;
+    taken.push_back({0, 0, w, timeLabelsEnd});        // time labels
+    taken.push_back({0, h - labelHeight - 4, w, h});  // frequency labels
+    taken.push_back({0, 0, scaleWidth + 8, h});       // channel 1's scale
+    taken.push_back({w - scaleWidth - 8, 0, w, h});   // channel 2's scale
+    if (ShowsDbLabels(view)) {
+        taken.push_back({DbLabelColumnLeft(w, view, measure) - 2, 0,
+                         DbLabelColumnRight(w, view, measure) + 2, h});
+    }
+    const int x = std::max(0, (w - boxWidth) / 2);
+    int y = timeLabelsEnd + 2;
+    for (; y + boxHeight <= h; y += 2) {
+        const SceneRect here{x, y, x + boxWidth, y + boxHeight};
+        if (std::none_of(taken.begin(), taken.end(),
+                         [&](const SceneRect& r) { return r.Overlaps(here); })) {
+            break;
+        }
+    }
+    // A plot too small for a free place still shows it, at the top.
+    if (y + boxHeight > h) y = 0;
+    AddBox(out, x, y, boxWidth, boxHeight, RecordColour, fill);
+    AddTextStroke(out, text, {x + kPad, y + kPad}, RecordColour, PlotFont::ScaleLabels);
 }
 
 }  // namespace
@@ -95,6 +141,13 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
             previousRight = at + size.width;
             AddTextStroke(out, std::move(name), {at, y}, colours[c], PlotFont::ScaleLabels);
         }
+    }
+
+    // The right-hand readouts keep clear of the decibel labels' column.
+    int rightWidth = -1;
+    if (ShowsDbLabels(view)) {
+        const int inset = ReadoutPos(Corner::TopRight, w, h, 0, 0, large).x - w;
+        rightWidth = DbLabelColumnLeft(w, view, measure) - 4 - inset;
     }
 
     // Time cursors mean nothing on the X-Y figure, which has no time axis.
@@ -143,7 +196,7 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
                 lines.push_back({std::move(text), colours[c]});
             }
             AddReadout(out, measure, w, h, c == 0 ? Corner::TopLeft : Corner::TopRight, large, fill,
-                       std::move(lines));
+                       std::move(lines), rightWidth);
         }
         // Each spectrum on screen names its strongest component.
         std::vector<ReadoutLine>& peaks = bottomRight;
@@ -174,7 +227,8 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
     }
     static_assert(SameText(kRemoteCornerText, "Remote"), "the corner's word is the catalog's key");
     if (state.remote) bottomRight.push_back({Tr("Remote"), palette.notice});
-    AddReadout(out, measure, w, h, Corner::BottomRight, large, fill, std::move(bottomRight));
+    AddReadout(out, measure, w, h, Corner::BottomRight, large, fill, std::move(bottomRight),
+               rightWidth);
 
     // Each reference's label, in its colour.
     {
@@ -193,6 +247,9 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
             ++slotLine;
         }
     }
+
+    if (!state.recording.empty())
+        AddRecordIndicator(out, measure, w, h, view, state.recording, fill);
 
     // Last, over whatever the plot shows.
     std::vector<std::string> notice;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include <wx/dcbuffer.h>
 #include <wx/dcmemory.h>
@@ -12,6 +13,8 @@
 
 #ifdef VARNEL_HAVE_CAIRO
 #include <cairo.h>
+#include <pango/pangocairo.h>
+#include <wx/fontutil.h>
 #endif
 
 #include "display/DeviceScale.h"
@@ -141,6 +144,12 @@ void WaveformPanel::SetNotice(const std::string& text, bool staleFrame) {
     Refresh();
 }
 
+void WaveformPanel::SetRecording(const std::string& text) {
+    if (text == m_overlay.recording) return;
+    m_overlay.recording = text;
+    Refresh();
+}
+
 void WaveformPanel::SetRemoteConnected(bool connected) {
     if (connected == m_overlay.remote) return;
     m_overlay.remote = connected;
@@ -162,7 +171,9 @@ void WaveformPanel::OnPaint(wxPaintEvent&) {
 }
 
 void WaveformPanel::DrawOnScreen(wxDC& dc, const wxSize& size) {
+    m_drawingOnScreen = true;
     Draw(dc, size);
+    m_drawingOnScreen = false;
     if (HasFocus()) DrawFocusFrame(dc, size);
 }
 
@@ -183,14 +194,46 @@ void WaveformPanel::DrawFocusFrame(wxDC& dc, const wxSize& size) const {
 namespace {
 
 // Text sizes for the model, measured on the DC that will draw the texts.
+// With `sizes`, a text measured in the last paint on the same DC kind, scale
+// and fonts takes the size it had; the rest are measured and kept for the
+// next paint, which keeps only what it asks for again.
 class DcTextMeasure : public TextMeasure {
 public:
+    using Sizes = std::map<std::pair<int, std::string>, TextSize>;
     DcTextMeasure(wxDC& dc, const WaveformPanel& panel) : m_dc(dc), m_panel(panel) {}
+    DcTextMeasure(wxDC& dc, const WaveformPanel& panel, std::string& measuredOn, Sizes& last,
+                  Sizes& current)
+        : m_dc(dc), m_panel(panel), m_last(&last), m_current(&current) {
+        const wxDCImpl& impl = *dc.GetImpl();
+        std::string on = typeid(impl).name();
+        on += ' ' + std::to_string(dc.GetContentScaleFactor());
+        for (const PlotFont font : {PlotFont::Labels, PlotFont::ScaleLabels, PlotFont::Banner}) {
+            on += '|' + panel.FontOf(font).GetNativeFontInfoDesc().utf8_string();
+        }
+        if (on != measuredOn) {
+            measuredOn = std::move(on);
+            last.clear();
+        }
+        current.clear();
+    }
+    ~DcTextMeasure() override {
+        if (m_last) m_last->swap(*m_current);
+    }
+    DcTextMeasure(const DcTextMeasure&) = delete;
+    DcTextMeasure& operator=(const DcTextMeasure&) = delete;
+
     TextSize Measure(const std::string& text, PlotFont font) const override {
-        SelectFont(m_dc, m_panel, font, m_font);
-        wxCoord tw = 0, th = 0;
-        m_dc.GetTextExtent(wxString::FromUTF8(text), &tw, &th);
-        return {tw, th};
+        if (!m_current) return MeasureOnDc(text, font);
+        std::pair<int, std::string> key(static_cast<int>(font), text);
+        if (const auto kept = m_current->find(key); kept != m_current->end()) return kept->second;
+        TextSize size;
+        if (const auto known = m_last->find(key); known != m_last->end()) {
+            size = known->second;
+        } else {
+            size = MeasureOnDc(text, font);
+        }
+        m_current->emplace(std::move(key), size);
+        return size;
     }
     static void SelectFont(wxDC& dc, const WaveformPanel& panel, PlotFont font, int& current) {
         if (current == static_cast<int>(font)) return;
@@ -199,8 +242,17 @@ public:
     }
 
 private:
+    TextSize MeasureOnDc(const std::string& text, PlotFont font) const {
+        SelectFont(m_dc, m_panel, font, m_font);
+        wxCoord tw = 0, th = 0;
+        m_dc.GetTextExtent(wxString::FromUTF8(text), &tw, &th);
+        return {tw, th};
+    }
+
     wxDC& m_dc;
     const WaveformPanel& m_panel;
+    Sizes* m_last = nullptr;
+    Sizes* m_current = nullptr;
     mutable int m_font = -1;
 };
 
@@ -231,6 +283,7 @@ void WaveformPanel::Replay(wxDC& dc, const PlotScene& scene) {
     for (const PlotStroke& s : scene) {
         switch (s.kind) {
             case PlotStroke::Kind::Text:
+                if (DrawTextFromLayout(dc, s)) break;
                 DcTextMeasure::SelectFont(dc, *this, s.font, font);
                 dc.SetTextForeground(ToColour(s.colour));
                 dc.DrawText(wxString::FromUTF8(s.text), s.x0, s.y0);
@@ -260,8 +313,19 @@ void WaveformPanel::DrawGridLayer(wxDC& dc, const wxSize& size) {
 }
 
 void WaveformPanel::DrawOverlayLayer(wxDC& dc, const wxSize& size) {
-    m_model.ComposeOverlay(size.x, size.y, DcTextMeasure(dc, *this), m_overlay, m_scene);
-    Replay(dc, m_scene);
+    {
+        const DcTextMeasure measure(dc, *this, m_textSizes.measuredOn, m_textSizes.last,
+                                    m_textSizes.current);
+        // The record indicator is for the screen: a saved picture never shows it.
+        if (m_drawingOnScreen || m_overlay.recording.empty()) {
+            m_model.ComposeOverlay(size.x, size.y, measure, m_overlay, m_scene);
+        } else {
+            OverlayState picture = m_overlay;
+            picture.recording.clear();
+            m_model.ComposeOverlay(size.x, size.y, measure, picture, m_scene);
+        }
+    }
+    ReplayOverlay(dc);
 }
 
 void WaveformPanel::DrawReference(wxDC& dc, const wxSize& size) {
@@ -391,6 +455,76 @@ struct WaveformPanel::CairoLayer {
     cairo_surface_t* surface = nullptr;
 };
 
+// The overlay's texts as Pango layouts, kept from paint to paint: a line
+// whose text and font stay is drawn again without being laid out again, in
+// the steps wx's own DrawText takes on a Cairo context (the colour as the
+// source, the layout's top left at the point). Each paint keeps only the
+// layouts it drew.
+struct WaveformPanel::TextLayouts {
+    using Key = std::pair<std::string, std::string>;  // the font's description, the text
+    ~TextLayouts() {
+        for (auto* kept : {&last, &current}) {
+            for (auto& entry : *kept) g_object_unref(entry.second);
+        }
+    }
+    void EndPaint() {
+        for (auto& entry : last) g_object_unref(entry.second);
+        last.clear();
+        last.swap(current);
+    }
+    std::map<Key, PangoLayout*> last;
+    std::map<Key, PangoLayout*> current;
+    std::array<std::string, 3> fonts;  // the descriptions of the plot's fonts this paint
+    bool replaying = false;            // only the overlay's texts: the grid's are pixels
+};
+
+bool WaveformPanel::DrawTextFromLayout(wxDC& dc, const PlotStroke& stroke) {
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    if (!gc || gc->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer()) return false;
+    // wx scales fonts of its own on a dense screen: there its DrawText draws.
+    if (dc.GetContentScaleFactor() != 1.0) return false;
+    cairo_t* cr = static_cast<cairo_t*>(gc->GetNativeContext());
+    if (!cr || !m_textLayouts || !m_textLayouts->replaying) return false;
+    const wxFont font = FontOf(stroke.font);
+    const wxNativeFontInfo* info = font.GetNativeFontInfo();
+    if (!info || !info->description || font.GetUnderlined() || font.GetStrikethrough()) {
+        return false;
+    }
+    TextLayouts& layouts = *m_textLayouts;
+    std::string& description = layouts.fonts[static_cast<std::size_t>(stroke.font)];
+    if (description.empty()) description = font.GetNativeFontInfoDesc().utf8_string();
+    TextLayouts::Key key(description, stroke.text);
+    PangoLayout* layout = nullptr;
+    if (const auto kept = layouts.current.find(key); kept != layouts.current.end()) {
+        layout = kept->second;
+    } else if (const auto known = layouts.last.find(key); known != layouts.last.end()) {
+        layout = known->second;
+        layouts.last.erase(known);
+        layouts.current.emplace(std::move(key), layout);
+    } else {
+        layout = pango_cairo_create_layout(cr);
+        pango_layout_set_font_description(layout, info->description);
+        pango_layout_set_text(layout, stroke.text.data(), static_cast<int>(stroke.text.size()));
+        layouts.current.emplace(std::move(key), layout);
+    }
+    // A context with other font options or another matrix lays it out again.
+    pango_cairo_update_layout(cr, layout);
+    cairo_set_source_rgba(cr, stroke.colour.r / 255.0, stroke.colour.g / 255.0,
+                          stroke.colour.b / 255.0, 1.0);
+    cairo_move_to(cr, stroke.x0, stroke.y0);
+    pango_cairo_show_layout(cr, layout);
+    return true;
+}
+
+void WaveformPanel::ReplayOverlay(wxDC& dc) {
+    if (!m_textLayouts) m_textLayouts = std::make_unique<TextLayouts>();
+    m_textLayouts->fonts = {};
+    m_textLayouts->replaying = true;
+    Replay(dc, m_scene);
+    m_textLayouts->replaying = false;
+    m_textLayouts->EndPaint();
+}
+
 // RGB24 keeps each pixel as a native-endian 32-bit 0x00RRGGBB.
 WaveformPanel::LayerFormat WaveformPanel::CairoPixelFormat() {
     const std::uint32_t probe = 0x00010203u;
@@ -484,6 +618,15 @@ bool WaveformPanel::DrawThroughCairo(wxDC& dc, const wxSize& size, int scale) {
 }
 #else
 struct WaveformPanel::CairoLayer {};
+struct WaveformPanel::TextLayouts {};
+
+bool WaveformPanel::DrawTextFromLayout(wxDC&, const PlotStroke&) {
+    return false;
+}
+
+void WaveformPanel::ReplayOverlay(wxDC& dc) {
+    Replay(dc, m_scene);
+}
 
 bool WaveformPanel::CopyDrawnPixels(wxDC&, const wxSize&, const LayerFormat&) {
     return false;

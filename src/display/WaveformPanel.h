@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ public:
     void SetNotice(const std::string& text, bool staleFrame = false);
     const std::string& Notice() const { return m_overlay.notice; }
     bool FrameIsStale() const { return m_overlay.staleFrame; }
+    // The record indicator, on screen only (pictures and exports never carry
+    // it), placed where it hides no label or readout; empty: none.
+    void SetRecording(const std::string& text);
+    const std::string& Recording() const { return m_overlay.recording; }
     // "Remote" in the corner while a script is connected.
     void SetRemoteConnected(bool connected);
     bool RemoteConnected() const { return m_overlay.remote; }
@@ -119,6 +124,7 @@ private:
         bool operator==(const GridKey& o) const;
     };
     struct CairoLayer;
+    struct TextLayouts;
     class GridSource;
 
     // `size` is in the plot's pixels; the layers hold `scale` device pixels
@@ -130,13 +136,19 @@ private:
     void ComposeLayer(const PixelLayer& layer, int scale);
     bool DrawThroughCairo(wxDC& dc, const wxSize& size, int scale);
     bool DrawThroughBitmap(wxDC& dc, const wxSize& size, int scale);
+    // A text stroke from a layout kept while its text and font stay, where
+    // the DC draws with Cairo at one device pixel a unit; false elsewhere.
+    bool DrawTextFromLayout(wxDC& dc, const PlotStroke& stroke);
+    // The overlay's scene, its texts from the kept layouts where they can be.
+    void ReplayOverlay(wxDC& dc);
     void OnDpiChanged(wxDPIChangedEvent& event);
 
     bool m_gridValid = false;
     GridKey m_gridKey;
-    std::vector<std::uint8_t> m_gridPixels;    // the grid layer, rows of width pixels
-    std::unique_ptr<CairoLayer> m_cairoLayer;  // pixel layer where the DC draws with Cairo
-    wxBitmap m_plotBitmap;                     // pixel layer elsewhere
+    std::vector<std::uint8_t> m_gridPixels;      // the grid layer, rows of width pixels
+    std::unique_ptr<CairoLayer> m_cairoLayer;    // pixel layer where the DC draws with Cairo
+    std::unique_ptr<TextLayouts> m_textLayouts;  // the overlay's texts, laid out
+    wxBitmap m_plotBitmap;                       // pixel layer elsewhere
     // What the last paint drew over the grid, and on which layer and grid:
     // while both are unchanged, only those pixels need the grid back.
     std::vector<PixelRect> m_drawn;
@@ -145,8 +157,18 @@ private:
     bool m_drawnValid = false;
     PlotModel m_model;
     PlotScene m_scene;  // the strokes of the layer being drawn, reused
+    // The sizes of the texts the overlay measured in the last paint, and what
+    // they were measured on (the DC's kind and scale, the fonts): a readout's
+    // line is laid out for its size again only when its text or those change.
+    struct TextSizes {
+        std::string measuredOn;
+        std::map<std::pair<int, std::string>, TextSize> last;
+        std::map<std::pair<int, std::string>, TextSize> current;
+    };
+    TextSizes m_textSizes;
     OverlayState m_overlay;
-    int m_dragCursor = -1;  // display/PanelOverlay.cpp: the cursor the mouse holds
+    bool m_drawingOnScreen = false;  // Draw is painting the window, not a picture
+    int m_dragCursor = -1;           // display/PanelOverlay.cpp: the cursor the mouse holds
 
     wxDECLARE_EVENT_TABLE();
 };

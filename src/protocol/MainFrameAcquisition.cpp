@@ -42,11 +42,22 @@ private:
 }  // namespace
 
 void MainFrame::OnTimer(wxTimerEvent&) {
+    {
+        const LogGathering gathering(*this);
+        RunTick();
+    }
+    // What this tick and the steps since the last one logged, in one append.
+    FlushLog();
+}
+
+void MainFrame::RunTick() {
     // A script's wait that ran out is answered whatever the line does.
     if (m_remote) m_remote->Tick();
+    LookForLateKit();
     // Waiting for a lost port to come back goes on under Hold: the board
-    // should be found again whether or not the picture is frozen.
-    if (IsWaitingForLostPort()) {
+    // should be found again whether or not the picture is frozen; not while
+    // a port that has just appeared is tried, which holds the line.
+    if (IsWaitingForLostPort() && !m_lateKit.Trying()) {
         TryReconnect();
         return;
     }
@@ -64,6 +75,7 @@ void MainFrame::OnAcquisitionStep() {
     // tests that tick by hand) is one too many: the steps run with the timer.
     if (!m_timer.IsRunning()) return;
     if (IsWaitingForLostPort() || !m_serialPort || !m_serialPort->IsOpen()) return;
+    const LogGathering gathering(*this);
     StepAcquisition(false);
     ReportLineErrors();
     CheckLineHealth();

@@ -20,8 +20,10 @@
 #include "display/WaveformPanel.h"
 #include "protocol/BoardSetup.h"
 #include "protocol/Commands.h"
+#include "protocol/GeneratorRow.h"
 #include "serial/SerialPort.h"
 #include "settings/SettingsFile.h"
+#include "text/Translate.h"
 
 namespace Varnel {
 
@@ -52,7 +54,8 @@ void MainFrame::ShowPanel(const PanelState& panel) {
         waves[i]->SetSelection(panel.genWave[i]);
         freqs[i]->ChangeValue(FromNarrow(panel.genFreq[i]));
         ampls[i]->SetValue(panel.genAmpl[i]);
-        amplLabels[i]->SetLabel(OnScreen(FormatAmplitudeLabel(panel.genVolts[i])));
+        m_sigGenAmplText[i]->ChangeValue(FormatAmplitudeField(panel.genVolts[i]));
+        (void)amplLabels[i];
     }
     m_sweepCombo->SetSelection(panel.sweep);
     m_syncSourceCombo->SetSelection(panel.syncSource);
@@ -162,8 +165,8 @@ void MainFrame::OnSliderScroll(wxScrollEvent& event) {
             const std::size_t g = event.GetId() == ID_SigGen1Ampl ? 0 : 1;
             m_panel.genAmpl[g] = event.GetPosition();
             m_panel.genVolts[g] = event.GetPosition() / 100.0;
-            (g == 0 ? m_sigGen1AmplLabel : m_sigGen2AmplLabel)
-                ->SetLabel(OnScreen(FormatAmplitudeLabel(m_panel.genVolts[g])));
+            m_sigGenAmplText[g]->ChangeValue(FormatAmplitudeField(m_panel.genVolts[g]));
+            SetGeneratorNote(g, kGeneratorChanged);
             break;
         }
         default:
@@ -223,24 +226,83 @@ void MainFrame::OnScope2(wxCommandEvent&) {
 void MainFrame::OnSigGenWave(wxCommandEvent& event) {
     const std::size_t g = event.GetId() == ID_SigGen1Wave ? 0 : 1;
     m_panel.genWave[g] = SelectionOf(g == 0 ? m_sigGen1WaveCombo : m_sigGen2WaveCombo);
+    SetGeneratorNote(g, kGeneratorChanged);
 }
 
 // The field keeps what the user typed, in the settings file's encoding.
 void MainFrame::OnSigGenFreq(wxCommandEvent& event) {
     const std::size_t g = event.GetId() == ID_SigGen1Freq ? 0 : 1;
     m_panel.genFreq[g] = ToNarrow(event.GetString());
+    SetGeneratorNote(g, kGeneratorChanged);
 }
+
+// A typed amplitude the generator makes is the panel's at once, as a slider
+// step is, and the slider follows; the board hears of it at Set, which
+// refuses (with a message) a text that is not one.
+void MainFrame::OnSigGenAmplText(wxCommandEvent& event) {
+    const std::size_t g = event.GetId() == ID_SigGen1AmplText ? 0 : 1;
+    if (const std::optional<int> hundredths = ParseAmplitudeVolts(ToNarrow(event.GetString()))) {
+        m_panel.genAmpl[g] = *hundredths;
+        m_panel.genVolts[g] = *hundredths / 100.0;
+        (g == 0 ? m_sigGen1AmplSlider : m_sigGen2AmplSlider)->SetValue(*hundredths);
+    }
+    SetGeneratorNote(g, kGeneratorChanged);
+}
+
+bool MainFrame::TakeTypedAmplitude(std::size_t g) {
+    const std::string typed = ToNarrow(m_sigGenAmplText[g]->GetValue());
+    // Untouched, the field shows the panel's own value, which may be one a
+    // settings file gave beyond the slider: the panel stands as it is.
+    if (typed == FormatAmplitudeField(m_panel.genVolts[g])) return true;
+    const std::optional<int> hundredths = ParseAmplitudeVolts(typed);
+    if (!hundredths) {
+        wxMessageBox(wxString::Format(_("Generator %d: \"%s\" is not an amplitude."),
+                                      static_cast<int>(g) + 1, FromNarrow(typed)) +
+                         "\n" + wxGetTranslation(kAmplitudeRange),
+                     _("Signal Gen"), wxOK | wxICON_ERROR, this);
+        return false;
+    }
+    m_panel.genAmpl[g] = *hundredths;
+    m_panel.genVolts[g] = *hundredths / 100.0;
+    (g == 0 ? m_sigGen1AmplSlider : m_sigGen2AmplSlider)->SetValue(*hundredths);
+    m_sigGenAmplText[g]->ChangeValue(FormatAmplitudeField(m_panel.genVolts[g]));
+    return true;
+}
+
+void MainFrame::SetGeneratorNote(std::size_t g, const std::string& note) {
+    // A row never Set since the connection stays "not known" whatever is typed.
+    if (note == kGeneratorChanged && m_genNote[g] == kGeneratorNotKnown) return;
+    m_genNote[g] = note;
+    if (!m_sigGenNote) return;
+    // The two fixed notes are the catalog's keys; a note of what was sent
+    // comes composed in the window's language.
+    const auto shown = [](const std::string& n) {
+        return n == kGeneratorNotKnown || n == kGeneratorChanged ? wxGetTranslation(n)
+                                                                 : wxString::FromUTF8(n);
+    };
+    const wxString text = "1: " + shown(m_genNote[0]) + "    2: " + shown(m_genNote[1]);
+    if (m_sigGenNote->GetLabel() != text) m_sigGenNote->SetLabel(text);
+}
+
+// GeneratorRow.h is the core's and holds no marks for the message extractor.
+[[maybe_unused]] constexpr const char* kGeneratorTexts[] = {
+    wxTRANSLATE("setting not known yet"), wxTRANSLATE("changed, not Set"),
+    wxTRANSLATE("The amplitude is 0.00 to 1.50 V, at most two decimals.")};
+static_assert(SameText(kGeneratorTexts[0], kGeneratorNotKnown) &&
+                  SameText(kGeneratorTexts[1], kGeneratorChanged) &&
+                  SameText(kGeneratorTexts[2], kAmplitudeRange),
+              "the notes are the catalog's keys");
 
 void MainFrame::OnLogTX(wxCommandEvent&) {
     m_logTx = m_logTxCheck->GetValue();
 }
 
 void MainFrame::OnSigGen1Set(wxCommandEvent&) {
-    SendSigGenCommand(0);
+    if (TakeTypedAmplitude(0)) SendSigGenCommand(0);
 }
 
 void MainFrame::OnSigGen2Set(wxCommandEvent&) {
-    SendSigGenCommand(1);
+    if (TakeTypedAmplitude(1)) SendSigGenCommand(1);
 }
 
 // Puts controls and view back to a fixed state, then the board in line with

@@ -9,6 +9,7 @@
 
 #include "app/MainFrame.h"
 #include "protocol/Commands.h"
+#include "protocol/GeneratorRow.h"
 #include "serial/SerialPort.h"
 
 namespace Varnel {
@@ -71,6 +72,7 @@ void MainFrame::SendSigGenCommand(int generator) {
     const std::string command = FormatSigGenCommand(generator, waveform, *hz, m_panel.genAmpl[g]);
     m_generatorSet[g] = command;
     SendGeneratorCommand(command);
+    SetGeneratorNote(g, GeneratorNote(waveform, ClampFrequency(*hz), m_panel.genAmpl[g]));
 }
 
 void MainFrame::SendGeneratorCommand(const std::string& command) {

@@ -4,6 +4,7 @@
 
 #include "app/MainFrame.h"
 #include "display/WaveformPanel.h"
+#include "protocol/GeneratorRow.h"
 #include "serial/BoardPort.h"
 #include "serial/PortNames.h"
 #include "serial/SerialPort.h"
@@ -51,11 +52,17 @@ void MainFrame::SelectConnectedPort(const std::string& name) {
 // banner of the trouble before goes, the board takes the whole panel and any
 // generator the user has Set since the start.
 void MainFrame::Connected(const std::string& name) {
+    m_connectedAt = m_clock();
+    m_framesAtConnect = m_acquisition.FramesDecoded();
     SelectConnectedPort(name);
     SetNotice(std::string());
     m_acquisition.StartConnection(name);
     InitializeHardware();
     ResendGenerators();
+    // What a board just connected plays is not known until a Set reaches it.
+    for (std::size_t g = 0; g < 2; ++g) {
+        if (m_generatorSet[g].empty()) SetGeneratorNote(g, kGeneratorNotKnown);
+    }
 }
 
 void MainFrame::AutoConnect() {
@@ -95,6 +102,8 @@ void MainFrame::OpenSelectedPort() {
     const std::string name = m_portList->GetString(selection).ToStdString();
 
     StopWaitingForLostPort();
+    m_lateKit.UserPicked();
+    m_portHandPicked = true;
     m_timer.Stop();
     m_acquisition.Reset();
 
@@ -187,6 +196,58 @@ void MainFrame::TryReconnect() {
 
 void MainFrame::StopWaitingForLostPort() {
     m_reconnect.Stop();
+}
+
+void MainFrame::LookForLateKit() {
+    const LateKitSearch::Clock::time_point now = m_clock();
+    const bool polled = m_lateKit.PollDue(now);
+    if (!polled && !m_lateKit.Trying()) return;
+    LineStatus line;
+    if (m_serialPort->IsOpen()) {
+        line.port = m_serialPort->Name();
+        line.handPicked = m_portHandPicked;
+        line.answered = m_acquisition.FramesDecoded() > m_framesAtConnect;
+        line.noAnswer = !line.answered && now - m_connectedAt >= AcquisitionCycle::kNoAnswerNotice;
+        line.receiving = m_acquisition.BufferedBytes() > 0;
+    }
+    const std::vector<std::string> present =
+        polled ? SerialPort::PresentPorts() : std::vector<std::string>();
+    ApplyLateKitStep(m_lateKit.Step(now, line, polled, present));
+}
+
+void MainFrame::ApplyLateKitStep(const SearchStep& step) {
+    for (const std::string& line : step.log) Log(wxString::FromUTF8(line));
+    if (step.listChanged) RefreshPortList();
+    switch (step.action) {
+        case SearchStep::Action::Nothing:
+            return;
+        case SearchStep::Action::Try: {
+            m_acquisition.Reset();
+            m_serialPort->Close();
+            const bool opened = ConnectTo(*m_serialPort, step.port);
+            if (opened) {
+                m_portHandPicked = false;
+                Connected(step.port);
+            }
+            ApplyLateKitStep(m_lateKit.Opened(opened));
+            return;
+        }
+        case SearchStep::Action::Keep:
+            // The kit is found: a port lost before is no longer waited for.
+            StopWaitingForLostPort();
+            savedPortName = step.port;
+            SetNotice(std::string());
+            return;
+        case SearchStep::Action::GoBack:
+            m_acquisition.Reset();
+            m_serialPort->Close();
+            if (!step.port.empty() && ConnectTo(*m_serialPort, step.port)) {
+                Connected(step.port);
+            } else {
+                RefreshPortList();
+            }
+            return;
+    }
 }
 
 void MainFrame::SetNotice(const std::string& text, bool staleFrame) {

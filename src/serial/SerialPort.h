@@ -20,6 +20,10 @@ public:
 
     // COM1..COM256 that can be opened exclusively right now, ascending.
     static std::vector<std::string> EnumeratePorts();
+    // COM1..COM256 whose device exists right now, busy or not, ascending. No
+    // device is opened, so it is cheap enough to ask every second and wakes
+    // nothing behind a port (opening a port raises DTR, which resets some boards).
+    static std::vector<std::string> PresentPorts();
 
     // POSIX: the folder whose COMn entries (links to devices) take precedence
     // over the fixed /dev mapping. Ignored on Windows.

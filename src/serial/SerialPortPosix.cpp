@@ -186,6 +186,19 @@ std::string SerialPort::DevicePath(const std::string& name) {
     return ResolveDevicePath(name);
 }
 
+std::vector<std::string> SerialPort::PresentPorts() {
+    std::vector<std::string> present;
+    for (int number = 1; number <= kMaxComPort; ++number) {
+        const std::string name = ComPortName(number);
+        const std::string path = ResolveDevicePath(name);
+        struct stat info {};
+        if (!path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode)) {
+            present.push_back(name);
+        }
+    }
+    return present;
+}
+
 std::intptr_t SerialPort::OpenDevice(const std::string& name, bool& missing, unsigned long& code) {
     int error = 0;
     const int fd = OpenExclusive(name, &error);

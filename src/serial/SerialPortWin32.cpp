@@ -93,6 +93,18 @@ bool RecoverAfterFailure(HANDLE handle, DWORD failure, unsigned& lineErrors) {
 // Windows has no fixed mapping to switch off: COMn is the device name itself.
 void SerialPort::SetFixedDevicesEnabled(bool) {}
 
+// The DOS device names are what the serial drivers register; asking for one
+// opens nothing.
+std::vector<std::string> SerialPort::PresentPorts() {
+    std::vector<std::string> present;
+    char target[512];
+    for (int number = 1; number <= kMaxComPort; ++number) {
+        const std::string name = ComPortName(number);
+        if (::QueryDosDeviceA(name.c_str(), target, sizeof target) != 0) present.push_back(name);
+    }
+    return present;
+}
+
 std::string SerialPort::DevicePath(const std::string& name) {
     return ParseComPortNumber(name) ? "\\\\.\\" + name : std::string();
 }

@@ -117,12 +117,7 @@ bool MainFrame::LoadSettings(const wxString& path) {
     }
 
     // -1 keeps that coordinate, by the toolkit's own rule.
-    SetSize(winX, winY, winW, winH, wxSIZE_FORCE);
-    Move(winX, winY);
-    // A window manager places a window that is not shown yet by its own rule
-    // (openbox puts it at 0,0), whatever position it was given; at start the
-    // stored one is applied again once the window is up.
-    if (!IsShown()) CallAfter([this, winX, winY] { Move(winX, winY); });
+    PlaceWindow({winX, winY, winW, winH});
     // The panel was set as a whole: the board follows it (at start the port
     // is not open yet, and the connection sends it).
     PanelSetAsWhole(before);

@@ -7,12 +7,16 @@
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>
+#include <wx/display.h>
 #include <wx/filename.h>
+#include <wx/html/htmlwin.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
+#include <wx/stdpaths.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include "app/GuidePath.h"
 #include "app/UserGuide.h"
 #include "settings/SettingsFixture.h"
 
@@ -41,16 +45,18 @@ protected:
     }
 };
 
-// Keeps the URLs the guide was to be shown at, instead of a browser.
+// Keeps the paths the guide was to be shown from, instead of a window; or
+// fails as told.
 struct ViewerSpy {
-    ViewerSpy() {
-        previous = SetGuideViewer([this](const wxString& url) {
-            urls.push_back(url);
-            return true;
+    explicit ViewerSpy(wxString failure = wxString()) {
+        previous = SetGuideViewer([this, failure](const wxString& path, wxString& why) {
+            paths.push_back(path);
+            why = failure;
+            return failure.empty();
         });
     }
     ~ViewerSpy() { SetGuideViewer(previous); }
-    std::vector<wxString> urls;
+    std::vector<wxString> paths;
     GuideViewer previous;
 };
 
@@ -69,8 +75,8 @@ TEST_F(HelpAndKeys, UserGuideIsF1InTheHelpMenuAndOpensTheRenderedGuide) {
 
     ViewerSpy viewer;
     app.Menu(ID_UserGuide);
-    ASSERT_EQ(viewer.urls.size(), 1u) << app.LogText();
-    const wxFileName guide = wxFileName::URLToFileName(viewer.urls[0]);
+    ASSERT_EQ(viewer.paths.size(), 1u) << app.LogText();
+    const wxFileName guide(viewer.paths[0]);
     EXPECT_EQ(guide.GetFullName(), "guide.html");
     std::ifstream in(guide.GetFullPath().utf8_string());
     const std::string html{std::istreambuf_iterator<char>(in), {}};
@@ -80,6 +86,80 @@ TEST_F(HelpAndKeys, UserGuideIsF1InTheHelpMenuAndOpensTheRenderedGuide) {
          at = html.find("src=\"guide/", at + 1)) {
         const std::string name = html.substr(at + 5, html.find('"', at + 5) - at - 5);
         EXPECT_TRUE(wxFileExists(guide.GetPath() + "/" + wxString::FromUTF8(name))) << name;
+    }
+}
+
+// No browser is needed: the guide opens in a window of the program's own,
+// once however often it is asked for, and a guide that cannot be shown is
+// named with what failed.
+TEST_F(HelpAndKeys, TheGuideOpensInItsOwnWindowOnce) {
+    MainFrameTestPeer& app = MakeFrame();
+    m_frame->Show();
+    ViewerSpy spy;
+    // The program's own viewer, the one the spy stands in for.
+    const GuideViewer own = spy.previous;
+    app.Menu(ID_UserGuide);
+    ASSERT_EQ(spy.paths.size(), 1u);
+    wxString why;
+    ASSERT_TRUE(own(spy.paths[0], why)) << why;
+    wxWindow* window = OpenGuideWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_EQ(window->GetLabel(), "Varnel User Guide");
+    auto* view = dynamic_cast<wxHtmlWindow*>(window->FindWindow("User guide"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->GetOpenedPageTitle().StartsWith("Varnel")) << view->GetOpenedPageTitle();
+    EXPECT_TRUE(view->ToText().Contains("Keys"));
+    // Inside the screen it opens on.
+    const wxRect area = wxDisplay(wxDisplay::GetFromWindow(window)).GetClientArea();
+    EXPECT_TRUE(area.Contains(window->GetRect())) << window->GetRect().width;
+    ASSERT_TRUE(own(spy.paths[0], why));
+    EXPECT_EQ(OpenGuideWindow(), window) << "asked again, the same window comes forward";
+
+    EXPECT_FALSE(own("/nonexistent/guide.html", why));
+    EXPECT_EQ(why, "the file cannot be read");
+    window->Destroy();
+    wxTheApp->Yield(true);
+    EXPECT_EQ(OpenGuideWindow(), nullptr);
+}
+
+// Whatever fails, the user is told what and where.
+TEST_F(HelpAndKeys, AGuideThatCannotBeShownIsNamedWithWhatFailed) {
+    MainFrameTestPeer& app = MakeFrame();
+    const wxFileName program(wxStandardPaths::Get().GetExecutablePath());
+    const auto guide = FindGuide(std::filesystem::u8path(program.GetPath().utf8_string()));
+    ASSERT_TRUE(guide);
+    const wxString path = wxString::FromUTF8(guide->u8string());
+    ViewerSpy failing("the page could not be read as HTML");
+    wxTEST_DIALOG(
+        app.Menu(ID_UserGuide),
+        Testing::ExpectMessage("The user guide could not be opened: the page could not be "
+                               "read as HTML.\n" +
+                                   path,
+                               "User Guide", wxOK | wxICON_ERROR, wxID_OK));
+    EXPECT_EQ(failing.paths, std::vector<wxString>{path});
+    EXPECT_TRUE(
+        app.LogText().EndsWith("User guide: the page could not be read as HTML: " + path + "\n"));
+}
+
+// With the cursors on, the arrows move them and Space switches the pair,
+// but Tab still goes on to the next control, and Shift+Tab back: a keyboard
+// user is never held in the plot.
+TEST_F(HelpAndKeys, TabLeavesThePlotWithTheCursorsOn) {
+    MainFrameTestPeer& app = MakeFrame();
+    app.Menu(ID_ViewCursors);
+    ASSERT_TRUE(app.Panel().View().options.cursors);
+    wxWindow* plot = &app.Panel();
+    for (const int modifiers : {wxMOD_NONE, wxMOD_SHIFT}) {
+        SCOPED_TRACE(modifiers == wxMOD_NONE ? "Tab" : "Shift+Tab");
+        ShowAndFocus(plot);
+        const int active = app.Panel().Cursors().activeTime;
+        wxUIActionSimulator keys;
+        keys.Char(WXK_SPACE);
+        ASSERT_TRUE(YieldUntil([&] { return app.Panel().Cursors().activeTime != active; }));
+        keys.Char(WXK_TAB, modifiers);
+        EXPECT_TRUE(YieldUntil([&] { return wxWindow::FindFocus() != plot; }));
+        EXPECT_NE(wxWindow::FindFocus(), nullptr);
     }
 }
 

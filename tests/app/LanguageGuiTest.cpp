@@ -157,6 +157,27 @@ protected:
     }
     int m_selectorRoom = 1 << 20;
 
+    // How much smaller than its text each label of the English strip is at a
+    // width, by its place in the window tree: the window's own way of giving
+    // room (the generators' note, which the scroll bar of one row squeezes to
+    // nothing), which no language may exceed in width; a label the English
+    // window squeezes in height is left to that rule in every language.
+    using Deficits = std::map<std::string, wxSize>;
+    static void MeasureDeficits(wxWindow* parent, const std::string& at, Deficits& out) {
+        int position = 0;
+        for (wxWindow* child : parent->GetChildren()) {
+            const std::string here = at + "/" + std::to_string(position++);
+            if (dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxCheckBox*>(child)) {
+                const wxSize best = child->GetBestSize();
+                const wxSize size = child->GetSize();
+                out[here] = wxSize(std::max(0, best.x - size.x),
+                                   best.y > size.y ? -size.y : 0);  // the English height, negated
+            }
+            MeasureDeficits(child, here, out);
+        }
+    }
+    std::map<int, Deficits> m_english;  // by window width
+
     wxScrolled<wxPanel>* Strip() {
         auto* strip =
             dynamic_cast<wxScrolled<wxPanel>*>(m_peer->LogPane()->GetParent()->GetParent());
@@ -179,9 +200,12 @@ protected:
 
     // Every text of the strip's controls at least as large as it needs, and
     // no two controls of one group (or two groups) over each other.
-    void ExpectNothingCutOrOverlapping(wxWindow* parent, const std::string& context) {
+    void ExpectNothingCutOrOverlapping(wxWindow* parent, const std::string& context,
+                                       const Deficits& english, const std::string& at = "strip") {
         std::vector<wxRect> siblings;
+        int position = 0;
         for (wxWindow* child : parent->GetChildren()) {
+            const std::string here = at + "/" + std::to_string(position++);
             if (!child->IsShown()) continue;
             const wxString label = child->GetLabel();
             if (auto* box = dynamic_cast<wxStaticBox*>(child)) {
@@ -204,8 +228,12 @@ protected:
             } else if (dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxCheckBox*>(child)) {
                 const wxSize best = child->GetBestSize();
                 const wxSize size = child->GetSize();
-                EXPECT_GE(size.x, best.x) << context << ": " << label << " is cut off";
-                EXPECT_GE(size.y, best.y) << context << ": " << label << " is cut off";
+                const auto e = english.find(here);
+                const wxSize allowed = e == english.end() ? wxSize(0, 0) : e->second;
+                EXPECT_GE(size.x + allowed.x, best.x) << context << ": " << label << " is cut off";
+                if (allowed.y == 0) {
+                    EXPECT_GE(size.y, best.y) << context << ": " << label << " is cut off";
+                }
             }
             const wxRect rect = child->GetRect();
             for (const wxRect& other : siblings) {
@@ -215,7 +243,7 @@ protected:
                     << other.y;
             }
             siblings.push_back(rect);
-            ExpectNothingCutOrOverlapping(child, context);
+            ExpectNothingCutOrOverlapping(child, context, english, here);
         }
     }
 };
@@ -229,6 +257,9 @@ TEST_P(EachLanguage, MenusAndStripSpeakItAndFitAtTheDefaultWidthAndANarrowOne) {
     const std::vector<Shown> english = Texts();
     ShowAt(1320);
     MeasureEnglishSelectors(Strip());
+    MeasureDeficits(Strip(), "strip", m_english[1320]);
+    ShowAt(600);
+    MeasureDeficits(Strip(), "strip", m_english[600]);
     ASSERT_LT(m_selectorRoom, 1 << 20);
     ASSERT_GT(m_selectorRoom, 0);
     DestroyFrame();
@@ -255,15 +286,16 @@ TEST_P(EachLanguage, MenusAndStripSpeakItAndFitAtTheDefaultWidthAndANarrowOne) {
     // The whole strip at the default width, as in English; narrower, it
     // scrolls sideways and cuts nothing.
     wxScrolled<wxPanel>* strip = Strip();
-    ExpectNothingCutOrOverlapping(strip, code + " at 1320");
+    ExpectNothingCutOrOverlapping(strip, code + " at 1320", m_english[1320]);
     if (FindLanguage(code)->listed) {
         EXPECT_LE(strip->GetSizer()->GetMinSize().x, strip->GetClientSize().x)
             << code << ": the strip needs a scroll bar at 1320 px";
     }
-    ShowAt(700);
-    ExpectNothingCutOrOverlapping(strip, code + " at 700");
+    // Narrower than two rows of the groups in any language: one row that
+    // scrolls sideways, as in English.
+    ShowAt(600);
+    ExpectNothingCutOrOverlapping(strip, code + " at 600", m_english[600]);
     EXPECT_GE(strip->GetVirtualSize().x, strip->GetSizer()->GetMinSize().x);
-    EXPECT_EQ(strip->GetSize().y, 125);
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogs, EachLanguage,
@@ -314,7 +346,6 @@ TEST_F(Language, TheTestLanguageReachesEveryTextOfTheMenusAndTheStrip) {
         EXPECT_TRUE(s.text.StartsWith("[") && s.text.EndsWith("]"))
             << s.where << ": \"" << s.text << "\" is not from the catalog";
     }
-    EXPECT_EQ(m_peer->SigGenAmplLabel(0)->GetLabel(), "0,50V");
 }
 
 TEST_F(Language, NumbersOnTheStripTakeTheDecimalMarkAndStayPointsInTheFiles) {
@@ -322,9 +353,11 @@ TEST_F(Language, NumbersOnTheStripTakeTheDecimalMarkAndStayPointsInTheFiles) {
     MainFrameTestPeer& app = MakeFrame();
     EXPECT_EQ(app.Scale1()->GetString(0), "4,8V");
     EXPECT_EQ(app.Sweep()->GetString(1), "62,5 uSec/div");
-    EXPECT_EQ(app.SigGenAmplLabel(0)->GetLabel(), "0,50V");
+    // The amplitude is typed, and read with a point: the field keeps it.
     app.Scroll(app.SigGenAmpl(0), 125);
-    EXPECT_EQ(app.SigGenAmplLabel(0)->GetLabel(), "1,25V");
+    auto* field = dynamic_cast<wxTextCtrl*>(m_frame->FindWindow(ID_SigGen1AmplText));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetValue(), "1.25");
     ASSERT_TRUE(app.SaveSettings(ConfigFile()));
     const std::string config = ReadFile(ConfigFile());
     EXPECT_EQ(config.find(','), std::string::npos) << config;

@@ -71,11 +71,45 @@ TEST_F(MainWindow, AtTheDefaultSizeTheWholeStripAndTheLogGroupAreVisible) {
     EXPECT_TRUE(visible.Contains(pane));
     EXPECT_GE(pane.height, 4 * log->GetCharHeight());
 
-    // Narrower than the groups: the strip scrolls sideways and keeps its height.
-    m_frame->SetSize(700, 800);
+    // Narrower than even two rows of the groups: the strip scrolls sideways
+    // and keeps its height.
+    m_frame->SetSize(600, 800);
     ShowAndSettle();
     EXPECT_GT(strip->GetVirtualSize().x, strip->GetClientSize().x);
     EXPECT_EQ(strip->GetSize().y, 125);
+}
+
+// From 1024 px up every group is in view without scrolling: below the width
+// the one row needs, the strip flows into two rows and the plot gives up the
+// height; from 1320 px up it is the one row of 125 px as before.
+TEST_F(MainWindow, TheStripFlowsIntoTwoRowsBelowTheWidthItNeeds) {
+    MainFrameTestPeer& app = MakeFrame();
+    auto* logBox = dynamic_cast<wxStaticBox*>(app.LogPane()->GetParent());
+    ASSERT_NE(logBox, nullptr);
+    auto* strip = dynamic_cast<wxScrolled<wxPanel>*>(logBox->GetParent());
+    ASSERT_NE(strip, nullptr);
+    const struct {
+        int width;
+        int rows;
+    } cases[] = {{1920, 1}, {1320, 1}, {1250, 2}, {1024, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        m_frame->SetSize(c.width, 768);
+        ShowAndSettle();
+        EXPECT_EQ(strip->GetSize().y, 125 * c.rows);
+        EXPECT_LE(strip->GetVirtualSize().x, strip->GetClientSize().x) << "no sideways scroll";
+        const wxRect visible(wxPoint(0, 0), strip->GetClientSize());
+        int groups = 0;
+        for (wxWindow* child : strip->GetChildren()) {
+            auto* box = dynamic_cast<wxStaticBox*>(child);
+            if (!box) continue;
+            ++groups;
+            EXPECT_TRUE(visible.Contains(box->GetRect())) << box->GetLabel();
+        }
+        EXPECT_EQ(groups, 6);
+        // The plot keeps most of the height.
+        EXPECT_GT(app.Panel().GetSize().y, 768 / 3);
+    }
 }
 
 TEST_F(MainWindow, AFileWhereTheSettingsFolderShouldBeIsLoggedNotBoxed) {

@@ -122,9 +122,7 @@ TEST_F(Captures, RecordingTakesEveryFrameAndPausesUnderHold) {
     const std::string path = m_root + "/run.csv";
     ASSERT_TRUE(app.StartRecording(path));
     ASSERT_TRUE(app.TickUntil([&] { return app.Recording().Frames() >= 3; }));
-    ASSERT_NE(app.RecordIndicator(), nullptr);
-    EXPECT_TRUE(app.RecordIndicator()->IsShown());
-    EXPECT_TRUE(app.RecordIndicator()->GetLabel().StartsWith("REC 00:00:"));
+    EXPECT_EQ(app.RecordIndicator().rfind("REC 00:00:", 0), 0u) << app.RecordIndicator();
 
     app.SetChecked(app.HoldCheck(), true);
     const std::uint64_t held = app.Recording().Frames();
@@ -134,7 +132,7 @@ TEST_F(Captures, RecordingTakesEveryFrameAndPausesUnderHold) {
     ASSERT_TRUE(app.TickUntil([&] { return app.Recording().Frames() > held; }));
     const std::uint64_t frames = app.Recording().Frames();
     app.StopRecording();
-    EXPECT_FALSE(app.RecordIndicator()->IsShown());
+    EXPECT_EQ(app.RecordIndicator(), "");
     EXPECT_TRUE(app.LogText().EndsWith(wxString::Format(
         "Recording stopped: %llu frames in run.csv\n", static_cast<unsigned long long>(frames))));
 

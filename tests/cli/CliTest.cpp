@@ -59,8 +59,9 @@ protected:
     // it through XDG_CONFIG_HOME as the app would.
     Sim::BoardSim& StartBoard(std::vector<Sim::Fault> faults = {},
                               std::array<Sim::GeneratorSetting, 2> generators = {},
-                              std::string replay = {}) {
+                              std::string replay = {}, long paceBaud = 0) {
         Sim::SimOptions options;
+        options.paceBaud = paceBaud;
         options.generators = generators;
         options.replayPath = std::move(replay);
         options.portName = "COM215";
@@ -154,8 +155,8 @@ TEST_F(CliTest, CaptureWritesTheFramesTheBoardSent) {
     Sim::BoardSim& board = StartBoard();
     const fs::path csv = m_dir / "capture.csv";
     const CliRun run =
-        RunCli({"capture", "--port", "COM215", "--frames", "3", "--scale1", "2", "--scale2", "6",
-                "--sweep", "1", "--probe2", "1", "--out", csv.string()});
+        RunCli({"capture", "--port", "COM215", "--frames", "3", "--scale1", "3.2V", "--scale2", "6",
+                "--sweep", "62.5 uSec/div", "--probe2", "1", "--out", csv.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     board.Stop();
 
@@ -235,7 +236,11 @@ TEST_F(CliTest, OneFrameToStandardOutputHasNoFrameColumnEvenAfterASilentRequest)
 // A device that talks without pause and never sends a frame: asked again
 // after each largest frame's worth, and in the end not taken for a board.
 TEST_F(CliTest, AChatteringLineIsNeverTakenForAFrame) {
-    Sim::BoardSim& board = StartBoard({Sim::Fault{Sim::Fault::Kind::Chatter, 0}});
+    // Paced, so that the chatter takes longer than the 50 ms beat of requests:
+    // at a pty's full speed two largest frames of it can arrive before the
+    // beat allows the second request, and whether it was sent is then a race.
+    Sim::BoardSim& board =
+        StartBoard({Sim::Fault{Sim::Fault::Kind::Chatter, 0}}, {}, {}, 2'000'000);
     const CliRun run = RunCli({"capture", "--port", "COM215"});
     EXPECT_EQ(run.status, 5);
     EXPECT_NE(run.err.find("sends no Varnel frames"), std::string::npos) << run.err;
@@ -274,6 +279,12 @@ TEST_F(CliTest, FailuresExplainThemselvesWithTheirOwnStatus) {
         {{"capture", "--port", "COM215", "--timeout", "0.3"}, 5, "no answer from COM215"},
         {{"capture", "--port", "COM2150"}, 2, "COM1 to COM256"},
         {{"capture", "--port", "COM215", "--scale1", "8"}, 2, "--scale1"},
+        {{"capture", "--port", "COM215", "--scale2", "0.3V"},
+         2,
+         "0.3V is not a volts/div: use one of 4.8V, 4.0V, 3.2V, 2.4V, 1.6V, 0.8V, 0.4V, 0.2V"},
+        {{"measure", "--port", "COM215", "--sweep", "2ms"},
+         2,
+         "2ms is not a sweep: use one of X-Y, 62.5us, 0.25ms, 1ms, 4ms, 16ms"},
         {{"capture"}, 2, "--port is required"},
         {{"gen", "--port", "COM215", "3", "sine", "1000", "0.5"}, 2, "generator"},
         {{"gen", "--port", "COM215", "1", "wobble", "1000", "0.5"}, 2, "unknown waveform wobble"},
@@ -487,7 +498,7 @@ TEST_F(CliTest, MeasureLogsTheGeneratorsSignals) {
     StartBoard({}, {Sim::GeneratorSetting{Sim::Waveform::Sine, 1000.0, 1.0},
                     Sim::GeneratorSetting{Sim::Waveform::Square, 250.0, 0.5}});
     const fs::path csv = m_dir / "measure.csv";
-    const CliRun run = RunCli({"measure", "--port", "COM215", "--frames", "3", "--sweep", "3",
+    const CliRun run = RunCli({"measure", "--port", "COM215", "--frames", "3", "--sweep", "1ms",
                                "--scale1", "5", "--scale2", "5", "--out", csv.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string text = ReadWholeFile(csv).value_or("");

@@ -153,6 +153,9 @@ TEST(LineRaster, WidePolylineMatchesThePenStampedLinesAndNotesWhatItDrew) {
         {{-40, 20}, {-4, 25}},                          // outside, out of reach of the widest pen
         {{1, 5}, {2, 6}, {2, 40}, {3, 12}, {4, 58}},    // columns visited twice
         {{0, 1000000000}, {40, 30}, {2000000000, 31}},  // far beyond the layer
+        // A square wave's edge: a step into a column, a second sample in it,
+        // and the fall from there, whose run down the column once got lost.
+        {{4, 9}, {5, 8}, {5, 9}, {6, 50}, {7, 50}},
         dense,
     };
     for (int width = 1; width <= 6; ++width) {

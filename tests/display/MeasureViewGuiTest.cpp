@@ -50,7 +50,7 @@ TEST_F(MeasureView, ViewMenuSitsBetweenFileAndHelpAndRemembersInItsOwnFile) {
     EXPECT_FALSE(app.Panel().View().options.measurements);  // off on a first start
 
     app.Menu(ID_ViewMeasurements);
-    app.Menu(ID_ViewSpanFirst + 3);  // a tenth of the span
+    app.Menu(ID_ViewSpanFirst + 3);                       // a tenth of the span
     EXPECT_EQ(app.Panel().View().options.traceWidth, 1);  // today's look until chosen
     EXPECT_TRUE(bar->IsChecked(ID_ViewTraceWidthFirst));
     app.Menu(ID_ViewTraceWidthFirst + 2);  // the projector's three pixels
@@ -129,7 +129,7 @@ TEST_F(MeasureView, CursorsFollowTheMouseAndTheArrowKeys) {
     Key(WXK_RIGHT);
     EXPECT_EQ(CursorPixel(app.Panel().Cursors().timeX[0], size.x), x + 41);
     const int row = CursorPixel(app.Panel().Cursors().voltY[1], size.y);
-    Key(WXK_TAB);  // the other time cursor and the other voltage cursor
+    Key(WXK_SPACE);  // the other time cursor and the other voltage cursor
     Key(WXK_UP);
     EXPECT_EQ(CursorPixel(app.Panel().Cursors().voltY[1], size.y), row - 1);
     EXPECT_EQ(CursorPixel(app.Panel().Cursors().timeX[0], size.x), x + 41);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/graphics.h>
 #include <wx/image.h>
 
 #include "display/WaveformPanel.h"
@@ -296,6 +297,132 @@ TEST_F(PaintEquivalenceTest, NextPictureLeavesNothingOfTheLastOne) {
         const std::size_t bytes =
             static_cast<std::size_t>(step.shape.width) * step.shape.height * 3;
         EXPECT_TRUE(std::equal(again.GetData(), again.GetData() + bytes, first.GetData()));
+    }
+}
+
+// The readouts' text sizes are kept from paint to paint while their texts,
+// the fonts and the DC stay: whatever changes (the figures with the frame,
+// the large labels, the banner), the picture must be the one a new panel,
+// which has measured nothing yet, draws.
+TEST_F(PaintEquivalenceTest, ReadoutsFollowTheirTextAndFontAsANewPanelDrawsThem) {
+    const Shape square = Shapes()[0];
+    const Shape sine = Shapes()[4];
+    PlotView readouts;
+    readouts.showSpectrum = {true, true};
+    readouts.options.measurements = true;
+    readouts.options.cursors = true;
+    PlotView large = readouts;
+    large.options.largeLabels = true;
+    struct Step {
+        const char* what;
+        const Shape& shape;
+        PlotView view;
+        const char* notice;
+    };
+    const std::vector<Step> steps = {{"square", square, readouts, ""},
+                                     {"sine: other figures", sine, readouts, ""},
+                                     {"sine again", sine, readouts, ""},
+                                     {"large labels", sine, large, ""},
+                                     {"banner", square, large, "Lost COM3"},
+                                     {"small labels again", square, readouts, "Lost COM3"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const FrameHeader header =
+            MakeFrameHeader(static_cast<std::uint32_t>(step.shape.ch1.size()));
+        m_panel->SetView(step.view);
+        m_panel->SetFrameData(step.shape.ch1, step.shape.ch2, header);
+        m_panel->SetNotice(step.notice);
+        const wxImage again = Render(false, step.shape.width, step.shape.height);
+
+        auto* fresh = new WaveformPanel(m_frame, wxID_ANY);
+        fresh->SetView(step.view);
+        fresh->SetFrameData(step.shape.ch1, step.shape.ch2, header);
+        fresh->SetNotice(step.notice);
+        wxBitmap bitmap(step.shape.width, step.shape.height, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            fresh->Draw(dc, wxSize(step.shape.width, step.shape.height));
+        }
+        fresh->Destroy();
+        const wxImage first = bitmap.ConvertToImage();
+        const std::size_t bytes =
+            static_cast<std::size_t>(step.shape.width) * step.shape.height * 3;
+        EXPECT_TRUE(std::equal(again.GetData(), again.GetData() + bytes, first.GetData()));
+    }
+}
+
+// The overlay's lines are drawn from layouts kept from paint to paint: they
+// must come out as the DC's own DrawText sets them. The overlay's boxes and
+// lines drawn again through wx over a copy of the picture change nothing.
+TEST_F(PaintEquivalenceTest, KeptLayoutsDrawTheReadoutsAsTheDcDoes) {
+    const Shape sine = Shapes()[4];
+    PlotView view;
+    view.showSpectrum = {true, true};
+    view.options.measurements = true;
+    view.options.cursors = true;
+    const int w = sine.width;
+    const int h = sine.height;
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "large labels" : "labels");
+        view.options.largeLabels = large;
+        m_panel->SetView(view);
+        m_panel->SetFrameData(sine.ch1, sine.ch2,
+                              MakeFrameHeader(static_cast<std::uint32_t>(sine.ch1.size())));
+        m_panel->SetNotice("Lost COM3", true);
+        Render(false, w, h);  // a first paint lays the lines out; the next one reuses them
+        const wxImage kept = Render(false, w, h);
+
+        wxBitmap bitmap(kept);
+        wxMemoryDC dc(bitmap);
+        // As the panel draws its layers: no antialiasing of the shapes.
+        if (wxGraphicsContext* gc = dc.GetGraphicsContext()) gc->SetAntialiasMode(wxANTIALIAS_NONE);
+        struct DcMeasure : TextMeasure {
+            DcMeasure(wxDC& d, const WaveformPanel& p) : dc(d), panel(p) {}
+            TextSize Measure(const std::string& text, PlotFont font) const override {
+                dc.SetFont(panel.FontOf(font));
+                const wxSize size = dc.GetTextExtent(wxString::FromUTF8(text));
+                return {size.x, size.y};
+            }
+            wxDC& dc;
+            const WaveformPanel& panel;
+        } measure(dc, *m_panel);
+        OverlayState state;
+        state.cursors = m_panel->Cursors();
+        state.notice = "Lost COM3";
+        state.staleFrame = true;
+        PlotScene scene;
+        m_panel->Model().ComposeOverlay(w, h, measure, state, scene);
+        // The boxes and their lines again, in order, through the DC's own calls:
+        // each box is opaque, so what it covers is drawn anew.
+        int texts = 0;
+        for (const PlotStroke& s : scene) {
+            const wxColour colour(s.colour.r, s.colour.g, s.colour.b);
+            if (s.kind == PlotStroke::Kind::Box) {
+                dc.SetPen(wxPen(colour, 1, wxPENSTYLE_SOLID));
+                dc.SetBrush(wxBrush(wxColour(s.fill.r, s.fill.g, s.fill.b), wxBRUSHSTYLE_SOLID));
+                dc.DrawRectangle(s.x0, s.y0, s.x1 - s.x0, s.y1 - s.y0);
+            } else if (s.kind == PlotStroke::Kind::Text) {
+                ++texts;
+                dc.SetFont(m_panel->FontOf(s.font));
+                dc.SetTextForeground(colour);
+                dc.DrawText(wxString::FromUTF8(s.text), s.x0, s.y0);
+            }
+        }
+        dc.SelectObject(wxNullBitmap);
+        EXPECT_GT(texts, 15);
+        const wxImage byDc = bitmap.ConvertToImage();
+        const std::size_t bytes = static_cast<std::size_t>(w) * h * 3;
+        int differ = 0, fx = -1, fy = -1;
+        for (std::size_t i = 0; i < bytes; ++i) {
+            if (kept.GetData()[i] != byDc.GetData()[i]) {
+                if (fx < 0) {
+                    fx = int(i / 3) % w;
+                    fy = int(i / 3) / w;
+                }
+                ++differ;
+            }
+        }
+        EXPECT_EQ(differ, 0) << fx << "," << fy;
     }
 }
 

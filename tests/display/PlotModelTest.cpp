@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "protocol/FrameEncoder.h"
 
 namespace Varnel {
@@ -158,6 +160,77 @@ TEST(PlotModel, TraceWidthThickensTracesNotMarkers) {
         EXPECT_FALSE(lit(three, x, row + 2, Channel1Colour));
         EXPECT_FALSE(lit(three, x, markerY - 1, MarkerColour));
         EXPECT_TRUE(lit(three, x, markerY, MarkerColour));
+    }
+}
+
+// A 500 Hz square as the board sends it at 1 ms/div (2048 samples 5 us
+// apart, so 400 a period) on the 4.8 V/div range: +-424 counts with the few
+// counts of noise every real frame has (a fixed generator, so the same frame
+// on every machine), the sync crossing at sample 25.
+std::vector<std::int16_t> SquareFrame() {
+    std::mt19937 noise(500);
+    std::vector<std::int16_t> s(2048);
+    for (int k = 0; k < 2048; ++k) {
+        const int level = ((k + 375) % 400) < 200 ? 424 : -424;
+        s[k] = static_cast<std::int16_t>(level + static_cast<int>(noise() % 7) - 3);
+    }
+    return s;
+}
+
+// Every edge of the square is drawn over its whole height: between two
+// samples on either side of an edge each row is inked in one of their
+// columns, at the widths a window gives the plot, every trace width, on a
+// screen of normal and of twice the density.
+TEST(PlotModel, ASquareWavesEdgesAreDrawnWhole) {
+    const std::vector<std::int16_t> square = SquareFrame();
+    const FrameHeader header = MakeFrameHeader(2048, 5);
+    for (const int plotWidth : {880, 1000, 1118, 1180, 1250}) {
+        for (const int scale : {1, 2}) {
+            for (int traceWidth = 1; traceWidth <= 3; ++traceWidth) {
+                SCOPED_TRACE(::testing::Message() << plotWidth << " px, scale " << scale
+                                                  << ", trace width " << traceWidth);
+                const int w = plotWidth * scale;
+                const int h = 600 * scale;
+                PlotModel model;
+                PlotView view;
+                view.showTrace = {true, false};
+                view.scaleMv = {4800.0f, 4800.0f};
+                view.options.traceWidth = traceWidth;
+                model.SetView(view);
+                model.SetFrame(square, std::vector<std::int16_t>(2048, 0), header);
+                std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 3, 0);
+                PixelLayer layer;
+                layer.pixels = pixels.data();
+                layer.width = w;
+                layer.height = h;
+                layer.stride = w * 3;
+                model.RasterPlot(layer, scale);
+                const auto inked = [&](int x, int y) {
+                    if (x < 0 || x >= w || y < 0 || y >= h) return false;
+                    const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * w + x) * 3];
+                    return p[0] == Channel1Colour.r && p[1] == Channel1Colour.g &&
+                           p[2] == Channel1Colour.b;
+                };
+                // Where the samples land: x = k * w / N, y = h / 2 - s * h / 4096.
+                int edges = 0;
+                for (int k = 1; k < 2048; ++k) {
+                    if ((square[k - 1] > 0) == (square[k] > 0)) continue;
+                    ++edges;
+                    const int x0 = (k - 1) * w / 2048;
+                    const int x1 = k * w / 2048;
+                    const int y0 = h / 2 - square[k - 1] * h / 4096;
+                    const int y1 = h / 2 - square[k] * h / 4096;
+                    int missing = 0;
+                    for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y) {
+                        bool any = false;
+                        for (int x = x0; x <= x1 && !any; ++x) any = inked(x, y);
+                        missing += !any;
+                    }
+                    EXPECT_EQ(missing, 0) << "edge after sample " << k - 1;
+                }
+                EXPECT_EQ(edges, 11);
+            }
+        }
     }
 }
 

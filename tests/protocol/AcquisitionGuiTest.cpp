@@ -1,6 +1,9 @@
 // The acquisition cycle end to end: the real main window against the simulated
 // board on a pseudo-terminal, driven tick by tick.
 #include <algorithm>
+#include <regex>
+
+#include <wx/utils.h>
 
 #include "support/AppFixture.h"
 
@@ -60,6 +63,64 @@ TEST_F(Acquisition, LogTxShowsTheRequestAndTheExactReceiveLines) {
         wxString::Format("Pts: %d %d %d %d %d %d\n", a[0], a[1], a[2], a[3], a[4], a[5]) +
         wxString::Format("Pts: %d %d %d %d %d %d\n", b[0], b[1], b[2], b[3], b[4], b[5]) + "%z\r";
     EXPECT_EQ(app.LogText().Mid(before.length()), expected);
+}
+
+// At the full frame rate, with the extra steps taking the frames between
+// ticks: every message reaches the pane, in order, and the pane takes at most
+// one append a tick however many messages the steps wrote.
+TEST_F(Acquisition, LogTxAtFullRateGivesThePaneOneAppendATickAndEveryLineInOrder) {
+    StartBoard();
+    MainFrameTestPeer& app = MakeFrame();
+    ASSERT_TRUE(WaitForCommands(5));
+    app.LogTx() = true;
+    const wxString before = app.LogText();
+    const int requestsBefore = Requests();
+    const std::size_t commandsBefore = m_board->Received().size();
+    const std::uint64_t framesBefore = app.Acquisition().FramesDecoded();
+
+    int appends = 0;
+    const auto onText = [&](wxCommandEvent& event) {
+        ++appends;
+        event.Skip();
+    };
+    int ticks = 0;
+    const auto onTick = [&](wxTimerEvent& event) {
+        ++ticks;
+        event.Skip();
+    };
+    app.LogPane()->Bind(wxEVT_TEXT, onText);
+    m_frame->Bind(wxEVT_TIMER, onTick, ID_Timer);
+    app.Timer().Start(static_cast<int>(AcquisitionCycle::kTickPeriod.count()));
+    for (int i = 0; i < 3000 && app.Acquisition().FramesDecoded() < framesBefore + 6; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(1);
+    }
+    app.Timer().Stop();
+    app.Tick();  // hands over what the last steps gathered
+    ++ticks;
+    app.LogPane()->Unbind(wxEVT_TEXT, onText);
+    m_frame->Unbind(wxEVT_TIMER, onTick, ID_Timer);
+    const int frames = static_cast<int>(app.Acquisition().FramesDecoded() - framesBefore);
+    ASSERT_GE(frames, 6);
+
+    const std::string logged = app.LogText().Mid(before.length()).utf8_string();
+    const std::string frame =
+        "RX: Points=(\\d+) SyncPos=-?\\d+ uV/cnt=\\d+,\\d+ Range=\\d+,\\d+ Pts=\\1\n"
+        "Pts:(?: -?\\d+){6}\nPts:(?: -?\\d+){6}\n";
+    const std::regex frameLines(frame);
+    const std::regex messages("(?:" + frame + "|%z\r)*");
+    EXPECT_TRUE(std::regex_match(logged, messages)) << logged;
+    const auto count = [&](const std::regex& what) {
+        return std::distance(std::sregex_iterator(logged.begin(), logged.end(), what),
+                             std::sregex_iterator());
+    };
+    EXPECT_EQ(count(frameLines), frames);
+    // Each request logged is one the board got, and the other way round.
+    const auto requests = count(std::regex("%z\r"));
+    ASSERT_TRUE(WaitForCommands(commandsBefore + static_cast<std::size_t>(requests)));
+    EXPECT_EQ(Requests() - requestsBefore, requests);
+    EXPECT_GT(appends, 0);
+    EXPECT_LE(appends, ticks) << frames << " frames";
 }
 
 TEST_F(Acquisition, StrayBytesBeforeAFrameAreSkipped) {

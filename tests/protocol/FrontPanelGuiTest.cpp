@@ -13,8 +13,10 @@
 #include "app/ControlIds.h"
 #include "display/PanelView.h"
 #include "protocol/Commands.h"
+#include "protocol/GeneratorRow.h"
 #include "settings/PanelState.h"
 #include "support/AppFixture.h"
+#include "support/ModalExpect.h"
 
 namespace Varnel {
 namespace {
@@ -344,7 +346,7 @@ TEST_F(FrontPanel, DefaultsResetsControlsAndViewAndSendsTheWholePanel) {
         EXPECT_EQ(app.SigGenWave(g)->GetStringSelection(), "Off");
         EXPECT_EQ(app.SigGenFreq(g)->GetValue(), "1000");
         EXPECT_EQ(app.SigGenAmpl(g)->GetValue(), 50);
-        EXPECT_EQ(app.SigGenAmplLabel(g)->GetLabel(), "0.50V");
+        EXPECT_EQ(app.SigGenAmplText(g)->GetValue(), "0.50");
     }
     // Log TX is the user's, not part of the defaults.
     EXPECT_TRUE(app.LogTxCheck()->GetValue());
@@ -423,12 +425,48 @@ TEST_F(FrontPanel, AmplitudeSlidersChangeOnlyTheirReadOut) {
         int value;
         const char* label;
     };
-    const Case cases[] = {{0, 0, "0.00V"}, {0, 150, "1.50V"}, {1, 7, "0.07V"}, {1, 99, "0.99V"}};
+    const Case cases[] = {{0, 0, "0.00"}, {0, 150, "1.50"}, {1, 7, "0.07"}, {1, 99, "0.99"}};
     for (const Case& c : cases) {
         app.Scroll(app.SigGenAmpl(c.generator), c.value);
-        EXPECT_EQ(app.SigGenAmplLabel(c.generator)->GetLabel(), c.label);
+        EXPECT_EQ(app.SigGenAmplText(c.generator)->GetValue(), c.label);
     }
-    EXPECT_EQ(app.SigGenAmplLabel(0)->GetLabel(), "1.50V");
+    EXPECT_EQ(app.SigGenAmplText(0)->GetValue(), "1.50");
+    EXPECT_TRUE(SentSinceClear(app).empty());
+}
+
+// The amplitude can be typed beside its slider: a value the generator makes
+// moves the slider and is what Set sends; anything else is refused by Set
+// with a message and sends nothing. The note under the rows says what each
+// board generator was sent, not known before any Set, and a change since.
+TEST_F(FrontPanel, TypedAmplitudesAndTheNoteOfWhatTheBoardWasSent) {
+    MainFrameTestPeer& app = Connected();
+    EXPECT_EQ(app.SigGenNote(), "1: setting not known yet    2: setting not known yet");
+    EXPECT_GE(app.SigGenAmpl(0)->GetSize().x, 120);
+
+    app.Select(app.SigGenWave(0), 1);
+    app.Type(app.SigGenFreq(0), "440");
+    app.Type(app.SigGenAmplText(0), "0.8");
+    EXPECT_EQ(app.SigGenAmpl(0)->GetValue(), 80);
+    EXPECT_EQ(app.SigGenNote(), "1: setting not known yet    2: setting not known yet");
+    app.Click(ID_SigGen1Set);
+    EXPECT_EQ(app.SigGenAmplText(0)->GetValue(), "0.80");
+    ASSERT_TRUE(app.TickUntil([&] { return !app.Acquisition().Settling(); }, 5000));
+    EXPECT_EQ(SentSinceClear(app), (Commands{"%G01440.000, 0.800\r", "%z\r"}));
+    EXPECT_EQ(app.SigGenNote(), "1: Sine 440 Hz 0.80 V    2: setting not known yet");
+
+    // Beyond the generator, or not a number: refused at Set, nothing sent.
+    for (const char* typed : {"1.6", "0,8", "abc", "0.805"}) {
+        SCOPED_TRACE(typed);
+        app.Type(app.SigGenAmplText(0), typed);
+        EXPECT_EQ(app.SigGenNote(), "1: changed, not Set    2: setting not known yet");
+        wxTEST_DIALOG(app.Click(ID_SigGen1Set),
+                      Testing::ExpectMessage(wxString::Format("Generator 1: \"%s\" is not an "
+                                                              "amplitude.\n%s",
+                                                              typed, kAmplitudeRange),
+                                             "Signal Gen", wxOK | wxICON_ERROR, wxID_OK));
+        EXPECT_FALSE(app.Acquisition().Settling());
+        EXPECT_EQ(app.SigGenAmpl(0)->GetValue(), 80);
+    }
     EXPECT_TRUE(SentSinceClear(app).empty());
 }
 

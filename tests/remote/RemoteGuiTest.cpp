@@ -89,7 +89,7 @@ TEST_F(RemoteGuiTest, AScriptMovesTheControlsAndTheBoardHearsThem) {
     EXPECT_EQ(peer.SigGenWave(0)->GetSelection(), 6);
     EXPECT_EQ(peer.SigGenFreq(0)->GetValue(), "250");
     EXPECT_EQ(peer.SigGenAmpl(0)->GetValue(), 120);
-    EXPECT_EQ(peer.SigGenAmplLabel(0)->GetLabel(), "1.20V");
+    EXPECT_EQ(peer.SigGenAmplText(0)->GetValue(), "1.20");
     // The board got the scale and the sync command the controls send.
     const auto heard = [&](const std::string& command) {
         return peer.TickUntil([&] {

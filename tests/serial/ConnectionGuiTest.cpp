@@ -252,5 +252,81 @@ TEST_F(Connection, AReconnectSendsTheWholePanelAndSetsAgainEachGeneratorSet) {
     EXPECT_FALSE(app.Panel().FrameIsStale());
 }
 
+// A kit plugged in after the start, while the app holds a port that never
+// answers (every PC's COM1): the new port is tried and kept once it answers;
+// one that does not answer is left again for the port the app had.
+TEST_F(Connection, AKitPluggedInLaterIsFoundOnItsNewPort) {
+    using namespace std::chrono_literals;
+    for (const bool kitAnswers : {true, false}) {
+        SCOPED_TRACE(kitAnswers ? "the kit" : "another silent device");
+        DestroyFrame();
+        m_other.reset();
+        m_board.reset();
+        Sim::SimOptions silent;
+        silent.faults = {{Sim::Fault::Kind::Silence, 1000000}};
+        StartBoard("COM203", silent);
+        MainFrameTestPeer& app = MakeFrame();
+        ASSERT_TRUE(app.Port().IsOpen());
+        ASSERT_EQ(app.Port().Name(), "COM203");
+        app.UseFakeClock();
+        app.PassTime(4s);
+        EXPECT_EQ(app.Acquisition().FramesDecoded(), 0u);
+        EXPECT_FALSE(app.LogText().Contains("Trying")) << "nothing new yet";
+
+        if (kitAnswers) {
+            m_other = ExtraBoard("COM205");
+        } else {
+            Sim::SimOptions quiet;
+            quiet.faults = {{Sim::Fault::Kind::Silence, 1000000}};
+            quiet.portName = "COM205";
+            quiet.portsDir = PortsFolder();
+            m_other = std::make_unique<Sim::BoardSim>(quiet);
+            std::string error;
+            ASSERT_TRUE(m_other->Open(error)) << error;
+            m_other->Start();
+        }
+        app.PassTime(1s);
+        EXPECT_EQ(Entries(app).Index("COM205"), 1);  // listed within a second
+        EXPECT_TRUE(app.LogText().Contains("Trying COM205, which has just appeared\n"))
+            << app.LogText();
+        if (kitAnswers) {
+            // The board answers on its own thread: real ticks until its frame is in.
+            ASSERT_TRUE(app.TickUntil([&] {
+                app.fakeNow += 2ms;
+                return app.LogText().EndsWith("Found the kit on COM205\n");
+            })) << app.LogText();
+            EXPECT_EQ(app.Port().Name(), "COM205");
+            EXPECT_EQ(app.PortList()->GetStringSelection(), "COM205");
+            EXPECT_EQ(savedPortName, "COM205");
+        } else {
+            app.PassTime(4s);
+            EXPECT_TRUE(
+                app.LogText().Contains("COM205 gave no answer like the kit's: back to COM203\n"))
+                << app.LogText();
+            EXPECT_EQ(app.Port().Name(), "COM203");
+            EXPECT_EQ(app.PortList()->GetStringSelection(), "COM203");
+        }
+    }
+}
+
+// The user's pick is never left, however silent: the new port is only listed.
+TEST_F(Connection, APortPickedByHandIsNeverLeftForANewOne) {
+    using namespace std::chrono_literals;
+    Sim::SimOptions silent;
+    silent.faults = {{Sim::Fault::Kind::Silence, 1000000}};
+    StartBoard("COM203", silent);
+    MainFrameTestPeer& app = MakeFrame();
+    app.UseFakeClock();
+    app.PickPort(0);
+    app.Timer().Stop();
+    ASSERT_TRUE(app.LogText().Contains("Opened COM203\n")) << app.LogText();
+    app.PassTime(4s);
+    m_other = ExtraBoard("COM205");
+    app.PassTime(8s);
+    EXPECT_EQ(app.Port().Name(), "COM203");
+    EXPECT_FALSE(app.LogText().Contains("Trying")) << app.LogText();
+    EXPECT_EQ(Entries(app).size(), 2u);
+}
+
 }  // namespace
 }  // namespace Varnel

@@ -191,6 +191,29 @@ TEST_F(SerialPortTest, EnumerationListsOnlyPortsThatAreFree) {
     EXPECT_TRUE(Contains(SerialPort::EnumeratePorts(), "COM203"));
 }
 
+// What the late-kit search polls: ports whose device is there, busy or not;
+// a dangling link (an adapter pulled out) and a plain file are not ports.
+TEST_F(SerialPortTest, PresentPortsNamesDevicesThatExistWithoutOpeningThem) {
+    ASSERT_GE(LinkPty(201), 0);
+    ASSERT_GE(LinkPty(204), 0);
+    fs::create_symlink(m_root / "unplugged", m_ports / "COM202");
+    std::ofstream(m_ports / "COM203") << "not a port";
+
+    SerialPort holder;
+    ASSERT_TRUE(holder.Open("COM204")) << holder.LastError();
+    const std::vector<std::string> present = SerialPort::PresentPorts();
+    EXPECT_TRUE(Contains(present, "COM201"));
+    EXPECT_TRUE(Contains(present, "COM204"));  // held by us, still present
+    EXPECT_FALSE(Contains(present, "COM202"));
+    EXPECT_FALSE(Contains(present, "COM203"));
+
+    // Nothing was opened: the holder keeps its claim.
+    SerialPort other;
+    EXPECT_FALSE(other.Open("COM204"));
+    fs::remove(m_ports / "COM201");
+    EXPECT_FALSE(Contains(SerialPort::PresentPorts(), "COM201"));
+}
+
 TEST_F(SerialPortTest, OpeningAnotherNameReleasesTheFirst) {
     ASSERT_GE(LinkPty(201), 0);
     ASSERT_GE(LinkPty(202), 0);

@@ -101,11 +101,11 @@ TEST_F(Settings, CloseAndRestartRestoresTheWindowAndEveryControl) {
     EXPECT_EQ(app.SigGenWave(0)->GetSelection(), 5);
     EXPECT_EQ(app.SigGenFreq(0)->GetValue(), "2500");
     EXPECT_EQ(app.SigGenAmpl(0)->GetValue(), 125);
-    EXPECT_EQ(app.SigGenAmplLabel(0)->GetLabel(), "1.25V");
+    EXPECT_EQ(app.SigGenAmplText(0)->GetValue(), "1.25");
     EXPECT_EQ(app.SigGenWave(1)->GetSelection(), 11);
     EXPECT_EQ(app.SigGenFreq(1)->GetValue(), "12.5 kHz");
     EXPECT_EQ(app.SigGenAmpl(1)->GetValue(), 0);
-    EXPECT_EQ(app.SigGenAmplLabel(1)->GetLabel(), "0.00V");
+    EXPECT_EQ(app.SigGenAmplText(1)->GetValue(), "0.00");
 }
 
 // Hold stops the acquisition tick cold. The start-up still sends its one
@@ -212,9 +212,9 @@ TEST_F(Settings, OutOfRangeLinesAreSkippedAndAmplitudesAreLimited) {
     EXPECT_EQ(app.SyncLevel(), levelBefore);
     EXPECT_EQ(app.SyncLevelSlider()->GetValue(), 50);
     EXPECT_EQ(app.SigGenAmpl(0)->GetValue(), 150);
-    EXPECT_EQ(app.SigGenAmplLabel(0)->GetLabel(), "2.00V");
+    EXPECT_EQ(app.SigGenAmplText(0)->GetValue(), "2.00");
     EXPECT_EQ(app.SigGenAmpl(1)->GetValue(), 0);
-    EXPECT_EQ(app.SigGenAmplLabel(1)->GetLabel(), "-1.00V");
+    EXPECT_EQ(app.SigGenAmplText(1)->GetValue(), "-1.00");
     EXPECT_EQ(app.Scale2()->GetSelection(), 3);
     EXPECT_FLOAT_EQ(app.Panel().View().scaleMv[1], ScaleTable[3] / 5);
     EXPECT_EQ(app.SyncPosSlider()->GetValue(), 3);

@@ -30,6 +30,23 @@ struct MainFrameTestPeer {
     explicit MainFrameTestPeer(MainFrame* f) : frame(f) {}
     MainFrame* frame;
 
+    // The late kit's search on a clock the test moves (from now on, with the
+    // ports present now as those of the start).
+    LateKitSearch::Clock::time_point fakeNow{};
+    void UseFakeClock() {
+        frame->m_clock = [this] { return fakeNow; };
+        frame->m_connectedAt = fakeNow;
+        frame->m_lateKit.Start(fakeNow, SerialPort::PresentPorts());
+    }
+    // Moves the fake clock on in steps of a tick, ticking after each.
+    void PassTime(std::chrono::milliseconds span) {
+        for (auto end = fakeNow + span; fakeNow < end;) {
+            fakeNow += std::chrono::milliseconds(kTimerPeriodMs());
+            Tick();
+        }
+    }
+    static int kTimerPeriodMs() { return MainFrame::kTimerPeriodMs; }
+
     void Tick(int count = 1) {
         wxTimerEvent event(frame->m_timer);
         for (int i = 0; i < count; ++i) frame->OnTimer(event);
@@ -82,6 +99,8 @@ struct MainFrameTestPeer {
     wxSlider* SigGenAmpl(int g) {
         return g == 0 ? frame->m_sigGen1AmplSlider : frame->m_sigGen2AmplSlider;
     }
+    wxTextCtrl* SigGenAmplText(int g) { return frame->m_sigGenAmplText[g]; }
+    wxString SigGenNote() { return frame->m_sigGenNote->GetLabel(); }
     wxStaticText* SigGenAmplLabel(int g) {
         return g == 0 ? frame->m_sigGen1AmplLabel : frame->m_sigGen2AmplLabel;
     }
@@ -94,7 +113,7 @@ struct MainFrameTestPeer {
     bool StartRecording(const wxString& path) { return frame->StartRecording(path); }
     void StopRecording() { frame->StopRecording(); }
     const Recorder& Recording() const { return frame->m_recorder; }
-    wxStaticText* RecordIndicator() { return frame->m_recordIndicator; }
+    const std::string& RecordIndicator() { return frame->m_waveformPanel->Recording(); }
     bool& PictureCaption() { return frame->m_pictureCaption; }
     void RefreshPortList() { frame->RefreshPortList(); }
     void AutoConnect() { frame->AutoConnect(); }

@@ -12,6 +12,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "app/NativeLook.h"
+
 namespace {
 
 class TestApp : public wxApp {
@@ -38,7 +40,8 @@ int main(int argc, char** argv) {
     ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
 
     wxApp::SetInstance(new TestApp);
-    if (!wxEntryStart(argc, argv)) return 2;
+    // The toolkit starts as in the app, so the tests draw on the visuals it draws on.
+    if (!Varnel::StartToolkitWithoutOpenGL([&] { return wxEntryStart(argc, argv); })) return 2;
     wxTheApp->CallOnInit();
     wxSetAssertHandler(FailOnAssert);
     delete wxLog::SetActiveTarget(new wxLogStderr);
