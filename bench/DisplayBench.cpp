@@ -13,6 +13,7 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 
+#include "analysis/Averaging.h"
 #include "analysis/Fft.h"
 #include "analysis/FftReference.h"
 #include "display/WaveformPanel.h"
@@ -217,6 +218,44 @@ BENCHMARK(BM_PaintNewGrid)
     ->ArgNames({"points", "scale"})
     ->Args({4096, 1})
     ->Args({4096, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
+
+}  // namespace
+}  // namespace Varnel
+
+namespace Varnel {
+namespace {
+
+// A new frame and its paint with the new layers: each frame averaged into a
+// ring of 128 and painted over an infinite persistence layer (traces only:
+// the layer is not drawn with spectra). Against the same with both off.
+void BM_FrameWithAveragingAndPersistence(benchmark::State& state) {
+    const std::uint32_t points = static_cast<std::uint32_t>(state.range(0));
+    const bool layers = state.range(1) != 0;
+    Screen screen;
+    PlotView view = screen.panel->View();
+    view.showSpectrum = {false, false};
+    screen.panel->SetView(view);
+    if (layers) screen.panel->SetPersistence(PersistenceLevel::Infinite);
+    FrameAverager averager;
+    averager.SetCount(layers ? 128 : 1);
+    const std::vector<std::uint8_t> bytes = BenchFrameBytes(points);
+    FrameAssembler assembler;
+    DecodedFrame frame, shown;
+    Decode(bytes, assembler, frame);
+    for (auto _ : state) {
+        averager.Add(frame, shown);
+        screen.panel->SetFrameData(shown.channel1, shown.channel2, shown.header);
+        screen.panel->Draw(screen.dc, wxSize(kWidth, kHeight));
+    }
+}
+BENCHMARK(BM_FrameWithAveragingAndPersistence)
+    ->ArgNames({"points", "layers"})
+    ->Args({4096, 0})
+    ->Args({4096, 1})
+    ->Args({32768, 0})
+    ->Args({32768, 1})
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
 

@@ -59,6 +59,17 @@ public:
     // and what it held back is written, at most `limit`.
     void FinishSettling(std::chrono::milliseconds limit);
 
+    // Writes a command through the cycle, the line's one writer.
+    bool Send(const std::string& command) { return m_cycle.Send(command); }
+    // From now on one frame per call: the next frame answers a request made
+    // now, after whatever was sent before this call, and after it nothing is
+    // asked until the next Restart.
+    void Restart() {
+        m_cycle.SetManualRequests(true);
+        m_cycle.Reset();
+        m_cycle.Request();
+    }
+
 private:
     SerialLink& m_line;
     CaptureLimits m_limits;

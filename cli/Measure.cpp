@@ -110,10 +110,9 @@ MeasureEnd MeasureFrames(SerialLink& port, const MeasureOptions& o, const std::a
         if (!math) return MeasureEnd::OutputFailed;  // the option's check refused it already
     }
     std::string header = MeasurementCsvHeader();
-    if (math) {
-        header.pop_back();
-        header += MathCsvHeaderColumns(*math) + "\n";
-    }
+    header.pop_back();
+    if (math) header += MathCsvHeaderColumns(*math);
+    header += PeakCsvHeaderColumns() + "\n";
     if (!write(header)) return MeasureEnd::OutputFailed;
     MathTrace mathTrace;
     const Clock::time_point start = Clock::now();
@@ -131,15 +130,16 @@ MeasureEnd MeasureFrames(SerialLink& port, const MeasureOptions& o, const std::a
         const FrameMeasurements m = MeasureFrame(frame.channel1, frame.channel2, frame.header);
         std::string row;
         AppendMeasurementCsvRow(row, RowTime(), rows, m);
+        row.pop_back();
         if (math) {
             const FrameHeader& h = frame.header;
             ComputeMath(*math, frame.channel1.data(), frame.channel1.size(), VoltsPerCount(h, 0),
                         frame.channel2.data(), frame.channel2.size(), VoltsPerCount(h, 1),
                         SampleSeconds(h), mathTrace);
-            row.pop_back();
             AppendMathCsvFields(row, MeasureMath(mathTrace, SampleSeconds(h)));
-            row += '\n';
         }
+        AppendPeakCsvFields(row, m);
+        row += '\n';
         if (!write(row)) return MeasureEnd::OutputFailed;
         ++rows;
         const Clock::time_point now = Clock::now();

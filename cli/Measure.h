@@ -25,6 +25,7 @@ struct MeasureOptions {
     int scale2 = 0;
     std::optional<int> sweep;  // empty: the board's own
     double timeoutSeconds = 5;
+    bool autoset = false;  // run Autoset first
     std::string math;  // an expression for M (ParseMathExpression); empty: none
 };
 

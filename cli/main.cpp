@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "Autoset.h"
 #include "Capture.h"
 #include "Measure.h"
 #include "SelectorOptions.h"
@@ -151,6 +152,13 @@ std::string OutputName(const std::string& out) {
     return out == "-" ? std::string("standard output") : out;
 }
 
+// "cannot write NAME", with the reason when the name is no regular file.
+std::string CannotWrite(const std::string& out) {
+    const std::string why = out == "-" ? std::string() : NotARegularFile(out);
+    return "cannot write " + OutputName(out) +
+           (why.empty() ? "" : ": " + why + " Nothing was written.");
+}
+
 struct CaptureOptions {
     std::string port;
     long frames = 1;
@@ -162,6 +170,7 @@ struct CaptureOptions {
     std::string out = "-";
     std::string format;  // sr, wav or csv; empty: from the extension of out
     double timeoutSeconds = 5;
+    bool autoset = false;
 };
 
 // Progress for captures that last: one line a second on standard error.
@@ -197,6 +206,61 @@ int InitializeLikeTheApp(SerialPort& port, const std::string& name, int scale1, 
     return kOk;
 }
 
+// The panel a board is in after InitializeLikeTheApp with these settings;
+// without --sweep, the window's start-up sweep stands for the board's own.
+PanelState PanelOf(int scale1, int scale2, std::optional<int> sweep) {
+    PanelState panel = PanelState::StartUp();
+    panel.scale = {scale1, scale2};
+    panel.sweep = sweep.value_or(panel.sweep);
+    return panel;
+}
+
+// Runs Autoset on an open board; on success `found` is its panel and the
+// chosen settings are on standard error (on standard output with `toStdout`).
+int RunAutosetOn(SerialPort& port, const std::string& name, const PanelState& start,
+                 double timeoutSeconds, bool toStdout, PanelState& found) {
+    Cli::CaptureLimits limits;
+    limits.giveUpAfter = std::chrono::milliseconds(std::lround(timeoutSeconds * 1000));
+    Cli::FrameSource source(port, limits);
+    const Cli::AutosetRun run = Cli::RunAutoset(source, start, g_stop);
+    switch (run.end) {
+        case Cli::AutosetRun::End::Done:
+            found = run.step.panel;
+            std::fprintf(toStdout ? stdout : stderr, "%s%s\n",
+                         toStdout ? "" : "varnel-cli: autoset: ", AutosetSummary(found).c_str());
+            return kOk;
+        case Cli::AutosetRun::End::Failed:
+            return Fail(kNoAnswer, AutosetFailureText(run.step.failure));
+        case Cli::AutosetRun::End::Stopped:
+            return Fail(kInterrupted, "stopped; the panel was put back");
+        case Cli::AutosetRun::End::NoAnswer:
+            return Fail(kNoAnswer, "no answer from " + name + " during autoset within " +
+                                       std::to_string(limits.giveUpAfter.count()) +
+                                       " ms; the panel was put back");
+        case Cli::AutosetRun::End::NotABoard:
+            return Fail(kNoAnswer, "what talks on " + name + " sends no Varnel frames");
+        case Cli::AutosetRun::End::PortError:
+            break;
+    }
+    return Fail(kNoAnswer, "lost " + name + " (the device went away)");
+}
+
+struct AutosetOptions {
+    std::string port;
+    double timeoutSeconds = 5;
+};
+
+int AutosetCommand(const AutosetOptions& o) {
+    UseTheAppsPortsFolder();
+    SerialPort port;
+    if (const int status = OpenBoardPort(port, o.port)) return status;
+    PanelState found;
+    const int status =
+        RunAutosetOn(port, o.port, PanelState::StartUp(), o.timeoutSeconds, true, found);
+    port.Close();
+    return status;
+}
+
 int Capture(const CaptureOptions& o) {
     // sigrok sessions and WAV files hold one frame; CSV takes any number.
     const CaptureFormat format = !o.format.empty()
@@ -208,13 +272,19 @@ int Capture(const CaptureOptions& o) {
     }
     // An output that cannot be written is found out before the board is touched.
     CsvOutput output(o.out);
-    if (!output.Write({})) return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
+    if (!output.Write({})) return Fail(kOutputFailed, CannotWrite(o.out));
 
     UseTheAppsPortsFolder();
     SerialPort port;
     if (const int status = OpenBoardPort(port, o.port)) return status;
     if (const int status = InitializeLikeTheApp(port, o.port, o.scale1, o.scale2, o.sweep))
         return status;
+    if (o.autoset) {
+        PanelState found;
+        const int status = RunAutosetOn(port, o.port, PanelOf(o.scale1, o.scale2, o.sweep),
+                                        o.timeoutSeconds, false, found);
+        if (status != kOk) return status;
+    }
 
     Cli::CaptureLimits limits;
     limits.giveUpAfter = std::chrono::milliseconds(std::lround(o.timeoutSeconds * 1000));
@@ -261,7 +331,11 @@ int Capture(const CaptureOptions& o) {
         }
         std::string text;
         if (format != CaptureFormat::Csv) {
-            text = EncodeCapture(format, about, {frame, o.probe1, o.probe2}).value_or("");
+            SavedFrame saved;
+            saved.frame = frame;
+            saved.probeFactor1 = o.probe1;
+            saved.probeFactor2 = o.probe2;
+            text = EncodeCapture(format, about, saved).value_or("");
             if (text.empty()) return Fail(kOutputFailed, "the zip library failed");
         } else {
             if (captured == 0) text = SampleCsvPreamble(about, frame.header, framed);
@@ -269,7 +343,7 @@ int Capture(const CaptureOptions& o) {
         }
         if (!output.Write(text)) {
             if (output.ReaderGone()) return kOk;
-            return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
+            return Fail(kOutputFailed, CannotWrite(o.out));
         }
         ++captured;
     }
@@ -277,7 +351,7 @@ int Capture(const CaptureOptions& o) {
 
     if (captured > 0 && !output.Finish()) {
         if (output.ReaderGone()) return kOk;
-        return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
+        return Fail(kOutputFailed, CannotWrite(o.out));
     }
     if (status != kOk) {
         Fail(status, problem + "; " + std::to_string(captured) + " of " + std::to_string(o.frames) +
@@ -288,12 +362,18 @@ int Capture(const CaptureOptions& o) {
 
 int Measure(const Cli::MeasureOptions& o) {
     CsvOutput output(o.out);
-    if (!output.Write({})) return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
+    if (!output.Write({})) return Fail(kOutputFailed, CannotWrite(o.out));
     UseTheAppsPortsFolder();
     SerialPort port;
     if (const int status = OpenBoardPort(port, o.port)) return status;
     if (const int status = InitializeLikeTheApp(port, o.port, o.scale1, o.scale2, o.sweep))
         return status;
+    if (o.autoset) {
+        PanelState found;
+        const int status = RunAutosetOn(port, o.port, PanelOf(o.scale1, o.scale2, o.sweep),
+                                        o.timeoutSeconds, false, found);
+        if (status != kOk) return status;
+    }
 
     long rows = 0;
     const Cli::MeasureEnd end = Cli::MeasureFrames(
@@ -301,7 +381,7 @@ int Measure(const Cli::MeasureOptions& o) {
     port.Close();
     // Whatever ended the run, the rows so far make a complete file.
     if (end == Cli::MeasureEnd::OutputFailed || !output.Finish()) {
-        return Fail(kOutputFailed, "cannot write " + OutputName(o.out));
+        return Fail(kOutputFailed, CannotWrite(o.out));
     }
     const std::string written = "; " + std::to_string(rows) + " rows written";
     switch (end) {
@@ -517,7 +597,8 @@ const CLI::Validator kPortName(
 int main(int argc, char** argv) {
     CLI::App app{
         "varnel-cli: capture frames from a Varnel board, log its measurements, set its "
-        "generators and measure a circuit's frequency response.\n" +
+        "generators, measure a circuit's frequency response and find the settings that "
+        "show a signal.\n" +
         std::string(kExitHelp)};
     app.require_subcommand(1);
     app.set_version_flag("--version", ProgramText(), "Print the program's name and version");
@@ -564,12 +645,32 @@ int main(int argc, char** argv) {
         ->add_option("--timeout", cap.timeoutSeconds,
                      "Seconds of silence before giving up (default 5)")
         ->check(CLI::Range(0.1, 600.0));
+    capture->add_flag("--autoset", cap.autoset,
+                      "Run Autoset first and capture with the settings it finds");
     capture->footer(kExitHelp);
 
     Cli::MeasureOptions meas;
     CLI::App* measure = Cli::AddMeasureCommand(app, meas);
     measure->get_option("--port")->check(kPortName);
+    measure->add_flag("--autoset", meas.autoset,
+                      "Run Autoset first and measure with the settings it finds");
     measure->footer(kExitHelp);
+
+    AutosetOptions aut;
+    CLI::App* autosetCommand = app.add_subcommand(
+        "autoset", "Find the scales, sweep and sync that show the signals, as the app's Autoset");
+    autosetCommand->add_option("--port", aut.port, "Port name, COM1 to COM256")
+        ->required()
+        ->check(kPortName);
+    autosetCommand
+        ->add_option("--timeout", aut.timeoutSeconds,
+                     "Seconds of silence before giving up (default 5)")
+        ->check(CLI::Range(0.1, 600.0));
+    autosetCommand->footer(
+        "Prints the settings found in the selectors' words, e.g.\n"
+        "  Ch1 0.4V, Ch2 4.8V, Sweep 0.25 mSec/div, Sync Ch1 Rise, level 12\n"
+        "and exits 0; when no settings show a signal it says why and exits 5.\n" +
+        std::string(kExitHelp));
 
     GenOptions gen;
     CLI::App* genCommand =
@@ -640,6 +741,7 @@ int main(int argc, char** argv) {
     if (capture->parsed()) return Capture(cap);
     if (measure->parsed()) return Measure(meas);
     if (genCommand->parsed()) return SetGenerator(gen);
+    if (autosetCommand->parsed()) return AutosetCommand(aut);
     if (bodeCommand->parsed()) return Bode(bode);
     return kUsage;
 }

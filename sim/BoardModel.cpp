@@ -122,6 +122,32 @@ const char* WaveformName(Waveform w) {
     return WaveformWord(static_cast<int>(w));
 }
 
+std::optional<InputSignal> ParseInputSignal(std::string_view text) {
+    std::vector<std::string_view> fields;
+    while (true) {
+        const std::size_t comma = text.find(',');
+        fields.push_back(text.substr(0, comma));
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+    }
+    if (fields.size() < 3 || fields.size() > 4) return std::nullopt;
+    const auto wave = ParseWaveform(fields[0]);
+    auto number = [](std::string_view t) -> std::optional<double> {
+        double v = 0.0;
+        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v))
+            return std::nullopt;
+        return v;
+    };
+    const auto freq = number(fields[1]);
+    const auto ampl = number(fields[2]);
+    const auto offset = fields.size() == 4 ? number(fields[3]) : std::optional<double>(0.0);
+    if (!wave || !freq || !ampl || !offset) return std::nullopt;
+    if (*freq <= 0.0 || *freq > 1e6 || *ampl < 0.0 || *ampl > 100.0 || std::fabs(*offset) > 100.0)
+        return std::nullopt;
+    return InputSignal{*wave, *freq, *ampl, *offset};
+}
+
 BoardModel::BoardModel(std::uint32_t seed) : m_noiseState(seed * 0x9E3779B97F4A7C15ull + 1) {}
 
 bool BoardModel::Apply(std::string_view command) {
@@ -249,7 +275,15 @@ double BoardModel::CountsPerVolt(int channel) const {
     return 4096.0 / (10.0 * kVoltsPerDivision[m_range[channel]]);
 }
 
-double BoardModel::SignalUnits(int channel, double timeSeconds) const {
+void BoardModel::SetInput(int channel, std::optional<InputSignal> input) {
+    m_input[channel] = input;
+}
+
+double BoardModel::SignalVolts(int channel, double timeSeconds) const {
+    if (const auto& in = m_input[channel])
+        return in->offsetV +
+               in->amplitudeV * Shape(in->wave, Fraction(in->frequencyHz * timeSeconds));
+    // An outside signal comes before the circuit: it is what the input sees.
     if (channel == 1 && m_circuit.Active()) {
         const GeneratorSetting& in = m_generator[0];
         // The phase of the fundamental in cycles, kept small for precision.
@@ -264,10 +298,14 @@ double BoardModel::SignalUnits(int channel, double timeSeconds) const {
 }
 
 std::optional<double> BoardModel::SyncPhase() const {
-    const GeneratorSetting& g = m_generator[m_sync.source];
-    const double peakCounts = g.amplitudeV * CountsPerVolt(m_sync.source);
+    const int source = m_sync.source;
+    const GeneratorSetting& gen = m_generator[source];
+    const InputSignal g =
+        m_input[source].value_or(InputSignal{gen.wave, gen.frequencyHz, gen.amplitudeV, 0.0});
+    const double peakCounts = g.amplitudeV * CountsPerVolt(source);
     if (g.wave == Waveform::Off || g.wave == Waveform::Dc || peakCounts <= 0.0) return std::nullopt;
-    const double level = m_sync.level / peakCounts;  // in units of the shape's peak
+    // in units of the shape's peak
+    const double level = (m_sync.level - g.offsetV * CountsPerVolt(source)) / peakCounts;
     const bool rising = m_sync.polarity == 0;
     double a = Shape(g.wave, 0.0);
     for (int i = 0; i < kPhaseSteps; ++i) {
@@ -296,7 +334,9 @@ int BoardModel::Noise() {
     m_noiseState ^= m_noiseState << 25;
     m_noiseState ^= m_noiseState >> 27;
     const std::uint64_t r = m_noiseState * 0x2545F4914F6CDD1Dull;
-    return static_cast<int>((r >> 32) % (2 * kNoiseCounts + 1)) - kNoiseCounts;
+    if (m_noiseCounts == 0) return 0;
+    const auto span = static_cast<std::uint64_t>(2 * m_noiseCounts + 1);
+    return static_cast<int>((r >> 32) % span) - m_noiseCounts;
 }
 
 void BoardModel::BuildFrame(std::vector<std::uint8_t>& out) {
@@ -312,7 +352,8 @@ void BoardModel::BuildFrame(std::vector<std::uint8_t>& out) {
         // The first start at or after the free-running one that puts the source's
         // crossing half a sample before sample syncIndex: that sample is the first
         // one past the level.
-        const double f = m_generator[m_sync.source].frequencyHz;
+        const double f = m_input[m_sync.source] ? m_input[m_sync.source]->frequencyHz
+                                                : m_generator[m_sync.source].frequencyHz;
         const double earliest = m_clockSeconds + (syncIndex - 0.5) * dt;
         const double cycles = std::ceil(f * earliest - *phase);
         start = (cycles + *phase) / f + (0.5 - syncIndex) * dt;
@@ -336,7 +377,7 @@ void BoardModel::BuildFrame(std::vector<std::uint8_t>& out) {
     for (std::uint32_t k = 0; k < n; ++k) {
         const double t = start + k * dt;
         for (int ch = 0; ch < 2; ++ch) {
-            const long ideal = std::lround(SignalUnits(ch, t) * countsPerVolt[ch]);
+            const long ideal = std::lround(SignalVolts(ch, t) * countsPerVolt[ch]);
             const long count = std::clamp<long>(ideal + Noise(), kCountMin, kCountMax);
             m_samples[ch][k] = static_cast<std::int16_t>(count);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <complex>
 #include <cstdint>
@@ -40,6 +41,21 @@ struct GeneratorSetting {
     double frequencyHz = 1000.0;
     double amplitudeV = 0.5;  // peak
 };
+
+// A signal from outside on an input, in place of its generator's loopback:
+// a waveform of the generator's shapes with any frequency, amplitude (peak,
+// volts) and DC offset, which the board's commands cannot change.
+struct InputSignal {
+    Waveform wave = Waveform::Sine;
+    double frequencyHz = 1000.0;
+    double amplitudeV = 1.0;
+    double offsetV = 0.0;
+};
+// "WAVE,FREQ,AMPL[,OFFSET]" as typed on the command line: "sine,1000,0.5",
+// "square,50,2,1.5". Empty when a field is missing, not a number, or out of
+// range (frequency above 0 and at most 1 MHz, amplitude 0 to 100 V, offset
+// within 100 V).
+std::optional<InputSignal> ParseInputSignal(std::string_view text);
 
 struct SyncSetting {
     int source = 0;     // 0: channel 1, 1: channel 2
@@ -97,6 +113,10 @@ public:
     void BuildFrame(std::vector<std::uint8_t>& out);
 
     void SetGenerator(int generator, const GeneratorSetting& setting);
+    // An outside signal on input 0 or 1; empty puts the generator back.
+    void SetInput(int channel, std::optional<InputSignal> input);
+    // Peak of the uniform noise on every sample, in counts (0: none).
+    void SetNoise(int counts) { m_noiseCounts = std::max(0, counts); }
     // With a circuit, channel 2 shows generator 1 through it (at the true
     // gain and phase of each harmonic) instead of generator 2.
     void SetCircuit(const Circuit& circuit);
@@ -118,8 +138,8 @@ public:
 
 private:
     bool ApplyValid(std::string_view body);
-    double SignalUnits(int channel, double timeSeconds) const;  // -1..1 times amplitude
-    std::optional<double> SyncPhase() const;                    // cycles, of the source generator
+    double SignalVolts(int channel, double timeSeconds) const;
+    std::optional<double> SyncPhase() const;  // cycles, of the source generator
     int Noise();
     void UpdateCircuitOutput();
 
@@ -128,6 +148,8 @@ private:
     int m_forcedPoints = 0;
     SyncSetting m_sync;
     std::array<GeneratorSetting, 2> m_generator;
+    std::array<std::optional<InputSignal>, 2> m_input;
+    int m_noiseCounts = kNoiseCounts;
     Circuit m_circuit;
     // Generator 1's harmonics as they leave the circuit, in units of its
     // amplitude: the output is dc + Re(sum c_k exp(j 2 pi k f t)).

@@ -102,6 +102,8 @@ std::string FormatRecordLine(std::chrono::system_clock::time_point when, std::st
 
 BoardSim::BoardSim(SimOptions options) : m_options(std::move(options)), m_model(m_options.seed) {
     for (int g = 0; g < 2; ++g) m_model.SetGenerator(g, m_options.generators[g]);
+    for (int ch = 0; ch < 2; ++ch) m_model.SetInput(ch, m_options.inputs[ch]);
+    m_model.SetNoise(m_options.noiseCounts);
     m_model.SetForcedPoints(m_options.forcePoints);
     m_model.SetCircuit(m_options.circuit);
     for (const Fault& f : m_options.faults) InjectFault(f);

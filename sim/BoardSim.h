@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -42,6 +43,8 @@ struct SimOptions {
     long paceBaud = 0;       // 0: as fast as the line takes the bytes
     int forcePoints = 0;     // 0: the sweep's own point count
     std::array<GeneratorSetting, 2> generators;
+    std::array<std::optional<InputSignal>, 2> inputs;  // outside signals instead of the loopback
+    int noiseCounts = kNoiseCounts;
     Circuit circuit;  // between generator 1 and channel 2; none: channel 2 is generator 2
     std::vector<Fault> faults;
     std::uint32_t seed = 1;

@@ -28,6 +28,11 @@ constexpr const char* kUsage =
     "                         WAVE: 0..11 or off, sine, cosine, sawrise, sawfall,\n"
     "                         triangle, square, sq10, sq90, dc, x, y;\n"
     "                         FREQ in Hz (1..40000), AMPL in volts peak (0..1.5)\n"
+    "  --input1 WAVE,FREQ,AMPL[,OFFSET]  an outside signal on channel 1 instead of\n"
+    "  --input2 WAVE,FREQ,AMPL[,OFFSET]  generator 1's (2's) loopback: WAVE as above,\n"
+    "                         FREQ in Hz (up to 1e6), AMPL volts peak (0..100),\n"
+    "                         OFFSET volts (default 0); the commands cannot change it\n"
+    "  --noise COUNTS         noise on every sample, +-COUNTS (0..2047, default 3)\n"
     "  --fault KIND[=N]       misbehave on upcoming frame requests, in order given:\n"
     "                         stray=K, badpoints=P, truncate, silence[=K], double, hangup,\n"
     "                         chatter (from then on, bytes without pause and never a frame)\n"
@@ -156,6 +161,19 @@ SimCommandLine ParseSimCommandLine(const std::vector<std::string>& args, const c
             [](const std::string& text) { return ParseGenerator(text); },
             [&o, g](const GeneratorSetting& setting) { o.generators[g] = setting; });
     }
+    for (int ch = 0; ch < 2; ++ch) {
+        option(
+            "--input" + std::to_string(ch + 1), "must be WAVE,FREQ,AMPL[,OFFSET], not",
+            [](const std::string& text) { return ParseInputSignal(text); },
+            [&o, ch](const InputSignal& input) { o.inputs[ch] = input; });
+    }
+    option(
+        "--noise", "must be a whole number of counts from 0 to 2047, not",
+        [](const std::string& text) {
+            const auto counts = ParseNumber<int>(text);
+            return counts && *counts >= 0 && *counts <= 2047 ? counts : std::nullopt;
+        },
+        [&o](int counts) { o.noiseCounts = counts; });
     // Every --fault counts, in the order given.
     app.add_option_function<std::vector<std::string>>("--fault",
                                                       [&o](const std::vector<std::string>& texts) {

@@ -169,6 +169,14 @@ void AppendMeasurementFields(std::string& out, const ChannelMeasurements& m) {
     out += have ? (m.clipped ? ",1" : ",0") : ",";
 }
 
+// The spectrum readout's figures, after every other column: files logged
+// before they were there keep their columns where they were.
+void AppendPeakFields(std::string& out, const ChannelMeasurements& m) {
+    const bool timed = m.peak && m.peak->frequencyHz > 0.0;
+    AppendField(out, timed ? std::optional<double>(m.peak->frequencyHz) : std::nullopt, "%.6g");
+    AppendField(out, timed ? std::optional<double>(m.peak->levelDbV) : std::nullopt, "%.2f");
+}
+
 namespace {
 
 // The rising crossings MeasureChannel times its periods by, found again with
@@ -305,12 +313,19 @@ double SampleSeconds(const FrameHeader& header) {
 }
 
 FrameMeasurements MeasureFrame(const std::vector<std::int16_t>& channel1,
-                               const std::vector<std::int16_t>& channel2,
-                               const FrameHeader& header) {
+                               const std::vector<std::int16_t>& channel2, const FrameHeader& header,
+                               const FrameOrigin& origin) {
     FrameMeasurements m;
-    const double t = SampleSeconds(header);
+    const double t = origin.rate.Known() ? origin.rate.SecondsPerSample() : SampleSeconds(header);
     m.channel[0] = MeasureChannel(channel1.data(), channel1.size(), t, VoltsPerCount(header, 0));
     m.channel[1] = MeasureChannel(channel2.data(), channel2.size(), t, VoltsPerCount(header, 1));
+    if (origin.clipped) {
+        for (int c = 0; c < 2; ++c) m.channel[c].clipped = (*origin.clipped)[c];
+    }
+    m.channel[0].peak =
+        FrameSpectrumPeak(channel1.data(), channel1.size(), t, VoltsPerCount(header, 0));
+    m.channel[1].peak =
+        FrameSpectrumPeak(channel2.data(), channel2.size(), t, VoltsPerCount(header, 1));
     m.phase = MeasurePhase(channel1.data(), channel1.size(), m.channel[0], channel2.data(),
                            channel2.size(), m.channel[1], t);
     return m;
@@ -425,6 +440,15 @@ void AppendMeasurementCsvRow(std::string& out, const std::string& localTime, lon
     AppendField(out, m.phase.degrees, "%.3f");
     AppendField(out, m.phase.delaySeconds, "%.6g");
     out += '\n';
+}
+
+std::string PeakCsvHeaderColumns() {
+    return ",ch1_peak_Hz,ch1_peak_dBV,ch2_peak_Hz,ch2_peak_dBV";
+}
+
+void AppendPeakCsvFields(std::string& out, const FrameMeasurements& m) {
+    AppendPeakFields(out, m.channel[0]);
+    AppendPeakFields(out, m.channel[1]);
 }
 
 }  // namespace Varnel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -7,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/SpectrumPeak.h"
 #include "protocol/FrameHeader.h"
+#include "protocol/SampleRate.h"
 
 namespace Varnel {
 
@@ -39,6 +42,9 @@ struct ChannelMeasurements {
     std::optional<double> dutyPercent;  // time above the middle level per period
     std::optional<double> riseSeconds;  // 10 % to 90 % of peak-to-peak, mean of edges
     std::optional<double> fallSeconds;
+    // The strongest component, as the spectrum readout gives it
+    // (FrameSpectrumPeak); MeasureFrame fills it in.
+    std::optional<SpectrumPeak> peak;
 
     double MaxVolts() const { return maxCounts * voltsPerCount; }
     double MinVolts() const { return minCounts * voltsPerCount; }
@@ -86,9 +92,44 @@ struct FrameMeasurements {
     ChannelMeasurements channel[2];
     ChannelPhase phase;
 };
+// What a frame read from another instrument's file knows beyond its header.
+// Its counts were scaled from volts to fit the plot, so their ends say
+// nothing of clipping: the file's samples do.
+struct FrameOrigin {
+    SampleRate rate;  // the true rate; unknown: the header's
+    // Per channel, whether the file's samples clip (see ClippedInFile); empty:
+    // a board frame, clipped at the converter's ends.
+    std::optional<std::array<bool, 2>> clipped;
+    // A frame opened from a file is drawn at a scale of its own (the volts
+    // per division of the header's scale), not at the panel's.
+    bool ownScale = false;
+};
+
+// A file's channel clips where a run of at least kClipRunSamples samples sits
+// at its own extreme, either sign: a peak passes its top once, a clipped one
+// stays there. A channel that never moves does not clip.
+inline constexpr std::size_t kClipRunSamples = 8;
+template <typename T>
+bool ClippedInFile(const std::vector<T>& samples) {
+    if (samples.empty()) return false;
+    T high = samples[0], low = samples[0];
+    for (const T& v : samples) {
+        if (v > high) high = v;
+        if (v < low) low = v;
+    }
+    if (!(high > low)) return false;
+    std::size_t runHigh = 0, runLow = 0;
+    for (const T& v : samples) {
+        runHigh = v == high ? runHigh + 1 : 0;
+        runLow = v == low ? runLow + 1 : 0;
+        if (runHigh >= kClipRunSamples || runLow >= kClipRunSamples) return true;
+    }
+    return false;
+}
+
 FrameMeasurements MeasureFrame(const std::vector<std::int16_t>& channel1,
-                               const std::vector<std::int16_t>& channel2,
-                               const FrameHeader& header);
+                               const std::vector<std::int16_t>& channel2, const FrameHeader& header,
+                               const FrameOrigin& origin = {});
 
 // printf's %f follows the C locale's decimal point; a locale set by a host
 // program must not turn the readouts' full stops into commas. Gives `text`
@@ -124,5 +165,10 @@ std::string MeasurementCsvHeader();
 void AppendMeasurementFields(std::string& out, const ChannelMeasurements& m);
 void AppendMeasurementCsvRow(std::string& out, const std::string& localTime, long frameNumber,
                              const FrameMeasurements& m);
+// The spectrum readout's peak of each channel, the last columns of a row
+// (after M's, when there are any), so that the columns logged before them
+// keep their places: ",ch1_peak_Hz,ch1_peak_dBV,ch2_peak_Hz,ch2_peak_dBV".
+std::string PeakCsvHeaderColumns();
+void AppendPeakCsvFields(std::string& out, const FrameMeasurements& m);
 
 }  // namespace Varnel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "analysis/Fft.h"
@@ -15,10 +16,27 @@ struct SpectrumPeak {
     double levelDbV = 0.0;     // RMS level of that component, dB re 1 V at the board's input
 };
 
-// The largest bin from 1 up to just below half the sample rate (the constant
-// component is left out, as the linear view leaves it out of its scale), with
-// its position and level refined by a parabola through the dB levels of the
-// bin and its two neighbours. Empty when there are no such bins or all are 0.
+// The readout's transform is not the displayed one: it covers the whole
+// frame, up to this many samples, so its resolution is the frame's.
+inline constexpr std::size_t kPeakTransformPoints = 32768;
+
+// The strongest component of a frame's samples, as the spectrum readout and
+// varnel-cli measure give it. The first kPeakTransformPoints samples (all of
+// a frame) have their mean removed and a Hann window over their length, and
+// are transformed zero-padded to a power of two. The search leaves out DC and
+// the window's main lobe around it (two of the frame's bins), so an offset is
+// never taken for a tone; the largest bin above that is refined to the
+// maximum of the windowed spectrum between its neighbours, which gives the
+// frequency and (through the window's gain) the level of a tone between bins.
+// Empty with fewer than 16 samples, an unknown scale, or nothing but DC.
+std::optional<SpectrumPeak> FrameSpectrumPeak(const std::int16_t* samples, std::size_t count,
+                                              double sampleSeconds, double voltsPerCount);
+
+// The largest bin of a spectrum already computed by ApplyWindow +
+// ComputeFft over `count` samples, from bin 1 up to just below half the
+// sample rate, refined by a parabola through the dB levels of it and its
+// neighbours: the math trace's peak, from its displayed spectrum. Empty when
+// there are no such bins or all are 0.
 std::optional<SpectrumPeak> FindSpectrumPeak(const ComplexF* spectrum, std::size_t count,
                                              double sampleSeconds, double voltsPerCount);
 

@@ -97,9 +97,28 @@ void ShowAboutDialog(wxWindow* parent) {
     // 420 x 280, or larger where the texts need it: with the desktop's own
     // fonts the last lines would otherwise be cut off at the bottom.
     dialog.SetSizer(outer);
+    // The client area the texts need is the floor: a window size alone is
+    // not, since under a window manager GTK takes the frame's decorations out
+    // of it by an estimate, and the last line was cut in half under openbox.
+    dialog.SetMinClientSize(outer->GetMinSize());
     const wxSize needed = dialog.GetSizer()->ComputeFittingWindowSize(&dialog);
     const wxSize least = dialog.FromDIP(wxSize(420, 280));
     dialog.SetSize(wxSize(std::max(least.x, needed.x), std::max(least.y, needed.y)));
+    // Once on screen the texts are measured again: GTK can give a label its
+    // final style (and so its height) only when the window is mapped, and a
+    // size taken before that cut the last line in half under openbox.
+    dialog.CallAfter([&dialog, outer] {
+        for (wxWindow* child : dialog.GetChildren()) {
+            child->SetMinSize(wxDefaultSize);
+            child->InvalidateBestSize();
+        }
+        dialog.SetMinClientSize(outer->GetMinSize());
+        const wxSize client = dialog.GetClientSize();
+        const wxSize want = outer->GetMinSize();
+        if (want.x > client.x || want.y > client.y)
+            dialog.SetClientSize(wxSize(std::max(want.x, client.x), std::max(want.y, client.y)));
+        dialog.Layout();
+    });
     dialog.ShowModal();
 }
 

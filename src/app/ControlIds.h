@@ -107,6 +107,16 @@ enum CaptureMenuId {
     ID_RecordTimer,
 };
 
+// Stepping through an opened recording (File menu and the plot's menu).
+enum PlaybackId {
+    ID_FrameNext = 6360,
+    ID_FramePrevious,
+    ID_FrameFirst,
+    ID_FrameLast,
+    ID_FramePlay,  // play from the frame shown to the last, or pause
+    ID_PlaybackTimer,
+};
+
 // The user's guide (Help menu) and the keys of the scope's common actions,
 // which have no menu item of their own (6190-6199).
 enum HelpKeyId {
@@ -120,6 +130,22 @@ enum HelpKeyId {
     ID_KeyScale2Previous,
     ID_KeyFft1,
     ID_KeyFft2,
+};
+
+// Autoset, Run/Stop, Single and the trigger mode (the Scope menu, the plot's
+// buttons, keys), 6200-6249.
+enum ScopeId {
+    ID_Autoset = 6200,
+    ID_UndoAutoset,
+    ID_Single,
+    ID_RunStop,
+    ID_TriggerAuto,  // the menu's radio items
+    ID_TriggerNormal,
+    ID_AverageFirst = 6210,  // one radio item per count: Off, 2, 4, ... 128
+    ID_AverageLast = 6217,
+    ID_PersistenceFirst = 6220,  // Off, Short, Long, Infinite
+    ID_PersistenceLast = 6223,
+    ID_ClearPersistence = 6224,
 };
 
 // The generator rows' typed amplitudes (6340-6359 is this window's block for

@@ -31,6 +31,13 @@ constexpr struct {
     {wxACCEL_CTRL | wxACCEL_SHIFT, WXK_DOWN, ID_KeyScale2Previous},
     {wxACCEL_CTRL, 'F', ID_KeyFft1},
     {wxACCEL_CTRL | wxACCEL_SHIFT, 'F', ID_KeyFft2},
+    // Stepping through an opened recording, as the File menu lists them: the
+    // table makes them work wherever the focus is, the plot included.
+    {wxACCEL_CTRL, WXK_PAGEDOWN, ID_FrameNext},
+    {wxACCEL_CTRL, WXK_PAGEUP, ID_FramePrevious},
+    {wxACCEL_CTRL, WXK_HOME, ID_FrameFirst},
+    {wxACCEL_CTRL, WXK_END, ID_FrameLast},
+    {wxACCEL_CTRL, 'P', ID_FramePlay},
 };
 
 // Ticks `box` when the panel has it clear and clears it when ticked, as a

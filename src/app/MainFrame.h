@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,13 +12,17 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include "analysis/Averaging.h"
 #include "app/LogLines.h"
 #include "app/WindowFit.h"
 #include "capture/Recorder.h"
+#include "capture/RecordingIndex.h"
 #include "display/PlotExtras.h"
 #include "protocol/AcquisitionCycle.h"
 #include "protocol/BoardSetup.h"
 #include "remote/RemoteOptions.h"
+#include "scope/AutosetSession.h"
+#include "scope/RunControl.h"
 #include "serial/LateKitSearch.h"
 #include "serial/LineErrors.h"
 #include "serial/PortNames.h"
@@ -31,6 +37,7 @@ class wxComboBox;
 class wxFileDialogCustomizeHook;
 class wxListBox;
 class wxMenu;
+class wxScrollEvent;
 class wxSizer;
 class wxSlider;
 class wxStaticText;
@@ -51,7 +58,8 @@ extern std::string savedPortName;
 // drives (src/*/MainFrame*.cpp; docs/architecture.md says why): lifecycle in
 // app/MainFrame.cpp, layout in app/MainFrameLayout.cpp, connection in serial/,
 // acquisition, commands, front panel and captures in protocol/, settings and
-// presets in settings/, the View menu and the plot's menu in app/.
+// presets in settings/, Autoset, Run/Stop and Single in scope/, the View
+// menu and the plot's menu in app/.
 class MainFrame : public wxFrame {
 public:
     MainFrame();
@@ -191,6 +199,45 @@ private:
     void SendWholePanel();
     void PanelSetAsWhole(const BoardSetup& before);
 
+    // scope/MainFrameScope.cpp: Autoset, Run/Stop, Single, the trigger
+    // mode and what the plot says about them.
+    wxMenu* CreateScopeMenu();
+    void BindScopeCommands();
+    void OnAutoset(wxCommandEvent& event);
+    void OnUndoAutoset(wxCommandEvent& event);
+    void ApplyAutoset(const AutosetSession::Action& action);
+    void CancelAutosetOnControl(wxEvent& event);
+    void OnScopeScroll(wxScrollEvent& event);
+    void OnRunStop(wxCommandEvent& event);
+    void ToggleRunStop();
+    void HoldChanged();  // after the Hold box changed m_panel.hold
+    void OnSingle(wxCommandEvent& event);
+    void OnTriggerModeMenu(wxCommandEvent& event);
+    // False: the frame is not to be shown (Autoset's, a dropped or untriggered one).
+    bool PassFrameThroughScope(const DecodedFrame& frame);
+    void ShowScopeState();
+    void ScopeTick();              // from the timer: Autoset's give-up time, the level line's end
+    bool AcquisitionHeld() const;  // Hold, or a single shot taken; never while Autoset runs
+    std::string ScopeNotice() const;  // Autoset's last failure, for a few seconds
+    void OnAveraging(wxCommandEvent& event);
+    void OnPersistence(wxCommandEvent& event);
+    void OnClearPersistence(wxCommandEvent& event);
+    // The frame to show: `frame` itself, or the mean of the last frames of the
+    // same settings when averaging is on.
+    const DecodedFrame& AveragedFrame(const DecodedFrame& frame);
+    AutosetSession m_autoset;
+    RunControl m_run;
+    FrameAverager m_averager;
+    DecodedFrame m_averaged;
+    PanelState m_averagedPanel;       // the settings the frames in the average were taken with
+    int m_shownAveraged = 0;          // how many frames the trace on screen is the mean of
+    std::optional<bool> m_triggered;  // of the last frame; empty on X-Y
+    std::optional<std::chrono::steady_clock::time_point> m_levelLineUntil;
+    std::optional<std::chrono::steady_clock::time_point> m_lastFrameAt;
+    std::chrono::steady_clock::duration m_frameTime = std::chrono::milliseconds(100);
+    std::string m_scopeNotice;
+    std::chrono::steady_clock::time_point m_scopeNoticeUntil{};
+    wxMenu* m_scopeMenu = nullptr;
     // settings/MainFrameSettings.cpp
     wxString GetSettingsFolder() const;
     wxString MakeSettingsFolders();  // the log line of a failure, or empty
@@ -280,7 +327,25 @@ private:
     void ForgetOpenedCapture();  // Hold cleared: the board's frames again
     Recorder m_recorder;
     std::unique_ptr<wxTimer> m_recordTimer;  // once a second while recording
-    wxString m_openedCapture;                // the file whose frame is on screen, or empty
+    wxString m_openedCapture;  // the file whose frame is on screen, or empty
+    // What that file says of its channels, saved with its frame again.
+    std::array<std::string, 2> m_openedNames;
+    std::optional<std::array<int, 2>> m_openedProbes;  // none: the file names no probe
+    // An opened recording, stepped a frame at a time through its index,
+    // which is built in the background.
+    void OnIndexReady();
+    void OnFrameStep(wxCommandEvent& event);
+    bool ShowRecordingFrame(std::size_t frame);
+    void ShowFrameIndicator();
+    std::unique_ptr<BackgroundIndex> m_indexing;
+    std::optional<RecordingIndex> m_recordingIndex;
+    std::filesystem::path m_recordingPath;
+    std::size_t m_frameShown = 0;
+    wxStaticText* m_frameIndicator = nullptr;
+    // Playing: a frame each time the timer runs, as fast as the plot draws.
+    void OnPlaybackTimer(wxTimerEvent& event);
+    void StopPlayback();
+    std::unique_ptr<wxTimer> m_playbackTimer;
     // app/MainFramePlotMenu.cpp: the caption Save Picture can put under the plot
     wxBitmap CaptionedPicture();
     std::vector<std::string> CaptionMeasurementLines() const;

@@ -74,6 +74,7 @@ void MainFrame::CreateControls() {
     menuBar->Append(fileMenu, _("File"));
     menuBar->Append(CreateViewMenu(), _("View"));
     menuBar->Append(CreateToolsMenu(), _("Tools"));
+    menuBar->Append(CreateScopeMenu(), _("Scope"));
     menuBar->Append(helpMenu, _("Help"));
     SetMenuBar(menuBar);
     BindCaptureCommands();
@@ -293,6 +294,7 @@ void MainFrame::CreateControls() {
 
     MakeControlsAccessible();
     BindKeyCommands();
+    BindScopeCommands();
 }
 
 // The first `firstRow` groups in the first row, the rest in the second; the

@@ -26,8 +26,10 @@
 #include "display/PlotExport.h"
 #include "display/WaveformPanel.h"
 #include "serial/SerialPort.h"
+#include "settings/AtomicFile.h"
 #include "settings/BackgroundWriter.h"
 #include "settings/FsPath.h"
+#include "text/Translate.h"
 
 namespace Varnel {
 
@@ -191,6 +193,10 @@ wxBitmap MainFrame::CaptionedPicture() {
     facts.source = !m_openedCapture.empty() ? m_openedCapture.utf8_string()
                    : m_serialPort->IsOpen() ? m_serialPort->Name()
                                             : std::string();
+    // An averaged trace says so, as the plot's state box does.
+    if (m_shownAveraged > 1)
+        facts.source += (facts.source.empty() ? "" : ", ") +
+                        Fill(Tr("averaged over %s frames"), {std::to_string(m_shownAveraged)});
     // The entries' names with a point, whatever mark the selectors show.
     const auto name = [](const std::vector<std::string>& names, int index) {
         return index >= 0 && index < static_cast<int>(names.size())
@@ -222,6 +228,7 @@ void MainFrame::ExportSamples(const wxString& path) {
     const std::array<int, 2> probes = ProbeFactors(m_panel);
     about.probeFactor1 = probes[0];
     about.probeFactor2 = probes[1];
+    about.averagedFrames = m_shownAveraged;
     // The frame is copied: the next one may replace the panel's meanwhile.
     WriteInBackground(_("Export Samples"), path, _("Exported samples: "),
                       [about, frame = std::move(frame),
@@ -231,10 +238,13 @@ void MainFrame::ExportSamples(const wxString& path) {
 }
 
 bool MainFrame::ReportExportFailure(const wxString& title, const wxString& path) {
-    Log(wxString::Format(_("Error: Could not write %s"), path) + "\n");
-    wxMessageBox(
-        wxString::Format(_("Could not write %s."), path) + "\n" + _("Nothing was written."), title,
-        wxOK | wxICON_ERROR, this);
+    // A name that is no regular file is refused before anything is made.
+    const wxString why = wxString::FromUTF8(NotARegularFile(ToFsPath(path)));
+    Log(wxString::Format(_("Error: Could not write %s"), path) +
+        (why.empty() ? wxString() : ": " + why) + "\n");
+    wxMessageBox(wxString::Format(_("Could not write %s."), path) + "\n" +
+                     (why.empty() ? wxString() : why + "\n") + _("Nothing was written."),
+                 title, wxOK | wxICON_ERROR, this);
     return false;
 }
 

@@ -17,11 +17,6 @@ FrameHeader MakeHeader(std::uint32_t points, std::uint32_t intervalUs, std::uint
     return h;
 }
 
-std::uint32_t SampleRate(std::uint32_t intervalUs) {
-    const std::uint32_t us = intervalUs ? intervalUs : 1;
-    return (1000000u + us / 2) / us;
-}
-
 void AppendU16(std::string& out, std::uint32_t v) {
     out += static_cast<char>(v & 0xff);
     out += static_cast<char>((v >> 8) & 0xff);
@@ -47,6 +42,12 @@ float ReadF32(const char* p) {
 }
 
 bool ParseMicro(std::string_view text, long long& micro) {
+    return ParseDecimal(text, 6, 12, micro);
+}
+
+bool ParseDecimal(std::string_view text, int places, int wholeDigits, long long& micro) {
+    long long unit = 1;
+    for (int i = 0; i < places; ++i) unit *= 10;
     bool negative = false;
     if (!text.empty() && text.front() == '-') {
         negative = true;
@@ -57,14 +58,14 @@ bool ParseMicro(std::string_view text, long long& micro) {
     std::string_view fraction =
         dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
     long long w = 0;
-    if (whole.empty() || whole.size() > 12 || whole.front() == '+' || whole.front() == '-' ||
-        !ParseInt(whole, w))
+    if (whole.empty() || whole.size() > std::size_t(wholeDigits) || whole.front() == '+' ||
+        whole.front() == '-' || !ParseInt(whole, w))
         return false;
-    if (fraction.size() > 6) return false;
+    if (fraction.size() > std::size_t(places)) return false;
     long long f = 0;
     if (!fraction.empty() && (!ParseInt(fraction, f) || fraction.front() == '+')) return false;
-    for (std::size_t i = fraction.size(); i < 6; ++i) f *= 10;
-    micro = w * 1000000 + f;
+    for (std::size_t i = fraction.size(); i < std::size_t(places); ++i) f *= 10;
+    micro = w * unit + f;
     if (negative) micro = -micro;
     return true;
 }
@@ -75,7 +76,7 @@ CaptureRead Refuse(std::string why) {
     return r;
 }
 
-std::string TooManyPoints(std::size_t n) {
+std::string TooManyPoints(std::uint64_t n) {
     return Fill(Tr("It holds %s points per channel; at most %s can be shown."),
                 {std::to_string(n), std::to_string(FrameHeader::kMaxPoints)});
 }

@@ -23,11 +23,6 @@ inline constexpr double kFullScaleCounts = 2048.0;
 FrameHeader MakeHeader(std::uint32_t points, std::uint32_t intervalUs, std::uint32_t uv1,
                        std::uint32_t uv2);
 
-// Whole samples per second from microseconds per sample; the sigrok and WAV
-// formats only carry whole hertz, so intervals that do not divide a second
-// are rounded.
-std::uint32_t SampleRate(std::uint32_t intervalUs);
-
 void AppendU16(std::string& out, std::uint32_t v);
 void AppendU32(std::string& out, std::uint32_t v);
 void AppendF32(std::string& out, float value);
@@ -42,9 +37,12 @@ bool ParseInt(std::string_view text, T& value) {
 
 // "-12.345600" -> -12345600: a decimal with at most six places, exactly.
 bool ParseMicro(std::string_view text, long long& micro);
+// The same with at most `places` places (up to 12) and at most `wholeDigits`
+// digits before the point, so that the result fits: in units of 10^-places.
+bool ParseDecimal(std::string_view text, int places, int wholeDigits, long long& value);
 
 CaptureRead Refuse(std::string why);
-std::string TooManyPoints(std::size_t n);
+std::string TooManyPoints(std::uint64_t n);
 std::string TooFewPoints(std::size_t n);
 
 }  // namespace Varnel::CaptureDetail

@@ -49,7 +49,8 @@ std::optional<std::string> EncodeCapture(CaptureFormat format, const SampleCsvSo
             SampleCsvSource source = about;
             source.probeFactor1 = capture.probeFactor1;
             source.probeFactor2 = capture.probeFactor2;
-            return FormatSampleCsv(source, capture.frame, math);
+            source.probesKnown = capture.probesKnown;
+            return FormatSampleCsv(source, capture.frame, math, capture.rate);
         }
     }
     return std::nullopt;
@@ -64,7 +65,9 @@ bool WriteCapture(const std::filesystem::path& path, CaptureFormat format,
         return false;
     }
     if (!WriteFileAtomically(path, *bytes)) {
-        error = Fill(Tr("Could not write %s. Nothing was written."), {path.u8string()});
+        const std::string why = NotARegularFile(path);
+        error = Fill(Tr("Could not write %s."), {path.u8string()}) + " " +
+                (why.empty() ? "" : why + " ") + Tr("Nothing was written.");
         return false;
     }
     return true;

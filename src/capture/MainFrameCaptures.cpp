@@ -50,17 +50,44 @@ void MainFrame::AppendCaptureItems(wxMenu& menu, bool withAccelerators) const {
     menu.Append(ID_Record, withAccelerators ? record + "\tCtrl+R" : record,
                 _("Write every frame that arrives to a file until stopped"));
     menu.Enable(ID_SaveCapture, HasFrameOnScreen());
+    // An opened recording, a frame at a time, once its index is there.
+    const bool stepping = m_recordingIndex && m_recordingIndex->Frames() > 1;
+    menu.AppendSeparator();
+    const auto key = [withAccelerators](const wxString& label, const char* accelerator) {
+        return withAccelerators ? label + "\t" + accelerator : label;
+    };
+    menu.Append(ID_FrameNext, key(_("Next Frame"), "Ctrl+PgDn"),
+                _("Show the next frame of the opened recording"));
+    menu.Append(ID_FramePrevious, key(_("Previous Frame"), "Ctrl+PgUp"),
+                _("Show the frame before in the opened recording"));
+    menu.Append(ID_FrameFirst, key(_("First Frame"), "Ctrl+Home"),
+                _("Show the first frame of the opened recording"));
+    menu.Append(ID_FrameLast, key(_("Last Frame"), "Ctrl+End"),
+                _("Show the last frame of the opened recording"));
+    menu.Append(ID_FramePlay, key(_("Play / Pause"), "Ctrl+P"),
+                _("Play the opened recording from the frame shown, or pause it"));
+    for (const int id : {ID_FrameNext, ID_FramePrevious, ID_FrameFirst, ID_FrameLast, ID_FramePlay})
+        menu.Enable(id, stepping);
 }
 
 void MainFrame::BindCaptureCommands() {
     Bind(wxEVT_MENU, &MainFrame::OnSaveCapture, this, ID_SaveCapture);
     Bind(wxEVT_MENU, &MainFrame::OnOpenCapture, this, ID_OpenCapture);
     Bind(wxEVT_MENU, &MainFrame::OnRecord, this, ID_Record);
+    Bind(wxEVT_MENU, &MainFrame::OnFrameStep, this, ID_FrameNext, ID_FramePlay);
+    m_playbackTimer = std::make_unique<wxTimer>(this, ID_PlaybackTimer);
+    Bind(wxEVT_TIMER, &MainFrame::OnPlaybackTimer, this, ID_PlaybackTimer);
     m_recordTimer = std::make_unique<wxTimer>(this, ID_RecordTimer);
     Bind(wxEVT_TIMER, &MainFrame::OnRecordTimer, this, ID_RecordTimer);
     // The File menu's item follows whether a frame is there to save.
     Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
-        if (wxMenuBar* bar = GetMenuBar()) bar->Enable(ID_SaveCapture, HasFrameOnScreen());
+        if (wxMenuBar* bar = GetMenuBar()) {
+            bar->Enable(ID_SaveCapture, HasFrameOnScreen());
+            const bool stepping = m_recordingIndex && m_recordingIndex->Frames() > 1;
+            for (const int id :
+                 {ID_FrameNext, ID_FramePrevious, ID_FrameFirst, ID_FrameLast, ID_FramePlay})
+                bar->Enable(id, stepping);
+        }
         event.Skip();
     });
 }
@@ -88,13 +115,26 @@ void MainFrame::SaveCapture(const wxString& path) {
     capture.frame.header = m_waveformPanel->Model().Header();
     capture.frame.channel1 = m_waveformPanel->Model().Samples(0);
     capture.frame.channel2 = m_waveformPanel->Model().Samples(1);
+    capture.rate = m_waveformPanel->Model().Rate();
+    capture.clipped = m_waveformPanel->Model().Origin().clipped;
     const std::array<int, 2> probes = ProbeFactors(m_panel);
     capture.probeFactor1 = probes[0];
     capture.probeFactor2 = probes[1];
+    // The frame of a file opened: what the file said of its channels, not
+    // what the panel's probe selectors happen to say.
+    if (!m_openedCapture.empty()) {
+        capture.names = m_openedNames;
+        capture.probesKnown = m_openedProbes.has_value();
+        if (m_openedProbes) {
+            capture.probeFactor1 = (*m_openedProbes)[0];
+            capture.probeFactor2 = (*m_openedProbes)[1];
+        }
+    }
     SampleCsvSource about;
     about.program = std::string(Branding::kProduct) + " " + Branding::kVersion;
     about.localTime = LocalTimestamp(std::time(nullptr));
     about.port = m_serialPort->IsOpen() ? m_serialPort->Name() : savedPortName;
+    about.averagedFrames = m_shownAveraged;  // a CSV says when the trace is a mean
     WriteInBackground(
         CaptureTitle(), path, _("Saved capture: "),
         [format = *format, about, capture = std::move(capture), math = MathColumnOnScreen()] {
@@ -114,7 +154,8 @@ bool MainFrame::OpenCapture(const wxString& path) {
     const CaptureRead read = ReadCapture(ToFsPath(path));
     const wxString name = wxFileName(path).GetFullName();
     if (!read.capture) {
-        Log(wxString::Format(_("Error: Could not open %s"), name) + "\n");
+        Log(wxString::Format(_("Error: Could not open %s"), name) + ": " +
+            wxString::FromUTF8(read.error) + "\n");
         wxMessageBox(wxString::Format(_("%s cannot be opened as a capture."), name) + "\n" +
                          wxString::FromUTF8(read.error),
                      _("Open Capture"), wxOK | wxICON_ERROR, this);
@@ -125,14 +166,125 @@ bool MainFrame::OpenCapture(const wxString& path) {
     held.hold = true;
     ShowPanel(held);
     const DecodedFrame& f = read.capture->frame;
-    m_waveformPanel->SetFrameData(f.channel1, f.channel2, f.header);
+    m_waveformPanel->SetFrameData(f.channel1, f.channel2, f.header, OriginOf(*read.capture));
+    m_shownAveraged = 0;  // the file's frame, as it was saved
     m_openedCapture = name;
+    m_openedNames = read.capture->names;
+    m_openedProbes.reset();
+    if (read.capture->probesKnown)
+        m_openedProbes = std::array<int, 2>{read.capture->probeFactor1, read.capture->probeFactor2};
     SetTitle(wxString(Branding::kProduct) + " - " + name);
     Log(wxString::Format(_("Opened capture: %s"), name) + "\n");
+    // A recording: its frames are found in the background, and it can be
+    // stepped through once they are.
+    StopPlayback();
+    m_indexing.reset();
+    m_recordingIndex.reset();
+    m_frameShown = 0;
+    if (m_frameIndicator) m_frameIndicator->Hide();
+    if (CaptureFormatFor(ToFsPath(path)) == CaptureFormat::Csv) {
+        m_recordingPath = ToFsPath(path);
+        m_indexing = std::make_unique<BackgroundIndex>(
+            m_recordingPath, [this] { CallAfter([this] { OnIndexReady(); }); });
+    }
     return true;
 }
 
+void MainFrame::OnIndexReady() {
+    if (!m_indexing || !m_indexing->Finished()) return;
+    m_recordingIndex = m_indexing->Take();
+    m_indexing.reset();
+    if (!m_recordingIndex || m_recordingIndex->Frames() < 2) {
+        m_recordingIndex.reset();
+        return;
+    }
+    Log(wxString::Format("%s holds %llu frames\n", m_openedCapture,
+                         static_cast<unsigned long long>(m_recordingIndex->Frames())));
+    ShowFrameIndicator();
+}
+
+void MainFrame::OnFrameStep(wxCommandEvent& event) {
+    if (!m_recordingIndex) return;
+    const std::size_t last = m_recordingIndex->Frames() - 1;
+    if (event.GetId() == ID_FramePlay) {
+        if (m_playbackTimer->IsRunning()) {
+            StopPlayback();
+        } else {
+            // From the start again once at the end.
+            if (m_frameShown == last) ShowRecordingFrame(0);
+            m_playbackTimer->Start(50);
+        }
+        return;
+    }
+    // A step of the user's own ends the playing.
+    StopPlayback();
+    std::size_t frame = m_frameShown;
+    switch (event.GetId()) {
+        case ID_FrameNext:
+            frame = std::min(last, frame + 1);
+            break;
+        case ID_FramePrevious:
+            frame = frame > 0 ? frame - 1 : 0;
+            break;
+        case ID_FrameFirst:
+            frame = 0;
+            break;
+        default:
+            frame = last;
+            break;
+    }
+    if (frame != m_frameShown) ShowRecordingFrame(frame);
+}
+
+void MainFrame::OnPlaybackTimer(wxTimerEvent&) {
+    if (!m_recordingIndex || m_frameShown + 1 >= m_recordingIndex->Frames() ||
+        !ShowRecordingFrame(m_frameShown + 1) || m_frameShown + 1 >= m_recordingIndex->Frames()) {
+        StopPlayback();
+    }
+}
+
+void MainFrame::StopPlayback() {
+    if (m_playbackTimer) m_playbackTimer->Stop();
+}
+
+bool MainFrame::ShowRecordingFrame(std::size_t frame) {
+    const CaptureRead read = ReadRecordingFrame(m_recordingPath, *m_recordingIndex, frame);
+    if (!read.capture) {
+        Log(wxString::Format(_("Error: Could not read frame %llu of %s: %s"),
+                             static_cast<unsigned long long>(frame + 1), m_openedCapture,
+                             wxString::FromUTF8(read.error)) +
+            "\n");
+        return false;
+    }
+    const DecodedFrame& f = read.capture->frame;
+    m_waveformPanel->SetFrameData(f.channel1, f.channel2, f.header, OriginOf(*read.capture));
+    m_shownAveraged = 0;
+    m_frameShown = frame;
+    ShowFrameIndicator();
+    return true;
+}
+
+void MainFrame::ShowFrameIndicator() {
+    if (!m_waveformPanel || !m_recordingIndex) return;
+    if (!m_frameIndicator) {
+        m_frameIndicator = new wxStaticText(m_waveformPanel, wxID_ANY, wxEmptyString);
+        m_frameIndicator->SetBackgroundColour(*wxBLACK);
+        m_frameIndicator->SetForegroundColour(wxColour(255, 255, 255));
+    }
+    m_frameIndicator->SetLabel(
+        wxString::FromUTF8(RecordingFrameText(m_frameShown, m_recordingIndex->Frames())));
+    const wxSize best = m_frameIndicator->GetBestSize();
+    const wxSize panel = m_waveformPanel->GetClientSize();
+    // Bottom left, above the row of the frequency labels.
+    m_frameIndicator->SetSize(60, std::max(0, panel.y - best.y - 30), best.x, best.y);
+    m_frameIndicator->Show();
+}
+
 void MainFrame::ForgetOpenedCapture() {
+    StopPlayback();
+    m_indexing.reset();
+    m_recordingIndex.reset();
+    if (m_frameIndicator) m_frameIndicator->Hide();
     if (m_openedCapture.empty()) return;
     m_openedCapture.clear();
     SetTitle(Branding::kProduct);
@@ -191,10 +343,7 @@ void MainFrame::StopRecording() {
     Log(wxString::Format(_("Error: Recording stopped: %s"), why) + "\n");
     FlushLog();
     wxMessageBox(wxString::Format(_("The recording stopped: %s"), why) + "\n" +
-                     wxString::Format(
-                         wxPLURAL("The %llu frames in %s written before can be opened.",
-                                  "The %llu frames in %s written before can be opened.", frames),
-                         frames, file),
+                     wxString::FromUTF8(RecordingKeptText(m_recorder)),
                  _("Record"), wxOK | wxICON_ERROR, this);
 }
 

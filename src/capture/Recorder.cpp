@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "settings/AtomicFile.h"
 #include "text/Translate.h"
 
 namespace Varnel {
@@ -22,11 +23,20 @@ bool Recorder::Start(const std::filesystem::path& path, const SampleCsvSource& a
     m_about = about;
     m_error.clear();
     m_pending.clear();
+    m_frameEnds.clear();
     m_preambleDone = false;
     m_frames = 0;
     m_bytes = 0;
+    m_savedFrames = 0;
+    m_savedBytes = 0;
+    m_fileGone = false;
     m_started = now;
     m_lastFlush = now;
+    // Opening a FIFO would wait for a reader, and a device is no recording.
+    if (const std::string why = NotARegularFile(path); !why.empty()) {
+        m_error = Fill(Tr("Could not create %s."), {path.u8string()}) + " " + why;
+        return false;
+    }
     m_out.open(path, std::ios::binary | std::ios::trunc);
     if (!m_out.is_open()) {
         m_error = Fill(Tr("Could not create %s"), {path.u8string()});
@@ -49,6 +59,7 @@ bool Recorder::Add(const DecodedFrame& frame, int probeFactor1, int probeFactor2
     // 20 frames a second) would wrap, which the reader tolerates.
     AppendSampleCsvRows(m_pending, frame, static_cast<int>(m_frames & 0x7fffffff));
     m_bytes += m_pending.size() - before;
+    m_frameEnds.push_back(m_pending.size());
     ++m_frames;
     if (m_pending.size() >= kFlushBytes) return Flush(now);
     return Tick(now);
@@ -62,27 +73,41 @@ bool Recorder::Tick(Clock::time_point now) {
 
 bool Recorder::Flush(Clock::time_point now) {
     m_lastFlush = now;
-    if (!m_pending.empty()) {
-        m_out.write(m_pending.data(), static_cast<std::streamsize>(m_pending.size()));
-        m_pending.clear();
-    }
-    m_out.flush();
-    if (!m_out)
-        return Fail(Fill(Tr("Could not write %s (is the disk full?)"), {m_path.u8string()}));
     // An open file outlives its folder on POSIX systems: without this check a
     // recording into a removed folder would go on writing into nothing.
     std::error_code ec;
     if (!std::filesystem::exists(m_path, ec)) {
+        m_fileGone = true;
+        m_savedFrames = 0;
         return Fail(Fill(Tr("The file %s is gone (was its folder removed?)"), {m_path.u8string()}));
     }
+    // A frame at a time, so a failure leaves whole frames before it.
+    std::size_t from = 0;
+    for (const std::size_t end : m_frameEnds) {
+        m_out.write(m_pending.data() + from, static_cast<std::streamsize>(end - from));
+        m_out.flush();
+        if (!m_out)
+            return Fail(Fill(Tr("Could not write %s (is the disk full?)"), {m_path.u8string()}));
+        m_savedBytes += end - from;
+        ++m_savedFrames;
+        from = end;
+    }
+    m_pending.clear();
+    m_frameEnds.clear();
     return true;
 }
 
 bool Recorder::Fail(const std::string& why) {
     m_error = why;
     m_pending.clear();
+    m_frameEnds.clear();
     m_out.close();
     m_out.clear();
+    // What a failed write left of a frame goes: the file ends at a frame's end.
+    if (!m_fileGone) {
+        std::error_code ec;
+        std::filesystem::resize_file(m_path, m_savedBytes, ec);
+    }
     return false;
 }
 
@@ -97,6 +122,17 @@ void Recorder::Stop() {
 
 std::chrono::seconds Recorder::Elapsed(Clock::time_point now) const {
     return std::chrono::duration_cast<std::chrono::seconds>(now - m_started);
+}
+
+std::string RecordingKeptText(const Recorder& recorder) {
+    if (recorder.FileGone()) return Tr("Nothing of the recording was kept.");
+    const std::string name = recorder.Path().filename().u8string();
+    const std::uint64_t frames = recorder.SavedFrames();
+    if (frames == 0) return Fill(Tr("%s holds no whole frame."), {name});
+    return Fill(frames == 1
+                    ? Tr("%s holds the %s whole frame written before; it can be opened.")
+                    : Tr("%s holds the %s whole frames written before; they can be opened."),
+                {name, std::to_string(frames)});
 }
 
 std::string RecordingIndicator(std::chrono::seconds elapsed, std::uint64_t frames,

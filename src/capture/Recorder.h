@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "capture/SampleCsv.h"
 #include "protocol/FrameAssembler.h"
@@ -19,8 +20,10 @@ namespace Varnel {
 // complete frames can be read back (a torn last row is skipped by the reader).
 //
 // A write that fails (full disk) or a file that disappears (folder removed,
-// stick pulled) stops the recording; Error() then says why, and what was
-// written before stays as it is.
+// stick pulled) stops the recording; Error() then says why. Frames go to the
+// system one whole frame at a time, and after a failed write the file is cut
+// back to the last whole frame, so it ends at a frame's end and SavedFrames()
+// is what it holds; a file that has gone (FileGone) holds nothing.
 class Recorder {
 public:
     using Clock = std::chrono::steady_clock;
@@ -47,6 +50,9 @@ public:
     const std::string& Error() const { return m_error; }
     const std::filesystem::path& Path() const { return m_path; }
     std::uint64_t Frames() const { return m_frames; }
+    // Whole frames in the file: those handed to the system without a failure.
+    std::uint64_t SavedFrames() const { return m_savedFrames; }
+    bool FileGone() const { return m_fileGone; }
     std::uint64_t Bytes() const { return m_bytes; }
     std::chrono::seconds Elapsed(Clock::time_point now) const;
 
@@ -56,15 +62,24 @@ private:
 
     std::filesystem::path m_path;
     std::ofstream m_out;
-    std::string m_pending;  // rows not yet handed to the stream; reused
+    std::string m_pending;                 // rows not yet handed to the stream; reused
+    std::vector<std::size_t> m_frameEnds;  // where each frame in m_pending ends
     std::string m_error;
     bool m_preambleDone = false;
     SampleCsvSource m_about;
     std::uint64_t m_frames = 0;
     std::uint64_t m_bytes = 0;
+    std::uint64_t m_savedFrames = 0;
+    std::uint64_t m_savedBytes = 0;  // the file's length up to its last whole frame
+    bool m_fileGone = false;
     Clock::time_point m_started{};
     Clock::time_point m_lastFlush{};
 };
+
+// What a stopped recording left, in the frames really in its file: "run.csv
+// holds the 5 whole frames written before; they can be opened.", or that
+// nothing was kept when the file has gone.
+std::string RecordingKeptText(const Recorder& recorder);
 
 // "REC 01:02:03  1234 frames  12.3 MB": what the plot shows while recording.
 std::string RecordingIndicator(std::chrono::seconds elapsed, std::uint64_t frames,

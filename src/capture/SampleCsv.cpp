@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace Varnel {
 
@@ -14,24 +15,36 @@ void AppendInt(std::string& out, std::int64_t value) {
     out.append(digits, r.ptr);
 }
 
-// `millionths` / 1e6 as an exact decimal with six places: "-0.000001",
+// `units` / 10^places as an exact decimal with that many places: "-0.000001",
 // "12.345600". Integer arithmetic only, so no rounding and no locale.
-void AppendMillionths(std::string& out, std::int64_t millionths) {
+void AppendFixed(std::string& out, std::int64_t units, int places) {
+    std::uint64_t scale = 1;
+    for (int i = 0; i < places; ++i) scale *= 10;
     // The magnitude as unsigned: a value of INT64_MIN cannot be negated.
-    std::uint64_t magnitude = static_cast<std::uint64_t>(millionths);
-    if (millionths < 0) {
+    std::uint64_t magnitude = static_cast<std::uint64_t>(units);
+    if (units < 0) {
         out += '-';
         magnitude = ~magnitude + 1;
     }
     char digits[24];
     const std::to_chars_result whole =
-        std::to_chars(digits, digits + sizeof digits, magnitude / 1000000);
+        std::to_chars(digits, digits + sizeof digits, magnitude / scale);
     out.append(digits, whole.ptr);
     out += '.';
-    const std::uint64_t fraction = magnitude % 1000000;
-    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, fraction);
-    out.append(6 - static_cast<std::size_t>(r.ptr - digits), '0');
+    const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, magnitude % scale);
+    out.append(static_cast<std::size_t>(places) - static_cast<std::size_t>(r.ptr - digits), '0');
     out.append(digits, r.ptr);
+}
+
+void AppendMillionths(std::string& out, std::int64_t millionths) {
+    AppendFixed(out, millionths, 6);
+}
+
+// The rate a frame is written with: its own when that is one the header's
+// whole microseconds cannot say, else none (the header's).
+std::optional<SampleRate> FinerRate(const FrameHeader& header, const SampleRate& rate) {
+    if (!rate.Known() || rate == RateOf(header)) return std::nullopt;
+    return rate;
 }
 
 std::string FormatLocal(std::time_t when, const char* format) {
@@ -46,25 +59,46 @@ std::string FormatLocal(std::time_t when, const char* format) {
 }  // namespace
 
 std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& first, bool framed,
-                              const MathColumn* math) {
+                              const MathColumn* math, const SampleRate& rate) {
     // No commas in comments: spreadsheets that show them would split the line.
     std::string out;
     out += "# " + source.program + "\n";
     out += "# Date: " + source.localTime + "\n";
-    out += "# Port: " + (source.port.empty() ? std::string("unknown") : source.port) + "\n";
+    out += "# Port: " + (source.port.empty() ? std::string("unknown") : source.port);
+    if (source.averagedFrames > 1) {
+        out += "; mean of ";
+        AppendInt(out, source.averagedFrames);
+        out += " frames";
+    }
+    out += "\n";
     out += "# Points: ";
     AppendInt(out, first.Points());
     out += "\n# SampleInterval: ";
-    AppendInt(out, first.SampleInterval());
-    out += " us\n# Ch1: ";
+    if (const std::optional<SampleRate> finer = FinerRate(first, rate)) {
+        // A rate from another instrument's file: the interval to the
+        // picosecond for people, the exact rate for the reader.
+        AppendFixed(out, std::llround(finer->SecondsPerSample() * 1e12), 6);
+        out += " us; rate " + finer->Text() + " Hz";
+    } else {
+        AppendInt(out, first.SampleInterval());
+        out += " us";
+    }
+    out += "\n# Ch1: ";
     AppendInt(out, first.UvPerCnt1());
-    out += " uV/count; probe ";
-    AppendInt(out, source.probeFactor1);
-    out += "x\n# Ch2: ";
+    // A frame of another instrument's file has no probe to name.
+    const auto probe = [&](int factor) {
+        if (!source.probesKnown) {
+            out += " uV/count; probe unknown\n";
+            return;
+        }
+        out += " uV/count; probe ";
+        AppendInt(out, factor);
+        out += "x\n";
+    };
+    probe(source.probeFactor1);
+    out += "# Ch2: ";
     AppendInt(out, first.UvPerCnt2());
-    out += " uV/count; probe ";
-    AppendInt(out, source.probeFactor2);
-    out += "x\n";
+    probe(source.probeFactor2);
     out += framed ? "frame," : "";
     out += "index,time_s,ch1_counts,ch2_counts,ch1_V,ch2_V";
     if (math) out += "," + math->name;
@@ -73,8 +107,9 @@ std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& 
 }
 
 void AppendSampleCsvRows(std::string& out, const DecodedFrame& frame, int frameNumber,
-                         const MathColumn* math) {
+                         const MathColumn* math, const SampleRate& rate) {
     const FrameHeader& h = frame.header;
+    const std::optional<SampleRate> finer = FinerRate(h, rate);
     const std::int64_t interval = h.SampleInterval();
     // At most 32768 counts * (2^32 - 1) uV: well inside 64 bits.
     const std::int64_t scale1 = h.UvPerCnt1();
@@ -91,7 +126,15 @@ void AppendSampleCsvRows(std::string& out, const DecodedFrame& frame, int frameN
         const std::int64_t c2 = frame.channel2[i];
         AppendInt(out, static_cast<std::int64_t>(i));
         out += ',';
-        AppendMillionths(out, static_cast<std::int64_t>(i) * interval);
+        if (finer) {
+            // i / rate seconds, to the picosecond: below 2^63 for any frame
+            // of a rate of 1 Hz or more.
+            const long double picos =
+                static_cast<long double>(i) * finer->denominator * 1e12L / finer->numerator;
+            AppendFixed(out, static_cast<std::int64_t>(std::llround(picos)), 12);
+        } else {
+            AppendMillionths(out, static_cast<std::int64_t>(i) * interval);
+        }
         out += ',';
         AppendInt(out, c1);
         out += ',';
@@ -113,9 +156,9 @@ void AppendSampleCsvRows(std::string& out, const DecodedFrame& frame, int frameN
 }
 
 std::string FormatSampleCsv(const SampleCsvSource& source, const DecodedFrame& frame,
-                            const MathColumn* math) {
-    std::string out = SampleCsvPreamble(source, frame.header, false, math);
-    AppendSampleCsvRows(out, frame, -1, math);
+                            const MathColumn* math, const SampleRate& rate) {
+    std::string out = SampleCsvPreamble(source, frame.header, false, math, rate);
+    AppendSampleCsvRows(out, frame, -1, math, rate);
     return out;
 }
 

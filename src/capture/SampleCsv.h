@@ -7,6 +7,7 @@
 
 #include "protocol/FrameAssembler.h"
 #include "protocol/FrameHeader.h"
+#include "protocol/SampleRate.h"
 
 namespace Varnel {
 
@@ -18,6 +19,10 @@ struct SampleCsvSource {
     std::string port;       // "COM3", or empty when unknown
     int probeFactor1 = 1;   // 10 for a 10x probe, 1 for 1x; named, never applied
     int probeFactor2 = 1;
+    bool probesKnown = true;  // false: the comment lines name no probe
+    // Above 1: the samples are the mean of this many frames, which the port
+    // line says ("# Port: COM3; mean of 12 frames"); the line count stays.
+    int averagedFrames = 0;
 };
 
 // The math trace M beside the channels, when it was on: one more column (or
@@ -32,9 +37,12 @@ struct MathColumn {
 // each starting with '#', so readers that skip a fixed number of lines can.
 // Then the column header line, with a leading "frame" column when `framed`.
 inline constexpr int kSampleCsvCommentLines = 7;
-// With `math`, the column line ends in its name.
+// With `math`, the column line ends in its name. A `rate` the header's
+// whole microseconds cannot say (a file of another instrument saved again)
+// is written on the SampleInterval line, as
+// "# SampleInterval: 0.125000 us; rate 8000000 Hz".
 std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& first, bool framed,
-                              const MathColumn* math = nullptr);
+                              const MathColumn* math = nullptr, const SampleRate& rate = {});
 
 // Appends one row per sample pair of `frame`:
 //   [frame,]index,time_s,ch1_counts,ch2_counts,ch1_V,ch2_V
@@ -43,15 +51,17 @@ std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& 
 // whole numbers), with a full stop whatever the locale. The volts are those at
 // the board's input, as the graticule and the measurements give them: the
 // probe factor is only named in the comment lines. `frameNumber` < 0 leaves
-// out the frame column. Values come from the frame's own header.
+// out the frame column. Values come from the frame's own header, except for
+// a `rate` the header cannot say: then time_s = index / rate, with twelve
+// places (picoseconds).
 // With `math`, each row ends in M's value (seven significant digits; an
 // empty field at a gap).
 void AppendSampleCsvRows(std::string& out, const DecodedFrame& frame, int frameNumber = -1,
-                         const MathColumn* math = nullptr);
+                         const MathColumn* math = nullptr, const SampleRate& rate = {});
 
 // One frame as a complete file.
 std::string FormatSampleCsv(const SampleCsvSource& source, const DecodedFrame& frame,
-                            const MathColumn* math = nullptr);
+                            const MathColumn* math = nullptr, const SampleRate& rate = {});
 
 // Probe selector index -> factor: 0 "10x" -> 10, 1 "1x" -> 1; anything else
 // (no selection) counts as 1x, so volts are never multiplied by a guess.

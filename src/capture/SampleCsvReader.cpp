@@ -61,7 +61,17 @@ bool SampleCsvReader::ReadPreamble() {
                 number("probe ", "x", m_probe2);
                 number("# Ch2: ", " ", m_commentUv2);
             }
+            if ((l.substr(0, 7) == "# Ch1: " || l.substr(0, 7) == "# Ch2: ") &&
+                l.find("; probe unknown") != std::string_view::npos)
+                m_probesUnknown = true;
             if (l.substr(0, 10) == "# Points: ") number("# Points: ", " ", m_firstPoints);
+            if (l.substr(0, 18) == "# SampleInterval: ") {
+                const std::size_t at = l.find("; rate ");
+                const std::size_t hz = l.rfind(" Hz");
+                if (at != std::string_view::npos && hz != std::string_view::npos && hz > at + 7)
+                    m_commentRate = ParseSampleRateText(std::string(l.substr(at + 7, hz - at - 7)))
+                                        .value_or(SampleRate{});
+            }
             continue;
         }
         // A last column of M's values (one name, no comma) is read past.
@@ -104,9 +114,11 @@ bool SampleCsvReader::ParseRow(const std::string& line, Row& row) const {
     int k = 0;
     row.frame = 0;
     if (m_framed && !ParseInt(fields[k++], row.frame)) return false;
-    return ParseInt(fields[k], row.index) && ParseMicro(fields[k + 1], row.timeMicros) &&
-           ParseInt(fields[k + 2], row.counts[0]) && ParseInt(fields[k + 3], row.counts[1]) &&
-           ParseMicro(fields[k + 4], row.microvolts[0]) &&
+    // Times of a rate the board cannot make carry twelve places.
+    row.fineTime = !ParseMicro(fields[k + 1], row.timeMicros);
+    if (row.fineTime && !ParseDecimal(fields[k + 1], 12, 6, row.timePicos)) return false;
+    return ParseInt(fields[k], row.index) && ParseInt(fields[k + 2], row.counts[0]) &&
+           ParseInt(fields[k + 3], row.counts[1]) && ParseMicro(fields[k + 4], row.microvolts[0]) &&
            ParseMicro(fields[k + 5], row.microvolts[1]);
 }
 
@@ -147,14 +159,31 @@ bool SampleCsvReader::AddRow(const Row& row, Frame& frame) {
         return false;
     }
     if (n >= FrameHeader::kMaxPoints) {
-        m_error = TooManyPoints(n + 1);
+        m_error = TooManyPoints(n + 1 + CountRestOfFrame(frame));
         return false;
     }
-    if (row.index == 1) frame.timeOfSecond = row.timeMicros;
+    if (row.index == 1) {
+        frame.timeOfSecond = row.fineTime ? 0 : row.timeMicros;
+        frame.picosOfSecond = row.fineTime ? row.timePicos : 0;
+    }
     LearnScale(row, frame);
     f.channel1.push_back(static_cast<std::int16_t>(row.counts[0]));
     f.channel2.push_back(static_cast<std::int16_t>(row.counts[1]));
     return true;
+}
+
+// The rows after this one that still belong to the frame, read and counted,
+// not kept: a refusal for size gives the frame's true length.
+std::uint64_t SampleCsvReader::CountRestOfFrame(const Frame& frame) {
+    std::uint64_t rows = 0;
+    for (;;) {
+        Row row;
+        const RowRead got = ReadRow(row, 0);
+        if (got == RowRead::End || got == RowRead::Bad || StartsAnotherFrame(row, frame))
+            return rows;
+        ++rows;
+        if (got == RowRead::LastRow) return rows;
+    }
 }
 
 // The scale of each channel, from the first sample that is not zero.
@@ -195,8 +224,15 @@ std::optional<SavedFrame> SampleCsvReader::FinishFrame(Frame& frame, bool fileEn
     }
     if (n < FrameHeader::kMinPoints) return Fail(TooFewPoints(n));
     m_lastPoints = static_cast<std::uint32_t>(n);
-    const long long interval =
+    long long interval =
         frame.timeOfSecond > 0 && frame.timeOfSecond < 4000000000LL ? frame.timeOfSecond : 1;
+    // A finer rate: the one the file names, else the one its time column gives.
+    SampleRate& rate = frame.capture.rate;
+    if (m_commentRate.Known())
+        rate = m_commentRate;
+    else if (frame.picosOfSecond > 0)
+        rate = SampleRate::Fraction(1000000000000ull, std::uint64_t(frame.picosOfSecond));
+    if (rate.Known()) interval = HeaderIntervalFor(rate);
     auto clampUv = [](long long v) {
         return static_cast<std::uint32_t>(std::clamp<long long>(v, 1, 4000000000LL));
     };
@@ -211,12 +247,24 @@ std::optional<SavedFrame> SampleCsvReader::Fail(std::string why) {
     return std::nullopt;
 }
 
+void SampleCsvReader::StartAt(std::uint64_t offset) {
+    if (!m_started && !ReadPreamble()) {
+        m_done = true;
+        return;
+    }
+    m_in.clear();
+    m_in.seekg(static_cast<std::streamoff>(offset));
+    m_heldLine.clear();
+    m_done = !m_in;
+}
+
 std::optional<SavedFrame> SampleCsvReader::Next() {
     if (m_done) return std::nullopt;
     if (!m_started && !ReadPreamble()) return Fail({});
     Frame frame;
     frame.capture.probeFactor1 = m_probe1 > 0 && m_probe1 <= 1000 ? m_probe1 : 1;
     frame.capture.probeFactor2 = m_probe2 > 0 && m_probe2 <= 1000 ? m_probe2 : 1;
+    frame.capture.probesKnown = !m_probesUnknown;
     for (;;) {
         Row row;
         const RowRead got = ReadRow(row, frame.capture.frame.channel1.size());

@@ -20,6 +20,10 @@ public:
     // Error() set in the second case.
     std::optional<SavedFrame> Next();
     const std::string& Error() const { return m_error; }
+    // Reads the comment lines and the column line, then goes on at `offset`,
+    // the first row of a frame (from RecordingIndex): a recording's frames
+    // are read in any order.
+    void StartAt(std::uint64_t offset);
 
 private:
     // One row of samples: [frame,]index,time_s,ch1_counts,ch2_counts,ch1_V,ch2_V
@@ -28,6 +32,8 @@ private:
         long long frame = 0;
         long long index = 0;
         long long timeMicros = 0;
+        long long timePicos = 0;  // when the time has more than six places
+        bool fineTime = false;
         long long counts[2] = {0, 0};
         long long microvolts[2] = {0, 0};
     };
@@ -41,8 +47,9 @@ private:
     struct Frame {
         SavedFrame capture;
         long long firstFrameNumber = 0;
-        long long timeOfSecond = 0;  // microseconds at index 1: the sample interval
-        long long uv[2] = {0, 0};    // microvolts per count, 0 until a sample shows it
+        long long timeOfSecond = 0;   // microseconds at index 1: the sample interval
+        long long picosOfSecond = 0;  // the same in picoseconds, from a finer time column
+        long long uv[2] = {0, 0};     // microvolts per count, 0 until a sample shows it
     };
 
     bool ReadPreamble();
@@ -50,6 +57,7 @@ private:
     RowRead ReadRow(Row& row, std::size_t rowNumber);
     bool StartsAnotherFrame(const Row& row, const Frame& frame) const;
     bool AddRow(const Row& row, Frame& frame);
+    std::uint64_t CountRestOfFrame(const Frame& frame);
     void LearnScale(const Row& row, Frame& frame);
     std::optional<SavedFrame> FinishFrame(Frame& frame, bool fileEnded);
     std::optional<SavedFrame> Fail(std::string why);
@@ -67,6 +75,9 @@ private:
     bool m_probeInVoltsKnown[2] = {false, false};
     bool m_probeInVolts[2] = {false, false};  // an older file's volts at the probe tip
     std::uint32_t m_firstPoints = 0;
+    SampleRate m_commentRate;
+    bool m_probesUnknown =
+        false;  // "probe unknown" in the comment lines  // "; rate N Hz" on the SampleInterval line
     std::uint32_t m_lastPoints = 0;
     std::string m_line;      // the row being read
     std::string m_heldLine;  // the first row of the next frame, read ahead

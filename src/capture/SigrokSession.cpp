@@ -24,6 +24,17 @@ namespace {
 // counts, header and probes; sigrok reads only the entries it knows.
 constexpr const char* kOwnEntry = "varnel-frame";
 
+// A channel's name in the metadata: the file's own, else ours. A name is
+// one line of the metadata: line ends in it would make keys of their own.
+std::string NameOf(const SavedFrame& capture, int channel) {
+    std::string name = capture.names[channel];
+    name.erase(
+        std::remove_if(name.begin(), name.end(), [](char c) { return c == '\n' || c == '\r'; }),
+        name.end());
+    if (Trim(name).empty()) return channel == 0 ? "CH1" : "CH2";
+    return name;
+}
+
 // Volts per count at the board's input, as the graticule, the measurements
 // and the sample CSV give them; the probe is only named beside them.
 double VoltsPerCount(std::uint32_t uvPerCount) {
@@ -56,26 +67,31 @@ bool ParseHex(std::string_view text, std::uint8_t* out, std::size_t n) {
     return true;
 }
 
-// "1000000", "1 MHz", "250 kHz", "2.5MHz": what sigrok writes as samplerate.
-double ParseSampleRate(std::string_view text) {
+// "1000000", "1 MHz", "250 kHz", "2.5MHz": what sigrok writes as samplerate,
+// exactly (2.5 MHz is 2500000 Hz, not a float near it). Unknown for anything
+// else and for rates above 1 THz.
+SampleRate ParseSampleRate(std::string_view text) {
     text = Trim(text);
     std::size_t i = 0;
     while (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.')) ++i;
     long long micro = 0;
-    if (i == 0 || !ParseMicro(text.substr(0, i), micro)) return 0.0;
-    double value = double(micro) / 1e6;
+    if (i == 0 || !ParseMicro(text.substr(0, i), micro) || micro <= 0) return {};
+    std::uint64_t multiplier = 1;
     std::string_view unit = Trim(text.substr(i));
     if (!unit.empty()) {
         const char prefix = unit.front();
         if (prefix == 'k' || prefix == 'K')
-            value *= 1e3, unit.remove_prefix(1);
+            multiplier = 1000, unit.remove_prefix(1);
         else if (prefix == 'M')
-            value *= 1e6, unit.remove_prefix(1);
+            multiplier = 1000000, unit.remove_prefix(1);
         else if (prefix == 'G')
-            value *= 1e9, unit.remove_prefix(1);
-        if (!unit.empty() && unit != "Hz" && unit != "hz") return 0.0;
+            multiplier = 1000000000, unit.remove_prefix(1);
+        if (!unit.empty() && unit != "Hz" && unit != "hz") return {};
     }
-    return value;
+    // micro is below 1e18; 1 THz is 1e18 millionths of a hertz.
+    constexpr std::uint64_t kMostMicroHz = 1000000000000000000ull;
+    if (std::uint64_t(micro) > kMostMicroHz / multiplier) return {};
+    return SampleRate::Fraction(std::uint64_t(micro) * multiplier, 1000000);
 }
 
 // The zip in memory through libzip, closed (and freed) whatever happens.
@@ -162,7 +178,7 @@ ZipPtr OpenZip(std::string_view bytes, std::string& refusal) {
 
 // What the metadata entry says of the first device.
 struct SessionDevice {
-    double sampleRate = 0.0;
+    SampleRate sampleRate;
     std::map<int, std::string> analog;  // channel number -> its name
 };
 
@@ -210,26 +226,42 @@ std::optional<SessionDevice> ReadMetadata(zip_t* zip, std::string& refusal) {
     } else if (device.analog.size() > 2) {
         refusal = Fill(Tr("It holds %s analog channels; Varnel shows one or two."),
                        {std::to_string(device.analog.size())});
-    } else if (!(device.sampleRate > 0.0) || device.sampleRate > 1e12) {
+    } else if (!device.sampleRate.Known()) {
         refusal = Tr("It gives no sample rate.");
     }
     if (!refusal.empty()) return std::nullopt;
     return device;
 }
 
+std::string ChunkName(int channel, int chunk) {
+    return "analog-1-" + std::to_string(channel) + "-" + std::to_string(chunk);
+}
+
+// The points of a channel's chunks from `chunk` on, by the sizes the zip's
+// directory gives, without reading them: what a refusal for size says.
+std::uint64_t PointsFrom(zip_t* zip, int channel, int chunk) {
+    std::uint64_t points = 0;
+    for (;; ++chunk) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(zip, ChunkName(channel, chunk).c_str(), 0, &st) != 0) return points;
+        if (st.valid & ZIP_STAT_SIZE) points += st.size / 4;
+    }
+}
+
 // Step 3: one channel's samples, from its chunks analog-1-<channel>-1, -2, ...
-// in order, never more than a frame can hold.
+// in order, never more than a frame can hold; a channel that holds more is
+// refused with all of its points counted.
 bool ReadChannel(zip_t* zip, int channel, const std::string& name, std::vector<float>& volts,
                  std::string& refusal) {
     for (int chunk = 1;; ++chunk) {
-        const std::string entry =
-            "analog-1-" + std::to_string(channel) + "-" + std::to_string(chunk);
+        const std::string entry = ChunkName(channel, chunk);
         const zip_uint64_t room = 4 * (zip_uint64_t(FrameHeader::kMaxPoints) + 1 - volts.size());
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat(zip, entry.c_str(), 0, &st) != 0) return true;
         if ((st.valid & ZIP_STAT_SIZE) && st.size > room) {
-            refusal = TooManyPoints(volts.size() + st.size / 4);
+            refusal = TooManyPoints(volts.size() + PointsFrom(zip, channel, chunk));
             return false;
         }
         const std::optional<std::string> data = ReadEntry(zip, entry.c_str(), room);
@@ -247,6 +279,9 @@ bool ReadChannel(zip_t* zip, int channel, const std::string& name, std::vector<f
 struct OwnEntry {
     FrameHeader header;
     int probe[2] = {0, 0};
+    SampleRate rate;  // written only when the header's interval is not the true rate
+    std::optional<std::array<bool, 2>> clipped;  // written for another instrument's frame
+    bool probesKnown = true;
 };
 
 std::optional<OwnEntry> ReadOwnEntry(zip_t* zip, std::size_t points) {
@@ -268,7 +303,17 @@ std::optional<OwnEntry> ReadOwnEntry(zip_t* zip, std::size_t points) {
             ParseInt(value, own.probe[0]);
         else if (key == "probe2")
             ParseInt(value, own.probe[1]);
+        else if (key == "clipped" && value.size() == 2)
+            own.clipped = std::array<bool, 2>{value[0] == '1', value[1] == '1'};
+        else if (key == "rate")
+            own.rate = ParseSampleRateText(std::string(value)).value_or(SampleRate{});
     }
+    // A frame of another instrument saved again names no probes: 1x, unknown.
+    const bool noProbes = own.probe[0] == 0 && own.probe[1] == 0 &&
+                          text->find("probe1=") == std::string::npos &&
+                          text->find("probe2=") == std::string::npos;
+    own.probesKnown = !noProbes;
+    if (noProbes) own.probe[0] = own.probe[1] = 1;
     const auto probeOk = [](int p) { return p > 0 && p <= 1000; };
     if (!haveHeader || own.header.Points() != points || !probeOk(own.probe[0]) ||
         !probeOk(own.probe[1]) || own.header.UvPerCnt1() == 0 || own.header.UvPerCnt2() == 0)
@@ -283,11 +328,14 @@ std::optional<std::string> EncodeSigrok(const SavedFrame& capture, const MathCol
     const std::size_t n = std::min(f.channel1.size(), f.channel2.size());
     const std::string version = "2";
     const bool withMath = math != nullptr;
-    const std::string metadata = "[global]\nsigrok version=0.5.2\n\n[device 1]\nsamplerate=" +
-                                 std::to_string(SampleRate(f.header.SampleInterval())) +
-                                 "\ntotal analog=" + (withMath ? "3" : "2") +
-                                 "\nanalog1=CH1\nanalog2=CH2\n" +
-                                 (withMath ? "analog3=" + math->name + "\n" : std::string());
+    const SampleRate rate = RateOf(capture);
+    // sigrok keeps whole hertz: a board interval that does not divide a
+    // second is rounded there, and kept exactly in the header below.
+    const std::string metadata =
+        "[global]\nsigrok version=0.5.2\n\n[device 1]\nsamplerate=" +
+        std::to_string(rate.RoundedHertz()) + "\ntotal analog=" + (withMath ? "3" : "2") +
+        "\nanalog1=" + NameOf(capture, 0) + "\nanalog2=" + NameOf(capture, 1) + "\n" +
+        (withMath ? "analog3=" + math->name + "\n" : std::string());
     std::string samples[3];
     const double scale[2] = {VoltsPerCount(f.header.UvPerCnt1()),
                              VoltsPerCount(f.header.UvPerCnt2())};
@@ -303,10 +351,16 @@ std::optional<std::string> EncodeSigrok(const SavedFrame& capture, const MathCol
             AppendF32(samples[2], i < m.size() ? m[i] : std::numeric_limits<float>::quiet_NaN());
         }
     }
-    const std::string own = "header=" + HexOf(f.header.bytes.data(), FrameHeader::kSize) +
-                            "\nprobe1=" + std::to_string(capture.probeFactor1) +
-                            "\nprobe2=" + std::to_string(capture.probeFactor2) + "\n" +
-                            (withMath ? "math=3\n" : "");
+    const std::string own =
+        "header=" + HexOf(f.header.bytes.data(), FrameHeader::kSize) + "\n" +
+        (capture.probesKnown ? "probe1=" + std::to_string(capture.probeFactor1) +
+                                   "\nprobe2=" + std::to_string(capture.probeFactor2) + "\n"
+                             : "") +
+        (rate != RateOf(f.header) ? "rate=" + rate.Text() + "\n" : "") +
+        (capture.clipped ? std::string("clipped=") + ((*capture.clipped)[0] ? "1" : "0") +
+                               ((*capture.clipped)[1] ? "1" : "0") + "\n"
+                         : "") +
+        (withMath ? "math=3\n" : "");
 
     zip_error_t error;
     zip_error_init(&error);
@@ -376,10 +430,20 @@ CaptureRead DecodeSigrok(std::string_view bytes) {
 
     SavedFrame capture;
     capture.channels = channels;
+    {
+        int c = 0;
+        for (const auto& entry : device->analog) {
+            if (entry.second != (c == 0 ? "CH1" : "CH2")) capture.names[c] = entry.second;
+            ++c;
+        }
+    }
     DecodedFrame& f = capture.frame;
     const std::optional<OwnEntry> own = channels == 2 ? ReadOwnEntry(zip.get(), n) : std::nullopt;
     if (own) {
         f.header = own->header;
+        capture.rate = own->rate.Known() ? own->rate : RateOf(f.header);
+        capture.clipped = own->clipped;
+        capture.probesKnown = own->probesKnown;
         capture.probeFactor1 = own->probe[0];
         capture.probeFactor2 = own->probe[1];
         VoltsToCountsAt(volts[0], double(f.header.UvPerCnt1()), f.channel1);
@@ -389,12 +453,11 @@ CaptureRead DecodeSigrok(std::string_view bytes) {
     std::uint32_t uv[2] = {1, 1};
     VoltsToCounts(volts[0], f.channel1, uv[0]);
     VoltsToCounts(volts[1], f.channel2, uv[1]);
-    const double interval = std::round(1e6 / device->sampleRate);
-    f.header = MakeHeader(static_cast<std::uint32_t>(n),
-                          interval < 1.0   ? 1u
-                          : interval > 4e9 ? 4000000000u
-                                           : static_cast<std::uint32_t>(interval),
-                          uv[0], uv[1]);
+    capture.rate = device->sampleRate;
+    capture.probesKnown = false;
+    capture.clipped = std::array<bool, 2>{ClippedInFile(volts[0]), ClippedInFile(volts[1])};
+    f.header =
+        MakeHeader(static_cast<std::uint32_t>(n), HeaderIntervalFor(capture.rate), uv[0], uv[1]);
     return {capture, {}};
 }
 

@@ -23,7 +23,9 @@ std::string EncodeWav(const SavedFrame& capture) {
     const DecodedFrame& f = capture.frame;
     const std::uint32_t n =
         static_cast<std::uint32_t>(std::min(f.channel1.size(), f.channel2.size()));
-    const std::uint32_t rate = SampleRate(f.header.SampleInterval());
+    // WAV keeps whole hertz.
+    const std::uint64_t hz = RateOf(capture).RoundedHertz();
+    const std::uint32_t rate = hz > 0xffffffffu ? 0xffffffffu : static_cast<std::uint32_t>(hz);
     const std::uint64_t v1 = f.header.UvPerCnt1();
     const std::uint64_t v2 = f.header.UvPerCnt2();
     std::string comment = "Varnel capture: 1.0 = 2048 counts; CH1 " + MicroToText(v1) +

@@ -53,9 +53,9 @@ void NudgeCursor(CursorSet& c, int index, int pixels, int width, int height) {
     PlaceCursor(c, index, CursorPixel(fraction, size) + pixels, width, height);
 }
 
-double CursorSeconds(double fraction, std::uint32_t points, std::uint32_t sampleInterval,
+double CursorSeconds(double fraction, std::uint32_t points, double secondsPerSample,
                      int syncPosition) {
-    return (fraction - syncPosition / 2048.0) * points * (sampleInterval * 1e-6);
+    return (fraction - syncPosition / 2048.0) * points * secondsPerSample;
 }
 
 double CursorCounts(double fraction) {
@@ -63,21 +63,21 @@ double CursorCounts(double fraction) {
 }
 
 std::vector<std::string> CursorLines(const CursorSet& c, int voltChannel, std::uint32_t points,
-                                     std::uint32_t sampleInterval, int syncPosition,
+                                     double secondsPerSample, int syncPosition,
                                      double voltsPerCount) {
-    return CursorLinesIn(c, points, sampleInterval, syncPosition, voltsPerCount,
+    return CursorLinesIn(c, points, secondsPerSample, syncPosition, voltsPerCount,
                          "CH" + std::to_string(voltChannel + 1),
                          [](std::optional<double> v) { return FormatMeasurement(v, "V"); });
 }
 
 std::vector<std::string> CursorLinesIn(
-    const CursorSet& c, std::uint32_t points, std::uint32_t sampleInterval, int syncPosition,
+    const CursorSet& c, std::uint32_t points, double secondsPerSample, int syncPosition,
     double voltsPerCount, const std::string& channel,
     const std::function<std::string(std::optional<double>)>& format) {
-    const bool timed = points > 0 && sampleInterval > 0;
+    const bool timed = points > 0 && secondsPerSample > 0.0;
     auto seconds = [&](int i) -> std::optional<double> {
         if (!timed) return std::nullopt;
-        return CursorSeconds(c.timeX[i], points, sampleInterval, syncPosition);
+        return CursorSeconds(c.timeX[i], points, secondsPerSample, syncPosition);
     };
     auto volts = [&](int i) -> std::optional<double> {
         if (voltsPerCount <= 0.0) return std::nullopt;
@@ -151,9 +151,9 @@ std::string DbLabel(int row) {
     return (db > 0 ? "+" : "") + std::to_string(db) + "dBV";
 }
 
-std::string ZoomedFrequencyLabel(int i, std::uint32_t sampleInterval, int zoom) {
-    if (sampleInterval == 0 || zoom <= 0) return "0Hz";
-    const double hz = 1e6 / sampleInterval / 2.0 * i / (10.0 * zoom);
+std::string ZoomedFrequencyLabel(int i, double sampleHz, int zoom) {
+    if (!(sampleHz > 0.0) || zoom <= 0) return "0Hz";
+    const double hz = sampleHz / 2.0 * i / (10.0 * zoom);
     char text[32];
     if (hz >= 1000.0) {
         std::snprintf(text, sizeof text, "%.4gkHz", hz / 1000.0);

@@ -43,20 +43,20 @@ void NudgeCursor(CursorSet& cursors, int index, int pixels, int width, int heigh
 
 // Time of a cursor in seconds from the grid's time origin, where the time
 // labels count from: the origin lies at P / 2048 of the width, and the width
-// holds the frame's N samples of T microseconds.
-double CursorSeconds(double fraction, std::uint32_t points, std::uint32_t sampleInterval,
+// holds the frame's N samples of `secondsPerSample` each.
+double CursorSeconds(double fraction, std::uint32_t points, double secondsPerSample,
                      int syncPosition);
 // Counts at a cursor row: 4096 counts span the height, 0 on the centre line.
 double CursorCounts(double fraction);
 
 // The cursor readout: each cursor's value, then dt, 1/dt and dV.
 std::vector<std::string> CursorLines(const CursorSet& cursors, int voltChannel,
-                                     std::uint32_t points, std::uint32_t sampleInterval,
+                                     std::uint32_t points, double secondsPerSample,
                                      int syncPosition, double voltsPerCount);
 // The same for a trace of another unit (M): `unitsPerCount` of its unit a
 // plot count, named `name`, each value given by `format`.
 std::vector<std::string> CursorLinesIn(
-    const CursorSet& cursors, std::uint32_t points, std::uint32_t sampleInterval, int syncPosition,
+    const CursorSet& cursors, std::uint32_t points, double secondsPerSample, int syncPosition,
     double unitsPerCount, const std::string& name,
     const std::function<std::string(std::optional<double>)>& format);
 
@@ -88,7 +88,7 @@ int DbRow(double levelDbV, int height, int bottomMargin);
 std::string DbLabel(int row);
 // Frequency label i (0..10) of a zoomed view: i tenths of the shown span,
 // from 0 Hz, with a prefix ("0Hz", "250Hz", "1.5kHz").
-std::string ZoomedFrequencyLabel(int i, std::uint32_t sampleInterval, int zoom);
+std::string ZoomedFrequencyLabel(int i, double sampleHz, int zoom);
 // "CH1 peak 1.001kHz -9.0dBV", or a dash when there is no peak.
 std::string SpectrumPeakLine(int channel, const std::optional<SpectrumPeak>& peak);
 

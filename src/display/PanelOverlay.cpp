@@ -15,9 +15,16 @@ constexpr int kCursorGrab = 5;  // pixels either side of a cursor that pick it u
 
 void WaveformPanel::OnMouse(wxMouseEvent& event) {
     event.Skip();
-    if (!View().options.cursors || View().xyMode) return;
     const wxSize size = PlotSize();
     const wxPoint at = event.GetPosition() / WindowUnitsPerPlotPixel(*this);
+    if (event.LeftDown() && m_onButton) {
+        for (int i = 0; i < kPlotButtonCount; ++i) {
+            if (!m_buttons[i].Contains(at.x, at.y)) continue;
+            m_onButton(i);
+            return;
+        }
+    }
+    if (!View().options.cursors || View().xyMode) return;
     if (event.LeftDown()) {
         SetFocus();
         m_dragCursor = CursorAt(m_overlay.cursors, at.x, at.y, size.x, size.y, kCursorGrab);
@@ -49,6 +56,12 @@ void WaveformPanel::OnMouseCaptureLost(wxMouseCaptureLostEvent&) {
 // active. Tab always goes on to the next control (Shift+Tab back), so a
 // keyboard user is never held in the plot.
 void WaveformPanel::OnKeyDown(wxKeyEvent& event) {
+    // Space is Run/Stop, unless the cursors are out: then it picks their pair.
+    const bool cursorsOut = View().options.cursors && !View().xyMode;
+    if (event.GetKeyCode() == WXK_SPACE && !event.HasAnyModifiers() && m_onSpace && !cursorsOut) {
+        m_onSpace();
+        return;
+    }
     if (event.GetKeyCode() == WXK_TAB && !event.ControlDown() && !event.AltDown()) {
         Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward
                                    : wxNavigationKeyEvent::IsForward);

@@ -29,6 +29,22 @@ std::string FixedDecimals(double value, int decimals) {
     return std::string(text, result.ptr);
 }
 
+// 3 significant digits with an SI prefix: "12.5uSec", "400kHz".
+std::string Engineering(double value, const char* unit) {
+    static const char* const kPrefixes[] = {"p", "n", "u", "m", "", "k", "M", "G"};
+    const double magnitude = std::fabs(value);
+    int p = 4;
+    if (magnitude > 0.0) {
+        p = static_cast<int>(std::floor(std::log10(magnitude) / 3.0)) + 4;
+        p = std::clamp(p, 0, 7);
+    }
+    const double scaled = value / std::pow(1000.0, p - 4);
+    char text[64];
+    const auto result =
+        std::to_chars(text, text + sizeof text, scaled, std::chars_format::general, 3);
+    return std::string(text, result.ptr) + kPrefixes[p] + unit;
+}
+
 }  // namespace
 
 std::uint32_t GridGeometry::FrequencyStep() const {
@@ -58,6 +74,7 @@ int GridGeometry::LineX(int i) const {
 }
 
 std::string GridGeometry::TimeLabel(int i) const {
+    if (fileRateHz > 0.0) return Engineering(double(SamplesPerDivision()) * i / fileRateHz, "Sec");
     const std::int64_t st = static_cast<std::int64_t>(SamplesPerDivision()) * sampleInterval;
     if (st >= 1000) return FormatInt("%dmSec", Narrow(st * i / 1000));
     return FormatInt("%duSec", Narrow(st * i));
@@ -68,6 +85,7 @@ int GridGeometry::FrequencyLabelX(int i) const {
 }
 
 std::string GridGeometry::FrequencyLabel(int i) const {
+    if (fileRateHz > 0.0) return Engineering(fileRateHz / 20.0 * i, "Hz");
     return FormatInt("%dHz", Narrow(static_cast<std::int64_t>(i) * FrequencyStep()));
 }
 

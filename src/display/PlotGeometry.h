@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,13 +27,19 @@ struct GridGeometry {
     int height = 0;
     std::uint32_t points = 0;          // N, samples per channel
     std::uint32_t sampleInterval = 0;  // T, microseconds per sample
+    // A file's true rate where T cannot say it (0 for every board frame): the
+    // time and frequency labels then follow it, in engineering units.
+    double fileRateHz = 0.0;
+    // The scale labels' millivolts per division, per channel.
+    std::array<float, 2> scaleMv{1000.0f, 1000.0f};
     int syncPosition = 0;              // P, 0..4000
     bool haveChannel1Samples = false;
 
     bool operator==(const GridGeometry& o) const {
         return width == o.width && height == o.height && points == o.points &&
-               sampleInterval == o.sampleInterval && syncPosition == o.syncPosition &&
-               haveChannel1Samples == o.haveChannel1Samples;
+               sampleInterval == o.sampleInterval && fileRateHz == o.fileRateHz &&
+               scaleMv == o.scaleMv &&
+               syncPosition == o.syncPosition && haveChannel1Samples == o.haveChannel1Samples;
     }
     std::uint32_t FrequencyStep() const;       // F: T == 0 ? 5000 : (1000000 / T) / 2 / 10
     std::uint32_t SamplesPerDivision() const;  // S: (N / 10 / 50) * 50

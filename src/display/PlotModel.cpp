@@ -1,7 +1,11 @@
 #include "display/PlotModel.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
+
+#include "protocol/Commands.h"
 
 namespace Varnel {
 
@@ -17,21 +21,30 @@ void PlotModel::SetView(const PlotView& view) {
     for (int c = 0; c < 2; ++c) {
         if (!m_view.showSpectrum[c]) {
             m_spectrum[c].clear();
+            m_peak[c].reset();
         } else if (m_spectrum[c].empty()) {
             UpdateSpectrum(c);
         }
     }
     // Turned on under Hold, the readout must show the frame already on screen.
-    if (measure) m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header);
+    if (measure) {
+        m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header, m_origin);
+        m_measured = true;
+    }
 }
 
 void PlotModel::UpdateSpectrum(int channel) {
     const std::vector<std::int16_t>& samples = m_samples[channel];
     std::vector<ComplexF>& spectrum = m_spectrum[channel];
+    m_peak[channel].reset();
     if (!m_view.showSpectrum[channel] || samples.empty()) {
         spectrum.clear();
         return;
     }
+    m_peak[channel] =
+        m_measured ? m_measurements.channel[channel].peak
+                   : FrameSpectrumPeak(samples.data(), samples.size(), m_rate.SecondsPerSample(),
+                                       VoltsPerCount(m_header, channel));
     spectrum.resize(samples.size());
     for (std::size_t j = 0; j < samples.size(); ++j) {
         spectrum[j] = ComplexF(static_cast<float>(samples[j]), 0.0f);
@@ -42,15 +55,61 @@ void PlotModel::UpdateSpectrum(int channel) {
 }
 
 void PlotModel::SetFrame(const std::vector<std::int16_t>& channel1,
-                         const std::vector<std::int16_t>& channel2, const FrameHeader& header) {
+                         const std::vector<std::int16_t>& channel2, const FrameHeader& header,
+                         const FrameOrigin& origin) {
     if (&channel1 != &m_samples[0]) m_samples[0].assign(channel1.begin(), channel1.end());
     if (&channel2 != &m_samples[1]) m_samples[1].assign(channel2.begin(), channel2.end());
     m_header = header;
-    for (int c = 0; c < 2; ++c) UpdateSpectrum(c);
+    m_origin = origin;
+    m_rate = origin.rate.Known() ? origin.rate : RateOf(header);
+    FitOwnScale();
+    // Measured first: the readout's spectrum peaks are among the
+    // measurements, and the spectra take them from there.
+    m_measured = false;
     if (m_view.options.measurements) {
-        m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header);
+        m_measurements = MeasureFrame(m_samples[0], m_samples[1], m_header, m_origin);
+        m_measured = true;
     }
+    for (int c = 0; c < 2; ++c) UpdateSpectrum(c);
     if (m_extras.MathOn()) m_extras.SetFrame(m_samples, m_header);
+}
+
+void PlotModel::FitOwnScale() {
+    for (int c = 0; c < 2; ++c) {
+        m_ownScaleMv[c] = 0.0f;
+        if (!m_origin.ownScale || m_samples[c].empty()) continue;
+        const double uv = c == 0 ? m_header.UvPerCnt1() : m_header.UvPerCnt2();
+        int largest = 0;
+        for (const std::int16_t s : m_samples[c]) largest = std::max(largest, std::abs(int(s)));
+        const double peakMv = largest * uv / 1000.0;
+        // The finest step whose five divisions above and below the centre
+        // hold the frame; the coarsest when none does.
+        float mv = ScaleTable.front() / 5.0f;
+        for (auto it = ScaleTable.rbegin(); it != ScaleTable.rend(); ++it) {
+            if (5.0 * (*it / 5.0f) >= peakMv) {
+                mv = *it / 5.0f;
+                break;
+            }
+        }
+        m_ownScaleMv[c] = mv;
+        // 4096 drawn counts span ten divisions.
+        const double factor = uv / (mv * 1000.0 / 409.6);
+        std::vector<std::int16_t>& drawn = m_drawn[c];
+        drawn.resize(m_samples[c].size());
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            drawn[i] = static_cast<std::int16_t>(
+                std::clamp(std::lround(m_samples[c][i] * factor), -32768L, 32767L));
+        }
+    }
+}
+
+float PlotModel::ShownScaleMv(int channel) const {
+    return m_ownScaleMv[channel] > 0.0f ? m_ownScaleMv[channel] : m_view.scaleMv[channel];
+}
+
+double PlotModel::DrawnVoltsPerCount(int channel) const {
+    if (m_ownScaleMv[channel] > 0.0f) return m_ownScaleMv[channel] / 409.6 / 1000.0;
+    return VoltsPerCount(m_header, channel);
 }
 
 void PlotModel::SetExtras(const ExtrasView& view) {
@@ -73,7 +132,11 @@ void PlotModel::ClearFrame() {
     for (auto& samples : m_samples) samples.clear();
     for (auto& spectrum : m_spectrum) spectrum.clear();
     m_header = FrameHeader();
+    m_rate = SampleRate();
+    m_origin = FrameOrigin();
+    m_ownScaleMv = {0.0f, 0.0f};
     m_measurements = FrameMeasurements();
+    m_measured = false;
     m_extras.Clear();
 }
 
@@ -83,8 +146,10 @@ GridGeometry PlotModel::Grid(int width, int height) const {
     g.height = height;
     g.points = m_header.Points();
     g.sampleInterval = m_header.SampleInterval();
+    if (m_rate.Known() && m_rate != RateOf(m_header)) g.fileRateHz = m_rate.Hz();
     g.syncPosition = m_view.syncPosition;
     g.haveChannel1Samples = !m_samples[0].empty();
+    g.scaleMv = {ShownScaleMv(0), ShownScaleMv(1)};
     return g;
 }
 
@@ -187,7 +252,7 @@ void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, P
     int axisRight = w;
     for (int i = 0; i <= 10; ++i) {
         if (show1) {
-            std::string label = ScaleLabelText(m_view.scaleMv[0], i);
+            std::string label = ScaleLabelText(ShownScaleMv(0), i);
             const TextSize size = measure.Measure(label, PlotFont::ScaleLabels);
             PlotPoint at = Channel1ScaleLabelPos(w, h, i, size.width, size.height, m_view.xyMode);
             // The bottom row's label sits above the plot's lower edge, not below it.
@@ -196,7 +261,7 @@ void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, P
             place(std::move(label), at, size, palette.channel1, PlotFont::ScaleLabels);
         }
         if (show2) {
-            std::string label = ScaleLabelText(m_view.scaleMv[1], i);
+            std::string label = ScaleLabelText(ShownScaleMv(1), i);
             const TextSize size = measure.Measure(label, PlotFont::ScaleLabels);
             PlotPoint at = Channel2ScaleLabelPos(w, h, i, size.width);
             at.y = std::min(at.y, h - size.height);
@@ -239,7 +304,7 @@ void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, P
     for (int i = 0; frequencyLabels && i <= 10; ++i) {
         std::string label = o.spectrumZoom == 1
                                 ? g.FrequencyLabel(i)
-                                : ZoomedFrequencyLabel(i, g.sampleInterval, o.spectrumZoom);
+                                : ZoomedFrequencyLabel(i, m_rate.Hz(), o.spectrumZoom);
         const TextSize size = measure.Measure(label, PlotFont::Labels);
         m_spectrumMargin = size.height + 4;
         PlotPoint at = FrequencyLabelPos(g.FrequencyLabelX(i), size.width, size.height, w, h);

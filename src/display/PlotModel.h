@@ -16,6 +16,7 @@
 #include "display/PlotGeometry.h"
 #include "protocol/FrameHeader.h"
 #include "settings/ViewOptions.h"
+#include "text/Translate.h"
 
 namespace Varnel {
 
@@ -71,10 +72,34 @@ struct OverlayState {
     CursorSet cursors;
     std::string notice;       // the banner's text; none when empty
     bool staleFrame = false;  // the banner also says the frame shown predates the trouble
-    std::string recording;    // the record indicator's text; none when empty
-    bool remote = false;      // a script drives the window: "Remote" in the corner
+    // The acquisition's state along the bottom ("RUN  Auto  Trig'd"); none when empty.
+    std::string status;
+    // While the level slider moves: a dashed line across the plot at the sync
+    // level, labelled with its voltage ("Trig 0.52 V"); none when empty.
+    std::string levelLine;
+    // The Autoset and Single buttons in the plot's bottom corner.
+    bool plotButtons = false;
+    std::string recording;  // the record indicator's text; none when empty
+    bool remote = false;    // a script drives the window: "Remote" in the corner
 };
 inline constexpr char kRemoteCornerText[] = "Remote";
+
+// A button drawn on the plot: its box (as a Box stroke's corners) and label.
+struct PlotButton {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::string label;
+    bool Contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+inline constexpr int kPlotButtonCount = 2;
+inline constexpr const char* kPlotButtonLabels[kPlotButtonCount] = {TrKey("Autoset"),
+                                                                    TrKey("Single")};
+// Where the buttons sit: side by side along the bottom, ending left of the
+// middle, where the status box (centred) leaves room, clear of the readouts'
+// corners.
+std::array<PlotButton, kPlotButtonCount> LayOutPlotButtons(int width, int height,
+                                                           const TextMeasure& measure);
+// The dashed level line's colour: not the markers' green, which stays as it is.
+inline constexpr Rgb LevelLineColour{255, 255, 255};
 
 // The rectangle a stroke of a scene covers: a box, or a text at its measured
 // size (x1, y1 just past the bottom right); lines cover none.
@@ -105,13 +130,26 @@ public:
     void SetView(const PlotView& view);
     const PlotView& View() const { return m_view; }
 
+    // `origin`: what a frame from another instrument's file knows beyond
+    // its header (its true rate, its clipping); a board frame has none.
     void SetFrame(const std::vector<std::int16_t>& channel1,
-                  const std::vector<std::int16_t>& channel2, const FrameHeader& header);
+                  const std::vector<std::int16_t>& channel2, const FrameHeader& header,
+                  const FrameOrigin& origin = {});
     void ClearFrame();
     bool HasFrame() const { return !m_samples[0].empty(); }
     const std::vector<std::int16_t>& Samples(int channel) const { return m_samples[channel]; }
     const std::array<std::vector<std::int16_t>, 2>& Samples() const { return m_samples; }
     const FrameHeader& Header() const { return m_header; }
+    // The rate every time figure of the frame on screen uses.
+    const SampleRate& Rate() const { return m_rate; }
+    const FrameOrigin& Origin() const { return m_origin; }
+    // The millivolts per division channel `c` is drawn and labelled at: the
+    // panel's, or for a frame opened from a file the smallest scale step that
+    // shows the whole frame.
+    float ShownScaleMv(int channel) const;
+    // Volts per count of the trace as drawn (4096 of them span the height),
+    // which the voltage cursors read.
+    double DrawnVoltsPerCount(int channel) const;
     const std::vector<ComplexF>& Spectrum(int channel) const { return m_spectrum[channel]; }
     const FrameMeasurements& Measurements() const { return m_measurements; }
 
@@ -154,15 +192,27 @@ public:
 
 private:
     void UpdateSpectrum(int channel);
+    void FitOwnScale();
     void SpectrumLine(int channel, int width, int height, int scale,
                       std::vector<PlotPoint>& out) const;
     void MathSpectrumLine(int width, int height, int scale, std::vector<PlotPoint>& out) const;
 
     PlotView m_view;
     std::array<std::vector<std::int16_t>, 2> m_samples;
+    // A frame at a scale of its own: its scale and its samples redrawn at it.
+    std::array<float, 2> m_ownScaleMv{0.0f, 0.0f};
+    std::array<std::vector<std::int16_t>, 2> m_drawn;
+    const std::vector<std::int16_t>& Drawn(int c) const {
+        return m_ownScaleMv[c] > 0.0f ? m_drawn[c] : m_samples[c];
+    }
     FrameHeader m_header;
+    SampleRate m_rate;
+    FrameOrigin m_origin;
     std::array<std::vector<ComplexF>, 2> m_spectrum;
     FrameMeasurements m_measurements;
+    // The readout's peak of each spectrum on screen, from the whole frame.
+    std::array<std::optional<SpectrumPeak>, 2> m_peak;
+    bool m_measured = false;  // m_measurements are of the frame on screen
     PlotExtras m_extras;
     int m_spectrumMargin = 0;
     std::vector<PlotPoint> m_points;  // reused by every line
@@ -174,8 +224,8 @@ void PlotModel::ForEachLine(int width, int height, Draw&& draw, int scale) {
     const int h = height;
     const int s = scale < 1 ? 1 : scale;
     if (m_view.xyMode) {
-        XYPoints(m_samples[0].data(), m_samples[0].size(), m_samples[1].data(), m_samples[1].size(),
-                 w, h, m_points);
+        XYPoints(Drawn(0).data(), Drawn(0).size(), Drawn(1).data(), Drawn(1).size(), w, h,
+                 m_points);
         draw(Palette().marker, m_points, true);
         m_extras.MathXYPoints(m_samples, w, h, m_points);
         if (!m_points.empty()) draw(MathColour, m_points, true);
@@ -194,7 +244,7 @@ void PlotModel::ForEachLine(int width, int height, Draw&& draw, int scale) {
         w, h, [&draw](Rgb colour, const std::vector<PlotPoint>& p) { draw(colour, p, true); });
     const Rgb colours[2] = {palette.channel1, palette.channel2};
     for (int c = 0; c < 2; ++c) {
-        const std::vector<std::int16_t>& samples = m_samples[c];
+        const std::vector<std::int16_t>& samples = Drawn(c);
         if (!m_view.showTrace[c] || samples.empty()) continue;
         TracePoints(samples.data(), samples.size(), m_header.Points(), !m_samples[0].empty(), w, h,
                     m_points);

@@ -100,6 +100,30 @@ void AddRecordIndicator(PlotScene& out, const TextMeasure& measure, int w, int h
 
 }  // namespace
 
+std::array<PlotButton, kPlotButtonCount> LayOutPlotButtons(int width, int height,
+                                                           const TextMeasure& measure) {
+    constexpr int kPad = 4;
+    constexpr int kGap = 6;
+    std::array<PlotButton, kPlotButtonCount> out;
+    int total = 0;
+    int tallest = 0;
+    std::array<int, kPlotButtonCount> widths{};
+    for (int i = 0; i < kPlotButtonCount; ++i) {
+        const TextSize size = measure.Measure(Tr(kPlotButtonLabels[i]), PlotFont::ScaleLabels);
+        widths[i] = size.width + 2 * kPad;
+        total += widths[i] + kGap;
+        tallest = std::max(tallest, size.height + 2 * kPad);
+    }
+    // The status box is at most about 200 pixels wide, centred.
+    int x = std::max(0, width / 2 - 110 - total);
+    const int y = std::max(0, height - tallest - 2);
+    for (int i = 0; i < kPlotButtonCount; ++i) {
+        out[i] = {x, y, x + widths[i], y + tallest, Tr(kPlotButtonLabels[i])};
+        x += widths[i] + kGap;
+    }
+    return out;
+}
+
 void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure,
                                const OverlayState& state, PlotScene& out) const {
     out.clear();
@@ -174,12 +198,12 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
             // On M, the rows read M's unit at its own scale.
             const MathSettings& math = m_extras.View().math;
             texts = CursorLinesIn(
-                cursors, m_header.Points(), m_header.SampleInterval(), view.syncPosition,
+                cursors, m_header.Points(), m_rate.SecondsPerSample(), view.syncPosition,
                 m_extras.Math().ScalePerDivision() / kCountsPerDivision, "M",
                 [&math](std::optional<double> v) { return FormatMathValue(v, math); });
         } else {
-            texts = CursorLines(cursors, channel, m_header.Points(), m_header.SampleInterval(),
-                                view.syncPosition, VoltsPerCount(m_header, channel));
+            texts = CursorLines(cursors, channel, m_header.Points(), m_rate.SecondsPerSample(),
+                                view.syncPosition, DrawnVoltsPerCount(channel));
         }
         for (std::string& text : texts) lines.push_back({std::move(text), palette.cursor});
         AddReadout(out, measure, w, h, Corner::BottomLeft, large, fill, std::move(lines));
@@ -201,17 +225,13 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
         // Each spectrum on screen names its strongest component.
         std::vector<ReadoutLine>& peaks = bottomRight;
         for (int c = 0; c < 2 && !view.xyMode; ++c) {
-            const std::vector<ComplexF>& s = m_spectrum[c];
-            if (!view.showSpectrum[c] || s.empty()) continue;
-            peaks.push_back(
-                {SpectrumPeakLine(c, FindSpectrumPeak(s.data(), s.size(), SampleSeconds(m_header),
-                                                      VoltsPerCount(m_header, c))),
-                 colours[c]});
+            if (!view.showSpectrum[c] || m_spectrum[c].empty()) continue;
+            peaks.push_back({SpectrumPeakLine(c, m_peak[c]), colours[c]});
         }
         if (!m_extras.MathSpectrum().empty() && !view.xyMode) {
             const std::optional<SpectrumPeak> peak = FindSpectrumPeak(
                 m_extras.MathSpectrum().data(), m_extras.MathSpectrum().size(),
-                SampleSeconds(m_header), m_extras.Math().ScalePerDivision() / kCountsPerDivision);
+                m_rate.SecondsPerSample(), m_extras.Math().ScalePerDivision() / kCountsPerDivision);
             std::string line = SpectrumPeakLine(0, peak);
             // "CH1 peak ..." names M here, in dB of M's own unit.
             line.replace(0, 3, "M");
@@ -229,6 +249,45 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
     if (state.remote) bottomRight.push_back({Tr("Remote"), palette.notice});
     AddReadout(out, measure, w, h, Corner::BottomRight, large, fill, std::move(bottomRight),
                rightWidth);
+
+    if (!state.levelLine.empty() && !view.xyMode) {
+        const int y = SyncMarkerY(h, view.syncLevel);
+        PlotStroke s;
+        s.kind = PlotStroke::Kind::DashedLine;
+        s.colour = LevelLineColour;
+        s.y0 = s.y1 = y;
+        s.x1 = w;
+        out.push_back(std::move(s));
+        // The label sits just above the line at the right, or below it near the top.
+        const TextSize size = measure.Measure(state.levelLine, PlotFont::ScaleLabels);
+        const int x = std::max(0, w - size.width - 60);
+        const int ty = y - size.height - 2 >= 0 ? y - size.height - 2 : y + 2;
+        AddTextStroke(out, state.levelLine, {x, ty}, LevelLineColour, PlotFont::ScaleLabels);
+    }
+
+    if (!state.status.empty()) {
+        // Along the bottom in the middle, clear of the four readout corners.
+        constexpr int kPad = 3;
+        const TextSize size = measure.Measure(state.status, PlotFont::ScaleLabels);
+        const int boxWidth = size.width + 2 * kPad;
+        const int boxHeight = size.height + 2 * kPad;
+        const int x = std::max(0, (w - boxWidth) / 2);
+        const int y = std::max(0, h - boxHeight - 2);
+        AddBox(out, x, y, boxWidth, boxHeight, LevelLineColour, fill);
+        AddTextStroke(out, state.status, {x + kPad, y + kPad}, LevelLineColour,
+                      PlotFont::ScaleLabels);
+    }
+
+    if (state.plotButtons) {
+        for (const PlotButton& b : LayOutPlotButtons(w, h, measure)) {
+            AddBox(out, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0, LevelLineColour, fill);
+            const TextSize size = measure.Measure(b.label, PlotFont::ScaleLabels);
+            AddTextStroke(
+                out, b.label,
+                {b.x0 + (b.x1 - b.x0 - size.width) / 2, b.y0 + (b.y1 - b.y0 - size.height) / 2},
+                LevelLineColour, PlotFont::ScaleLabels);
+        }
+    }
 
     // Each reference's label, in its colour.
     {

@@ -110,9 +110,20 @@ void WaveformPanel::SetReference(int slot, const ReferenceTrace& r) {
 
 void WaveformPanel::SetFrameData(const std::vector<std::int16_t>& channel1,
                                  const std::vector<std::int16_t>& channel2,
-                                 const FrameHeader& header) {
-    m_model.SetFrame(channel1, channel2, header);
+                                 const FrameHeader& header, const FrameOrigin& origin) {
+    m_model.SetFrame(channel1, channel2, header, origin);
     m_overlay.staleFrame = false;
+    m_frameSinceCompose = true;
+    Refresh();
+}
+
+void WaveformPanel::SetPersistence(PersistenceLevel level) {
+    m_persistence.SetLevel(level);
+    Refresh();
+}
+
+void WaveformPanel::ClearPersistence() {
+    m_persistence.Clear();
     Refresh();
 }
 
@@ -141,6 +152,18 @@ void WaveformPanel::SetNotice(const std::string& text, bool staleFrame) {
     if (text == m_overlay.notice && stale == m_overlay.staleFrame) return;
     m_overlay.notice = text;
     m_overlay.staleFrame = stale;
+    Refresh();
+}
+
+void WaveformPanel::SetStatus(const std::string& text) {
+    if (text == m_overlay.status) return;
+    m_overlay.status = text;
+    Refresh();
+}
+
+void WaveformPanel::SetLevelLine(const std::string& text) {
+    if (text == m_overlay.levelLine) return;
+    m_overlay.levelLine = text;
     Refresh();
 }
 
@@ -324,6 +347,8 @@ void WaveformPanel::DrawOverlayLayer(wxDC& dc, const wxSize& size) {
             picture.recording.clear();
             m_model.ComposeOverlay(size.x, size.y, measure, picture, m_scene);
         }
+        // Where the plot's buttons were drawn is where a click finds them.
+        m_buttons = LayOutPlotButtons(size.x, size.y, measure);
     }
     ReplayOverlay(dc);
 }
@@ -438,6 +463,30 @@ void WaveformPanel::ComposeLayer(const PixelLayer& target, int scale) {
     m_drawnValid = false;
     PixelLayer layer = target;
     layer.touched = &m_drawn;
+    const PlotView& view = m_model.View();
+    const bool spectra = view.showSpectrum[0] || view.showSpectrum[1];
+    if (m_persistence.On() && !view.xyMode && !spectra) {
+        // Each new frame dims the older traces and lights its own; the
+        // layer covers the whole plot, so the next paint puts the whole
+        // grid back.
+        m_persistence.Resize(target.width, target.height);
+        if (m_frameSinceCompose) {
+            m_persistence.Fade();
+            int channel = 0;
+            m_model.ForEachLine(
+                target.width, target.height,
+                [&](Rgb colour, const std::vector<PlotPoint>& points, bool trace) {
+                    if (!trace) return;
+                    channel = colour.r == Channel2Colour.r && colour.b == Channel2Colour.b ? 1 : 0;
+                    m_persistence.AddTrace(channel, points,
+                                           std::max(1, view.options.traceWidth * scale));
+                },
+                scale);
+        }
+        m_persistence.Compose(target);
+        m_drawn.push_back({0, 0, target.width - 1, target.height - 1});
+    }
+    m_frameSinceCompose = false;
     m_model.RasterPlot(layer, scale);
     m_drawnLayer = target;
     m_drawnGrid = m_gridKey;

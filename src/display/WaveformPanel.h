@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "display/Colours.h"
 #include "display/LineRaster.h"
 #include "display/MeasureOverlay.h"
+#include "display/Persistence.h"
 #include "display/PlotGeometry.h"
 #include "display/PlotModel.h"
 #include "protocol/FrameHeader.h"
@@ -41,7 +43,8 @@ public:
     const PlotModel& Model() const { return m_model; }
 
     void SetFrameData(const std::vector<std::int16_t>& channel1,
-                      const std::vector<std::int16_t>& channel2, const FrameHeader& header);
+                      const std::vector<std::int16_t>& channel2, const FrameHeader& header,
+                      const FrameOrigin& origin = {});
     // Forgets the frame on screen (its samples would be misread under new
     // scales or sweep); the plot shows the grid alone until the next frame.
     void ClearFrame();
@@ -52,6 +55,24 @@ public:
     // the trouble; the next frame, or ClearFrame, takes that line away.
     void SetNotice(const std::string& text, bool staleFrame = false);
     const std::string& Notice() const { return m_overlay.notice; }
+    // The acquisition's state along the bottom, and the level line's label
+    // (empty: none), each repainting when it changes.
+    void SetStatus(const std::string& text);
+    const std::string& Status() const { return m_overlay.status; }
+    void SetLevelLine(const std::string& text);
+    const std::string& LevelLine() const { return m_overlay.levelLine; }
+    // Space on the plot: Run/Stop, which is the window's.
+    void SetSpaceHandler(std::function<void()> handler) { m_onSpace = std::move(handler); }
+    // Older traces fading on screen (Off: none); Clear empties the layer.
+    void SetPersistence(PersistenceLevel level);
+    void ClearPersistence();
+    const PersistenceLayer& Persistence() const { return m_persistence; }
+    // The plot's own Autoset and Single buttons: shown when a handler is set;
+    // it gets the button's index (0 Autoset, 1 Single).
+    void SetButtonHandler(std::function<void(int)> handler) {
+        m_onButton = std::move(handler);
+        m_overlay.plotButtons = static_cast<bool>(m_onButton);
+    }
     bool FrameIsStale() const { return m_overlay.staleFrame; }
     // The record indicator, on screen only (pictures and exports never carry
     // it), placed where it hides no label or readout; empty: none.
@@ -156,6 +177,8 @@ private:
     GridKey m_drawnGrid;
     bool m_drawnValid = false;
     PlotModel m_model;
+    PersistenceLayer m_persistence;
+    bool m_frameSinceCompose = false;  // a frame came that the layer has not lit yet
     PlotScene m_scene;  // the strokes of the layer being drawn, reused
     // The sizes of the texts the overlay measured in the last paint, and what
     // they were measured on (the DC's kind and scale, the fonts): a readout's
@@ -168,6 +191,9 @@ private:
     TextSizes m_textSizes;
     OverlayState m_overlay;
     bool m_drawingOnScreen = false;  // Draw is painting the window, not a picture
+    std::function<void()> m_onSpace;
+    std::function<void(int)> m_onButton;
+    std::array<PlotButton, kPlotButtonCount> m_buttons{};
     int m_dragCursor = -1;           // display/PanelOverlay.cpp: the cursor the mouse holds
 
     wxDECLARE_EVENT_TABLE();

@@ -48,7 +48,7 @@ TickOutcome AcquisitionCycle::Step(bool tick, bool hold) {
             }
         }
     }
-    if (!m_pending && !m_link.DeviceGone()) {
+    if (!m_pending && !m_link.DeviceGone() && (!m_manualRequests || m_answerWanted)) {
         const Clock::time_point now = m_now();
         if (!m_nextRequestAt || now >= *m_nextRequestAt) out.requestSent = SendRequest(now);
     }
@@ -73,6 +73,7 @@ std::size_t AcquisitionCycle::ReadWhatArrived(Clock::time_point start, TickOutco
             m_buffer.TakeFrame(m_frame);
             m_bufferStatus = FrameAssembler::Status::NeedHeader;
             m_pending = false;
+            m_answerWanted = false;
             m_quietTicks = 0;
             m_frameSinceConnect = true;
             ++m_framesDecoded;
@@ -200,6 +201,7 @@ bool AcquisitionCycle::SendRequest(Clock::time_point now) {
     m_buffer.Clear();
     m_bufferStatus = FrameAssembler::Status::NeedHeader;
     m_pending = true;
+    m_answerWanted = true;
     m_quietTicks = 0;
     m_bytesSinceRequest = 0;
     m_bytesSinceTick = 0;
@@ -216,7 +218,12 @@ bool AcquisitionCycle::SendRequest(Clock::time_point now) {
     return true;
 }
 
+void AcquisitionCycle::SetManualRequests(bool manual) {
+    m_manualRequests = manual;
+}
+
 void AcquisitionCycle::Reset() {
+    m_answerWanted = false;
     m_buffer.Clear();
     m_bufferStatus = FrameAssembler::Status::NeedHeader;
     m_pending = false;

@@ -120,8 +120,15 @@ public:
     bool Request();
 
     // Forgets the frame in flight: nothing pending, nothing buffered, the
-    // next tick sends a fresh request.
+    // next tick sends a fresh request (in manual mode: none until Request).
     void Reset();
+    // Manual requests: after a frame, no request goes out until Request()
+    // is called, so that commands sent in between reach the board before it
+    // is asked again and no answer to an earlier request can be in flight
+    // (a search that must see the effect of each step, a single shot). A
+    // request that goes unanswered is still sent again as usual.
+    void SetManualRequests(bool manual);
+    bool ManualRequests() const { return m_manualRequests; }
     // Reset for a newly opened link named `portName`: also drops a generator
     // command's settle and whatever was held back for the old link, and arms
     // the one notice that tells the user when no frame has come
@@ -161,6 +168,8 @@ private:
     FrameAssembler::Status m_bufferStatus = FrameAssembler::Status::NeedHeader;
     DecodedFrame m_frame;  // reused so that decoding does not allocate
     bool m_pending = false;
+    bool m_manualRequests = false;
+    bool m_answerWanted = false;  // a request went out and its frame has not come
     int m_quietTicks = 0;
     std::size_t m_bytesSinceRequest = 0;
     std::size_t m_bytesSinceTick = 0;

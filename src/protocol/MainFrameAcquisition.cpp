@@ -57,13 +57,14 @@ void MainFrame::RunTick() {
     // Waiting for a lost port to come back goes on under Hold: the board
     // should be found again whether or not the picture is frozen; not while
     // a port that has just appeared is tried, which holds the line.
+    ScopeTick();
     if (IsWaitingForLostPort() && !m_lateKit.Trying()) {
         TryReconnect();
         return;
     }
     // A generator command's pause and drain go on under Hold too: the
     // commands held back behind it must reach the board.
-    if (m_panel.hold && !m_acquisition.Settling()) return;
+    if (AcquisitionHeld() && !m_acquisition.Settling()) return;
     if (!m_serialPort || !m_serialPort->IsOpen()) return;
     ProcessIncomingData();
     ReportLineErrors();
@@ -86,7 +87,7 @@ void MainFrame::ScheduleAcquisitionStep() {
     // opened, tests that tick by hand) stops the extra steps with it.
     if (!m_timer.IsRunning()) return;
     const std::optional<AcquisitionCycle::Clock::duration> in =
-        m_acquisition.NextStepIn(m_panel.hold);
+        m_acquisition.NextStepIn(AcquisitionHeld());
     if (!in) return;
     if (!m_stepTimer) m_stepTimer = std::make_unique<StepTimer>([this] { OnAcquisitionStep(); });
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*in).count();
@@ -116,7 +117,7 @@ void MainFrame::ProcessIncomingData() {
 void MainFrame::StepAcquisition(bool tick) {
     try {
         const TickOutcome outcome =
-            tick ? m_acquisition.Tick(m_panel.hold) : m_acquisition.Poll(m_panel.hold);
+            tick ? m_acquisition.Tick(AcquisitionHeld()) : m_acquisition.Poll(AcquisitionHeld());
         if (m_logTx && outcome.drained && *outcome.drained > 0) {
             Log(wxString::Format("Drained %d bytes\n", int(*outcome.drained)));
         }
@@ -142,9 +143,14 @@ void MainFrame::ShowFrame(const DecodedFrame& frame) {
         Log(SamplesLine(frame.channel1));
         Log(SamplesLine(frame.channel2));
     }
-    if (m_waveformPanel) m_waveformPanel->SetFrameData(frame.channel1, frame.channel2, h);
+    // Autoset's frames, a single shot's stale or untriggered ones, and
+    // untriggered frames in Normal mode stop here.
+    if (!PassFrameThroughScope(frame)) return;
+    const DecodedFrame& shown = AveragedFrame(frame);
+    ShowScopeState();
+    if (m_waveformPanel) m_waveformPanel->SetFrameData(shown.channel1, shown.channel2, h);
     // A frame is the end of any trouble the banner was telling about.
-    SetNotice(std::string());
+    SetNotice(ScopeNotice());
     if (m_recorder.IsRecording()) RecordFrame(frame);
     // A script's query for data waits for this frame.
     if (m_remote) m_remote->FrameShown();

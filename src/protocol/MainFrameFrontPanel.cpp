@@ -68,6 +68,7 @@ void MainFrame::ShowPanel(const PanelState& panel) {
 
 void MainFrame::ShowPlotView() {
     m_waveformPanel->SetView(PlotViewOf(m_panel, m_waveformPanel->View()));
+    ShowScopeState();  // the level line follows the level
 }
 
 // Scales, sweep and sync as the panel holds them, then a fresh request: a
@@ -200,6 +201,7 @@ void MainFrame::OnSliderKey(wxKeyEvent& event) {
 void MainFrame::OnHold(wxCommandEvent&) {
     m_panel.hold = m_holdCheck->GetValue();
     if (!m_panel.hold) ForgetOpenedCapture();
+    HoldChanged();
 }
 
 void MainFrame::OnFFT1(wxCommandEvent&) {

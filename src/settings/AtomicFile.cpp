@@ -4,6 +4,7 @@
 #include <random>
 
 #include "settings/AtomicFileDetail.h"
+#include "text/Translate.h"
 
 namespace Varnel {
 
@@ -36,6 +37,29 @@ std::filesystem::path FinalTarget(const std::filesystem::path& target) {
     }
     // A loop of links leads to no file: the link itself is replaced.
     return target;
+}
+
+std::string NotARegularFile(const std::filesystem::path& target) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // status follows the links, as the save does.
+    switch (fs::status(target, ec).type()) {
+        case fs::file_type::none:
+        case fs::file_type::not_found:
+        case fs::file_type::regular:
+            return {};
+        case fs::file_type::directory:
+            return Tr("It is a folder, not a file.");
+        case fs::file_type::fifo:
+            return Tr("It is a FIFO (a named pipe), not a regular file.");
+        case fs::file_type::block:
+        case fs::file_type::character:
+            return Tr("It is a device, not a regular file.");
+        case fs::file_type::socket:
+            return Tr("It is a socket, not a regular file.");
+        default:
+            return Tr("It is not a regular file.");
+    }
 }
 
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view data) {

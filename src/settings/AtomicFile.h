@@ -12,7 +12,10 @@ namespace Varnel {
 // new contents: the data goes to a temporary file in the same folder, is
 // flushed to disk, and replaces the target with one rename. A writer that is
 // destroyed without Commit removes its temporary file and leaves the target
-// untouched. Platform code lives in AtomicFilePosix.cpp / AtomicFileWin32.cpp.
+// untouched. Only a regular file (or a link to one) is replaced, or a name
+// that does not exist yet: a FIFO, a device, a socket or a folder under the
+// name is refused (NotARegularFile), and nothing is created or renamed.
+// Platform code lives in AtomicFilePosix.cpp / AtomicFileWin32.cpp.
 class AtomicFile {
 public:
     explicit AtomicFile(std::filesystem::path target);
@@ -31,6 +34,11 @@ private:
     std::intptr_t m_handle = -1;
     bool m_ok = false;
 };
+
+// Why `target` (through its links) cannot be replaced by a saved file: "It is
+// a FIFO (a named pipe), not a regular file." and the like; empty when it is
+// a regular file or nothing is there yet.
+std::string NotARegularFile(const std::filesystem::path& target);
 
 // Through a symbolic link, the file it points to is replaced (FinalTarget).
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view data);

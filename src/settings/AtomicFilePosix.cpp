@@ -28,6 +28,7 @@ void SyncFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 AtomicFile::AtomicFile(std::filesystem::path target) : m_target(FinalTarget(target)) {
+    if (!NotARegularFile(m_target).empty()) return;
     // Exclusive create with 0666 lets the umask decide the permissions, as for
     // any new file the program writes.
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -71,7 +72,9 @@ bool AtomicFile::Commit() {
     m_handle = -1;
     const bool flushed = ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
-    if (!flushed || !closed || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+    // Looked at again: something may have taken the name meanwhile.
+    if (!flushed || !closed || !NotARegularFile(m_target).empty() ||
+        ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
         Discard();
         return false;
     }

@@ -24,6 +24,7 @@ HANDLE ToHandle(std::intptr_t handle) {
 }  // namespace
 
 AtomicFile::AtomicFile(std::filesystem::path target) : m_target(FinalTarget(target)) {
+    if (!NotARegularFile(m_target).empty()) return;
     // The temporary file sits beside the target so the final move stays on
     // one volume and can replace the target in one step.
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -68,7 +69,7 @@ bool AtomicFile::Commit() {
     m_handle = -1;
     const bool flushed = ::FlushFileBuffers(h) != 0;
     const bool closed = ::CloseHandle(h) != 0;
-    if (!flushed || !closed ||
+    if (!flushed || !closed || !NotARegularFile(m_target).empty() ||
         !::MoveFileExW(m_temp.c_str(), m_target.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         Discard();

@@ -19,6 +19,12 @@ using Translator = std::string (*)(const char* english);
 void SetTranslator(Translator translator);  // nullptr: English again
 std::string Tr(const char* english);
 
+// Marks a text kept as it is and translated later, by Tr where it is shown
+// (a table's entry, a state's name): the extractor reads TrKey as it reads Tr.
+constexpr const char* TrKey(const char* english) {
+    return english;
+}
+
 // For a text kept in a constant, where the extractor cannot see it: the
 // constant is checked against the literal handed to Tr.
 constexpr bool SameText(const char* a, const char* b) {

@@ -250,6 +250,12 @@ TEST(Measurements, CsvRowHasEveryColumnAndEmptyFieldsForTheUnmeasured) {
     EXPECT_EQ(names[25], "delay_s");
     EXPECT_EQ(values[24], "");  // channel 2 has no frequency
     EXPECT_EQ(values[25], "");
+    // The spectrum readout's peak comes last; a flat channel has none.
+    EXPECT_EQ(PeakCsvHeaderColumns(), ",ch1_peak_Hz,ch1_peak_dBV,ch2_peak_Hz,ch2_peak_dBV");
+    m.channel[0].peak = SpectrumPeak{10.0, 1000.0, -3.0103};
+    std::string peaks;
+    AppendPeakCsvFields(peaks, m);
+    EXPECT_EQ(peaks, ",1000,-3.01,,");
 }
 
 // Degrees between two angles, the short way round.

@@ -99,6 +99,7 @@ TEST_F(AboutDialog, ShowsTheLogoBesideTheTextsAndAnOkButton) {
             EXPECT_LE(text->GetRect().GetBottom(), ok->GetPosition().y) << text->GetLabel();
             EXPECT_LE(text->GetRect().GetRight(), dialog->GetClientSize().x) << text->GetLabel();
             EXPECT_GE(text->GetSize().y, text->GetBestSize().y) << text->GetLabel();
+            EXPECT_GE(text->GetSize().x, text->GetBestSize().x) << text->GetLabel();
         }
     };
     wxTEST_DIALOG(app.Menu(ID_About), ExpectInspect<wxDialog>(inspect, wxID_OK));

@@ -1,5 +1,6 @@
 #include "capture/CaptureFile.h"
 #include "capture/SampleCsvReader.h"
+#include "capture/SessionFiles.h"
 #include "capture/SigrokSession.h"
 #include "capture/WavFile.h"
 
@@ -18,6 +19,9 @@
 
 namespace Varnel {
 namespace {
+
+using Testing::Floats;
+using Testing::Zip;
 
 // A frame of `points` points with values across the whole count range, so
 // that volts of many magnitudes go through the float conversions.
@@ -45,33 +49,6 @@ float F32At(const std::string& s, std::size_t at) {
     float f;
     std::memcpy(&f, &bits, 4);
     return f;
-}
-
-// A sigrok session as another program writes it: the given entries only.
-std::string Zip(const std::vector<std::pair<std::string, std::string>>& entries) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_t* zip = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
-    zip_source_keep(buffer);
-    for (const auto& [name, data] : entries) {
-        zip_file_add(zip, name.c_str(), zip_source_buffer(zip, data.data(), data.size(), 0), 0);
-    }
-    zip_close(zip);
-    zip_stat_t st;
-    zip_source_stat(buffer, &st);
-    std::string out(st.size, '\0');
-    zip_source_open(buffer);
-    zip_source_read(buffer, out.data(), st.size);
-    zip_source_close(buffer);
-    zip_source_free(buffer);
-    return out;
-}
-
-std::string Floats(const std::vector<float>& values) {
-    std::string out(values.size() * 4, '\0');
-    std::memcpy(out.data(), values.data(), out.size());  // the test machines are little-endian
-    return out;
 }
 
 TEST(CaptureFile, FormatFollowsTheExtensionInAnyCase) {

@@ -2,6 +2,7 @@
 // a frame saved and opened again under Hold, files that are no captures
 // refused with the reason, a recording that pauses under Hold, and the
 // caption under a saved picture.
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "capture/CaptureFile.h"
 #include "capture/SampleCsvReader.h"
+#include "protocol/FrameEncoder.h"
 #include "support/AppFixture.h"
 #include "support/ModalExpect.h"
 
@@ -115,6 +117,82 @@ TEST_F(Captures, FileThatIsNoCaptureIsRefusedWithTheReason) {
     EXPECT_EQ(app.Panel().Model().Samples(), before);
     EXPECT_FALSE(app.Hold());
     EXPECT_EQ(app.frame->GetTitle(), "Varnel");
+    // The log keeps the reason after the message box has gone.
+    EXPECT_TRUE(
+        app.LogText().EndsWith("Error: Could not open notes.csv: It is not a Varnel "
+                               "sample file (no column header line).\n"))
+        << app.LogText();
+}
+
+// A recording opens at its first frame; once its frames are indexed it is
+// stepped through frame by frame, each measured as the frame it is, and
+// clearing Hold goes back to the board.
+TEST_F(Captures, AnOpenedRecordingIsSteppedFrameByFrame) {
+    MainFrameTestPeer& app = ShowingAFrame();
+    const std::string path = m_root + "/steps.csv";
+    std::vector<DecodedFrame> frames(3);
+    const SampleCsvSource about{"Varnel", "2026-12-16 09:30:00", "COM3", 1, 1};
+    std::string text;
+    for (int f = 0; f < 3; ++f) {
+        DecodedFrame& d = frames[f];
+        d.header = MakeFrameHeader(1000, 4);
+        d.header.SetUvPerCnt1(1000);
+        d.header.SetUvPerCnt2(1000);
+        for (int i = 0; i < 1000; ++i) {
+            d.channel1.push_back(static_cast<std::int16_t>(std::lround(
+                1500.0 * std::sin(2 * 3.14159265358979 * (f + 1) * 1000.0 * i * 4e-6))));
+            d.channel2.push_back(static_cast<std::int16_t>(f));
+        }
+        if (f == 0) text = SampleCsvPreamble(about, d.header, true);
+        AppendSampleCsvRows(text, d, f);
+    }
+    std::ofstream(path, std::ios::binary) << text;
+    app.Menu(ID_ViewMeasurements);
+
+    wxTEST_DIALOG(app.Menu(ID_OpenCapture), ExpectFile("Open Capture", path));
+    EXPECT_EQ(app.Panel().Model().Samples(1), frames[0].channel2);
+    // The index comes from its thread through the event queue.
+    ASSERT_TRUE(app.TickUntil([&] {
+        wxTheApp->ProcessPendingEvents();
+        return app.RecordingFrames() == 3;
+    }));
+    ASSERT_NE(app.FrameIndicator(), nullptr);
+    EXPECT_EQ(app.FrameIndicator()->GetLabel(), "Frame 1 of 3");
+    EXPECT_TRUE(app.LogText().EndsWith("steps.csv holds 3 frames\n"));
+
+    struct Step {
+        int menu;
+        std::size_t shows;
+    };
+    for (const Step& s :
+         {Step{ID_FrameNext, 1}, Step{ID_FrameNext, 2}, Step{ID_FrameNext, 2},
+          Step{ID_FrameFirst, 0}, Step{ID_FrameLast, 2}, Step{ID_FramePrevious, 1}}) {
+        app.Menu(s.menu);
+        EXPECT_EQ(app.Panel().Model().Samples(0), frames[s.shows].channel1) << s.shows;
+        EXPECT_EQ(app.FrameIndicator()->GetLabel(),
+                  wxString::Format("Frame %d of 3", int(s.shows) + 1));
+        const auto& hz = app.Panel().Model().Measurements().channel[0].frequencyHz;
+        ASSERT_TRUE(hz);
+        EXPECT_NEAR(*hz, (s.shows + 1) * 1000.0, 1.0);
+    }
+    // Played from the frame shown to the last, a frame a beat, then paused.
+    app.Menu(ID_FrameFirst);
+    app.Menu(ID_FramePlay);
+    ASSERT_TRUE(app.Playing());
+    app.PlaybackBeat();
+    EXPECT_EQ(app.Panel().Model().Samples(0), frames[1].channel1);
+    app.PlaybackBeat();
+    EXPECT_EQ(app.Panel().Model().Samples(0), frames[2].channel1);
+    EXPECT_FALSE(app.Playing());
+    app.Menu(ID_FramePlay);  // at the end: from the start again
+    EXPECT_EQ(app.Panel().Model().Samples(0), frames[0].channel1);
+    EXPECT_TRUE(app.Playing());
+    app.Menu(ID_FramePlay);
+    EXPECT_FALSE(app.Playing());
+
+    app.SetChecked(app.HoldCheck(), false);
+    EXPECT_FALSE(app.FrameIndicator()->IsShown());
+    EXPECT_EQ(app.RecordingFrames(), 0u);
 }
 
 TEST_F(Captures, RecordingTakesEveryFrameAndPausesUnderHold) {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "protocol/FrameEncoder.h"
 #include "capture/Recorder.h"
 #include "capture/SampleCsv.h"
+#include "protocol/FrameEncoder.h"
 #include "settings/AtomicFileDetail.h"
 
 namespace Varnel::Testing {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <regex>
 #include <string>
 #include <vector>
@@ -95,6 +97,15 @@ TEST(SampleCsv, UnknownPortAndProbeSelections) {
     SampleCsvSource source = kSource;
     source.port.clear();
     const DecodedFrame frame = MakeFrame(20, 1, 1, {1}, {1});
+    EXPECT_NE(FormatSampleCsv(source, frame).find("# Port: unknown\n"), std::string::npos);
+
+    // An averaged trace says so on the port line, the comment lines staying seven
+    // and the file reading back as before.
+    source.averagedFrames = 12;
+    const std::string averaged = FormatSampleCsv(source, frame);
+    EXPECT_NE(averaged.find("# Port: unknown; mean of 12 frames\n"), std::string::npos);
+    EXPECT_EQ(std::count(averaged.begin(), averaged.end(), '#'), kSampleCsvCommentLines);
+    source.averagedFrames = 1;
     EXPECT_NE(FormatSampleCsv(source, frame).find("# Port: unknown\n"), std::string::npos);
 
     EXPECT_EQ(ProbeFactor(0), 10);  // "10x"

@@ -1,6 +1,7 @@
 // varnel-cli run as a program against the simulated board on a pseudo-terminal,
 // with its own settings folder, the way a user runs it beside the app.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,10 +61,12 @@ protected:
     // it through XDG_CONFIG_HOME as the app would.
     Sim::BoardSim& StartBoard(std::vector<Sim::Fault> faults = {},
                               std::array<Sim::GeneratorSetting, 2> generators = {},
-                              std::string replay = {}, long paceBaud = 0) {
+                              std::string replay = {}, long paceBaud = 0,
+                              std::array<std::optional<Sim::InputSignal>, 2> inputs = {}) {
         Sim::SimOptions options;
         options.paceBaud = paceBaud;
         options.generators = generators;
+        options.inputs = inputs;
         options.replayPath = std::move(replay);
         options.portName = "COM215";
         options.portsDir = m_portsDir.string();
@@ -210,6 +214,31 @@ TEST_F(CliTest, CaptureAndMeasureInitialiseTheBoardAsTheAppDoes) {
     }
 }
 
+// --out writes only where a file may be replaced: a FIFO or a device node is
+// refused before the board is touched, with status 6, and stays as it was.
+TEST_F(CliTest, CaptureRefusesToReplaceAFifoOrADevice) {
+    const fs::path fifo = m_dir / "pipe.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", m_dir / "null.csv");
+    struct Case {
+        fs::path out;
+        fs::file_type stays;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {fifo, fs::file_type::fifo, "It is a FIFO (a named pipe), not a regular file."},
+        {m_dir / "null.csv", fs::file_type::character, "It is a device, not a regular file."},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = RunCli({"capture", "--port", "COM215", "--out", c.out.string()});
+        EXPECT_EQ(run.status, 6) << c.out;
+        EXPECT_EQ(run.err, "varnel-cli: cannot write " + c.out.string() + ": " + c.reason +
+                               " Nothing was written.\n");
+        EXPECT_EQ(fs::status(c.out).type(), c.stays) << c.out;
+    }
+    EXPECT_TRUE(fs::is_symlink(m_dir / "null.csv"));
+}
+
 // One frame, so no frame column. The second time the board leaves the first
 // request unanswered: the capture asks again (without a retry it would wait
 // for the timeout and fail).
@@ -255,6 +284,60 @@ TEST_F(CliTest, GeneratorGetsTheAppsCommand) {
     ASSERT_EQ(run.status, 0) << run.err;
     board.Stop();
     EXPECT_EQ(board.Received(), std::vector<std::string>{"%G111000.000, 0.500\r"});
+}
+
+// Autoset on a signal the panel knows nothing about: the settings it prints
+// are the ones the board was given, in the selectors' words; a board with
+// nothing on its inputs is left as the tool found it, and the run fails.
+TEST_F(CliTest, AutosetPrintsWhatItSetOrWhyItCouldNot) {
+    {
+        Sim::BoardSim& board = StartBoard(
+            {}, {}, {}, 0, {Sim::InputSignal{Sim::Waveform::Sine, 1000, 1.0, 0}, std::nullopt});
+        const CliRun run = RunCli({"autoset", "--port", "COM215"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        board.Stop();
+        const Sim::BoardModel state = board.StateSnapshot();
+        EXPECT_EQ(state.Range(0), 6);
+        EXPECT_EQ(state.Sweep(), 2);
+        EXPECT_EQ(state.Sync().source, 0);
+        EXPECT_EQ(state.Sync().polarity, 0);
+        EXPECT_NEAR(state.Sync().level, 0, 10);
+        EXPECT_EQ(run.out, "Ch1 0.4V, Ch2 4.8V, Sweep 0.25 mSec/div, Sync Ch1 Rise, level " +
+                               std::to_string(state.Sync().level) + "\n");
+        for (const std::string& c : board.Received()) EXPECT_NE(c.substr(0, 2), "%G") << c;
+        m_sim.reset();
+    }
+    {
+        Sim::BoardSim& board =
+            StartBoard({}, {}, {}, 0, {Sim::InputSignal{Sim::Waveform::Dc, 1, 1.0, 0}, std::nullopt});
+        const CliRun run = RunCli({"autoset", "--port", "COM215"});
+        EXPECT_EQ(run.status, 5);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "varnel-cli: No signal on either channel\n");
+        board.Stop();
+        const Sim::BoardModel state = board.StateSnapshot();
+        EXPECT_EQ(state.Range(0), 0);  // the window's start-up panel
+        EXPECT_EQ(state.Range(1), 0);
+        EXPECT_EQ(state.Sweep(), 3);
+        EXPECT_EQ(state.Sync().level, 50);
+        m_sim.reset();
+    }
+    {
+        Sim::BoardSim& board = StartBoard({}, {}, {}, 0, {std::nullopt, Sim::InputSignal{Sim::Waveform::Square, 250, 2.0, 0}});
+        const CliRun run = RunCli({"capture", "--port", "COM215", "--autoset"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        board.Stop();
+        EXPECT_NE(run.err.find(
+                      "varnel-cli: autoset: Ch1 4.8V, Ch2 0.8V, Sweep 1 mSec/div, Sync Ch2 Rise"),
+                  std::string::npos)
+            << run.err;
+        // The frame captured is the one taken after Autoset's last command.
+        const std::vector<DecodedFrame> frames = FramesTheBoardSent();
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(frames.back().header.Range2(), 5u);
+        const std::vector<std::string> received = board.Received();
+        EXPECT_EQ(received.back(), "%z\r");
+    }
 }
 
 TEST_F(CliTest, PortsListsTheLinkAndItsDevice) {
@@ -348,7 +431,10 @@ TEST_F(CliTest, CaptureFormatComesFromTheOptionOrTheExtension) {
         std::vector<DecodedFrame> frames = FramesTheBoardSent();
         ASSERT_GE(frames.size(), 1u);
         const int probe1 = c.format == CaptureFormat::Wav ? 1 : 10;
-        SavedFrame expected{frames.front(), probe1, 10};
+        SavedFrame expected;
+        expected.frame = frames.front();
+        expected.probeFactor1 = probe1;
+        expected.probeFactor2 = 10;
         switch (c.format) {
             case CaptureFormat::Sigrok: {
                 const CaptureRead read = DecodeSigrok(bytes);
@@ -502,12 +588,15 @@ TEST_F(CliTest, MeasureLogsTheGeneratorsSignals) {
                                "--scale1", "5", "--scale2", "5", "--out", csv.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string text = ReadWholeFile(csv).value_or("");
-    EXPECT_EQ(text.substr(0, text.find('\n') + 1), MeasurementCsvHeader());
+    // The columns logged before, then the spectrum readout's peaks, last.
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1),
+              MeasurementCsvHeader().substr(0, MeasurementCsvHeader().size() - 1) +
+                  PeakCsvHeaderColumns() + "\n");
     const auto rows = CsvRows(text);
     ASSERT_EQ(rows.size(), 3u);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         SCOPED_TRACE(r);
-        ASSERT_EQ(rows[r].size(), 26u);
+        ASSERT_EQ(rows[r].size(), 30u);
         EXPECT_EQ(rows[r][1], std::to_string(r));
         EXPECT_NEAR(std::stod(rows[r][7]), 1000.0, 5.0);   // ch1_freq_Hz
         EXPECT_NEAR(std::stod(rows[r][4]), 2.0, 0.05);     // ch1_pp_V of a 1 V sine
@@ -516,7 +605,17 @@ TEST_F(CliTest, MeasureLogsTheGeneratorsSignals) {
         EXPECT_EQ(rows[r][12], "0");                       // ch1 not clipped
         EXPECT_EQ(rows[r][24], "");                        // no phase between 1000 Hz and 250 Hz
         EXPECT_EQ(rows[r][25], "");
+        // The spectrum readout's peaks: the sine itself, 1 V peak is -3.01 dBV
+        // RMS; the square's fundamental, 4 / pi of its 0.5 V, -6.92 dBV.
+        EXPECT_NEAR(std::stod(rows[r][26]), 1000.0, 5.0);  // ch1_peak_Hz
+        EXPECT_NEAR(std::stod(rows[r][27]), -3.01, 0.3);   // ch1_peak_dBV
+        EXPECT_NEAR(std::stod(rows[r][28]), 250.0, 1.25);  // ch2_peak_Hz
+        EXPECT_NEAR(std::stod(rows[r][29]), -6.92, 0.3);   // ch2_peak_dBV
     }
+    EXPECT_NE(
+        text.find(
+            ",ch2_clipped,phase_deg,delay_s,ch1_peak_Hz,ch1_peak_dBV,ch2_peak_Hz,ch2_peak_dBV\n"),
+        std::string::npos);
 }
 
 TEST_F(CliTest, MeasureLogsThePhaseBetweenTheGenerators) {
@@ -537,7 +636,7 @@ TEST_F(CliTest, MeasureLogsThePhaseBetweenTheGenerators) {
         const auto rows = CsvRows(ReadWholeFile(csv).value_or(""));
         ASSERT_EQ(rows.size(), 2u);
         for (const auto& row : rows) {
-            ASSERT_EQ(row.size(), 26u);
+            ASSERT_EQ(row.size(), 30u);
             ASSERT_FALSE(row[24].empty());
             EXPECT_NEAR(std::stod(row[24]), c.degrees, 1.0);            // phase_deg
             EXPECT_NEAR(std::stod(row[25]), -c.degrees / 360e3, 3e-6);  // delay_s of 1 ms periods
@@ -569,11 +668,11 @@ TEST_F(CliTest, MeasureWithMathAddsMsColumns) {
         ASSERT_EQ(run.status, 0) << run.err;
         const auto rows = CsvRows(ReadWholeFile(csv).value_or(""), true);
         ASSERT_EQ(rows.size(), 3u);  // with the column line
-        ASSERT_EQ(rows[0].size(), 37u);
+        ASSERT_EQ(rows[0].size(), 41u);
         EXPECT_EQ(rows[0][26], c.firstColumn);
         EXPECT_EQ(rows[0][c.meanColumn], std::string("m_mean_") + (c.mean == 0.0 ? "V" : "V2"));
         for (std::size_t r = 1; r < rows.size(); ++r) {
-            ASSERT_EQ(rows[r].size(), 37u);
+            ASSERT_EQ(rows[r].size(), 41u);
             EXPECT_NEAR(std::stod(rows[r][c.meanColumn]), c.mean, 0.0025);
             EXPECT_NEAR(std::stod(rows[r][31]), c.frequency, c.frequency * 0.005);  // m_freq_Hz
         }
@@ -593,7 +692,7 @@ TEST_F(CliTest, MeasureStoppedByCtrlCLeavesACompleteFile) {
     EXPECT_EQ(text.back(), '\n');
     const auto rows = CsvRows(text);
     EXPECT_GE(rows.size(), 3u);
-    for (const auto& row : rows) EXPECT_EQ(row.size(), 26u);
+    for (const auto& row : rows) EXPECT_EQ(row.size(), 30u);
 }
 
 }  // namespace

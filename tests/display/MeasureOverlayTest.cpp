@@ -28,13 +28,13 @@ TEST(MeasureOverlay, CursorTimesCountFromTheGridOrigin) {
         {0.5, 0, 0.010},
     };
     for (const Case& c : cases) {
-        EXPECT_NEAR(CursorSeconds(c.fraction, 4000, 5, c.syncPosition), c.seconds, 1e-12)
+        EXPECT_NEAR(CursorSeconds(c.fraction, 4000, 5e-6, c.syncPosition), c.seconds, 1e-12)
             << c.fraction << " " << c.syncPosition;
     }
     CursorSet cursors;
     cursors.timeX = {0.25, 0.30};  // 200 samples, 1 ms apart
     cursors.voltY = {0.4, 0.6};    // +409.6 and -409.6 counts
-    const std::vector<std::string> lines = CursorLines(cursors, 1, 4000, 5, 512, 1e-3);
+    const std::vector<std::string> lines = CursorLines(cursors, 1, 4000, 5e-6, 512, 1e-3);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "t1 0.000s  t2 1.000ms");
     EXPECT_EQ(lines[1], "\xCE\x94t 1.000ms  1/\xCE\x94t 1.000kHz");
@@ -82,15 +82,18 @@ TEST(MeasureOverlay, SpectrumPeakIsInterpolatedBetweenBins) {
     // 1 mV per count is 0.707 V RMS, -3.01 dBV.
     for (const double bin : {16.0, 40.3, 100.5, 200.8}) {
         SCOPED_TRACE(bin);
-        const std::vector<ComplexF> x = SineSpectrum(1024, bin, 1000.0);
-        const std::optional<SpectrumPeak> peak = FindSpectrumPeak(x.data(), x.size(), 10e-6, 1e-3);
+        std::vector<std::int16_t> x(1024);
+        for (int j = 0; j < 1024; ++j)
+            x[j] =
+                static_cast<std::int16_t>(std::lround(1000.0 * std::sin(2 * kPi * bin * j / 1024)));
+        const std::optional<SpectrumPeak> peak = FrameSpectrumPeak(x.data(), x.size(), 10e-6, 1e-3);
         ASSERT_TRUE(peak);
-        EXPECT_NEAR(peak->bin, bin, 0.1);
-        EXPECT_NEAR(peak->frequencyHz, bin / (1024 * 10e-6), 0.1 / (1024 * 10e-6));
-        EXPECT_NEAR(peak->levelDbV, -3.01, 0.5);
+        EXPECT_NEAR(peak->bin, bin, 0.01);
+        EXPECT_NEAR(peak->frequencyHz, bin / (1024 * 10e-6), 0.01 / (1024 * 10e-6));
+        EXPECT_NEAR(peak->levelDbV, -3.01, 0.1);
     }
-    const std::vector<ComplexF> silence(1024);
-    EXPECT_FALSE(FindSpectrumPeak(silence.data(), silence.size(), 10e-6, 1e-3));
+    const std::vector<std::int16_t> silence(1024, 300);
+    EXPECT_FALSE(FrameSpectrumPeak(silence.data(), silence.size(), 10e-6, 1e-3));
     EXPECT_EQ(SpectrumPeakLine(1, std::nullopt), "CH2 peak \xE2\x80\x94");
 }
 
@@ -121,10 +124,10 @@ TEST(MeasureOverlay, DecibelAndZoomedFrequencyLabels) {
     EXPECT_EQ(DbLabel(3), "0dBV");
     EXPECT_EQ(DbLabel(10), "-70dBV");
     // 10 us per sample: 50 kHz at half the sample rate.
-    EXPECT_EQ(ZoomedFrequencyLabel(10, 10, 1), "50kHz");
-    EXPECT_EQ(ZoomedFrequencyLabel(1, 10, 20), "250Hz");
-    EXPECT_EQ(ZoomedFrequencyLabel(3, 10, 10), "1.5kHz");
-    EXPECT_EQ(ZoomedFrequencyLabel(0, 10, 5), "0Hz");
+    EXPECT_EQ(ZoomedFrequencyLabel(10, 1e5, 1), "50kHz");
+    EXPECT_EQ(ZoomedFrequencyLabel(1, 1e5, 20), "250Hz");
+    EXPECT_EQ(ZoomedFrequencyLabel(3, 1e5, 10), "1.5kHz");
+    EXPECT_EQ(ZoomedFrequencyLabel(0, 1e5, 5), "0Hz");
 }
 
 }  // namespace

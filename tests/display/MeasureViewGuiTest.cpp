@@ -42,11 +42,14 @@ TEST_F(MeasureView, ViewMenuSitsBetweenFileAndHelpAndRemembersInItsOwnFile) {
     StartBoard();
     MainFrameTestPeer& app = MakeFrame();
     wxMenuBar* bar = m_frame->GetMenuBar();
-    ASSERT_EQ(bar->GetMenuCount(), 4u);
+    // Tools (Frequency Response...) and Scope (Autoset, Run/Stop, Single) sit
+    // between View and Help.
+    ASSERT_EQ(bar->GetMenuCount(), 5u);
     EXPECT_EQ(bar->GetMenuLabelText(0), "File");
     EXPECT_EQ(bar->GetMenuLabelText(1), "View");
     EXPECT_EQ(bar->GetMenuLabelText(2), "Tools");  // Frequency Response...
-    EXPECT_EQ(bar->GetMenuLabelText(3), "Help");
+    EXPECT_EQ(bar->GetMenuLabelText(3), "Scope");
+    EXPECT_EQ(bar->GetMenuLabelText(4), "Help");
     EXPECT_FALSE(app.Panel().View().options.measurements);  // off on a first start
 
     app.Menu(ID_ViewMeasurements);
@@ -167,7 +170,7 @@ TEST_F(MeasureView, VoltageCursorsReadTheChannelTheMenuNames) {
     };
     auto expected = [&](int channel) {
         return CursorLines(app.Panel().Cursors(), channel, model.Header().Points(),
-                           model.Header().SampleInterval(), model.View().syncPosition,
+                           model.Rate().SecondsPerSample(), model.View().syncPosition,
                            VoltsPerCount(model.Header(), channel));
     };
     EXPECT_EQ(readout(), expected(0));

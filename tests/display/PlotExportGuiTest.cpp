@@ -143,9 +143,11 @@ TEST_F(PlotExport, AFailedWriteIsReportedAndLeavesNothingBehind) {
     std::filesystem::create_directories(blocked);  // a folder where the file should go
     const wxString logBefore = app.LogText();
     wxTEST_DIALOG(app.MenuAndFinishWrites(ID_ExportSamples), ExpectFile("Export Samples", blocked),
-                  ExpectMessage("Could not write " + blocked + ".\nNothing was written.",
+                  ExpectMessage("Could not write " + blocked +
+                                    ".\nIt is a folder, not a file.\nNothing was written.",
                                 "Export Samples", wxOK | wxICON_ERROR, wxID_OK));
-    EXPECT_EQ(app.LogText(), logBefore + "Error: Could not write " + blocked + "\n");
+    EXPECT_EQ(app.LogText(),
+              logBefore + "Error: Could not write " + blocked + ": It is a folder, not a file.\n");
     EXPECT_TRUE(std::filesystem::is_directory(blocked));
     for (const auto& entry : std::filesystem::directory_iterator(m_root)) {
         EXPECT_EQ(entry.path().filename().string().find("blocked.csv."), std::string::npos)

@@ -131,7 +131,7 @@ TEST(PlotOverlay, ReadoutsStayInsideThePlotClearOfEachOtherAndOfTheLabels) {
         ASSERT_GE(labels.size(), 18u) << at;  // nine scale labels a side, the time labels
 
         const std::vector<std::string> cursorLines =
-            CursorLines(OverlayState().cursors, 0, 1024, 4, view.syncPosition,
+            CursorLines(OverlayState().cursors, 0, 1024, 4e-6, view.syncPosition,
                         VoltsPerCount(model.Header(), 0));
         struct Wanted {
             Rgb colour;
@@ -260,8 +260,8 @@ TEST(PlotOverlay, EachCursorLineIsTheOneTheMouseFindsThere) {
     }
     const Readout r = FindReadout(scene, CursorColour);
     ASSERT_NE(r.box, nullptr);
-    const std::vector<std::string> lines =
-        CursorLines(state.cursors, 0, 1024, 4, view.syncPosition, VoltsPerCount(model.Header(), 0));
+    const std::vector<std::string> lines = CursorLines(
+        state.cursors, 0, 1024, 4e-6, view.syncPosition, VoltsPerCount(model.Header(), 0));
     ASSERT_EQ(r.lines.size(), lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(r.lines[i]->text, lines[i]);
 
@@ -323,6 +323,79 @@ TEST(PlotOverlay, RemoteSitsInTheBottomRightCorner) {
             EXPECT_LE(std::max(box->y0, box->y1), kH);
         }
     }
+}
+
+}  // namespace
+}  // namespace Varnel
+
+namespace Varnel {
+namespace {
+
+// The acquisition's state sits along the bottom in the middle, and the level
+// line crosses the plot where the level marker is, with its voltage.
+TEST(PlotOverlay, StatusAlongTheBottomAndTheLevelLineAtTheMarker) {
+    PlotView view;
+    view.syncLevel = 1024;  // a quarter of the height above the middle
+    const PlotModel model = ModelShowing(view);
+    OverlayState state;
+    state.status = "RUN  Auto  Trig'd";
+    state.levelLine = "Trig 0.52 V";
+    PlotScene scene;
+    model.ComposeOverlay(kW, kH, CharMeasure(), state, scene);
+
+    const PlotStroke* line = nullptr;
+    const PlotStroke* label = nullptr;
+    const PlotStroke* status = nullptr;
+    for (const PlotStroke& s : scene) {
+        if (s.kind == PlotStroke::Kind::DashedLine && SameColour(s.colour, LevelLineColour))
+            line = &s;
+        if (s.kind == PlotStroke::Kind::Text && s.text == "Trig 0.52 V") label = &s;
+        if (s.kind == PlotStroke::Kind::Text && s.text == "RUN  Auto  Trig'd") status = &s;
+    }
+    ASSERT_TRUE(line && label && status);
+    // y = h - h / 2 - h * L / 4096, as the marker.
+    EXPECT_EQ(line->y0, kH - kH / 2 - kH * 1024 / 4096);
+    EXPECT_EQ(line->y1, line->y0);
+    EXPECT_EQ(line->x0, 0);
+    EXPECT_EQ(line->x1, kW);
+    EXPECT_LT(label->y0, line->y0);  // just above it
+    EXPECT_GT(label->y0 + 12, line->y0 - 4);
+    // Centred along the bottom, inside the plot.
+    const int width = static_cast<int>(status->text.size()) * 5;
+    EXPECT_NEAR(status->x0 + width / 2, kW / 2, 4);
+    EXPECT_GT(status->y0, kH - 30);
+    EXPECT_LE(status->y0 + 12, kH);
+    const int statusLeft = status->x0;  // the scene is composed again below
+
+    // The buttons, when asked for, sit left of the status, each with its label
+    // inside its box, and nothing of the status box lies in them.
+    state.plotButtons = true;
+    model.ComposeOverlay(kW, kH, CharMeasure(), state, scene);
+    const auto buttons = LayOutPlotButtons(kW, kH, CharMeasure());
+    EXPECT_EQ(buttons[0].label, "Autoset");
+    EXPECT_EQ(buttons[1].label, "Single");
+    EXPECT_LE(buttons[0].x1, buttons[1].x0);
+    EXPECT_LT(buttons[1].x1, statusLeft);
+    EXPECT_LE(buttons[1].y1, kH);
+    for (const PlotButton& b : buttons) {
+        bool labelled = false;
+        for (const PlotStroke& s : scene) {
+            if (s.kind == PlotStroke::Kind::Text && s.text == b.label)
+                labelled = b.Contains(s.x0, s.y0) &&
+                           b.Contains(s.x0 + 5 * int(b.label.size()) - 1, s.y0 + 11);
+        }
+        EXPECT_TRUE(labelled) << b.label;
+    }
+    state.plotButtons = false;
+
+    // Neither when not asked for; no level line on the X-Y figure.
+    model.ComposeOverlay(kW, kH, CharMeasure(), OverlayState{}, scene);
+    for (const PlotStroke& s : scene) EXPECT_FALSE(SameColour(s.colour, LevelLineColour));
+    view.xyMode = true;
+    const PlotModel xy = ModelShowing(view);
+    state.status.clear();
+    xy.ComposeOverlay(kW, kH, CharMeasure(), state, scene);
+    for (const PlotStroke& s : scene) EXPECT_NE(s.kind, PlotStroke::Kind::DashedLine);
 }
 
 }  // namespace

@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "BoardModel.h"
+#include "analysis/Trigger.h"
+#include "protocol/BoardSetup.h"
+#include "scope/AutosetSession.h"
+#include "scope/RunControl.h"
 #include "sim/FrameBytes.h"
 
 namespace Varnel {
@@ -521,6 +525,253 @@ TEST_F(CycleAsTheWindowRunsIt, ANewConnectionDropsTheSettleAndWhatWasHeldBack) {
     EXPECT_EQ(line.writes[0], "%G011000.000, 0.500\r");
     EXPECT_EQ(line.writes[1], "%Y2\r");
     EXPECT_EQ(std::count(line.writes.begin(), line.writes.end(), "%X3\r"), 0);
+}
+
+}  // namespace
+}  // namespace Varnel
+
+namespace Varnel {
+namespace {
+
+// Manual requests: after a frame the line stays quiet until asked, so the
+// commands of a step reach the board before the frame that is to show them
+// is requested; a request that brings nothing is still sent again.
+TEST_F(AcquisitionCycleTest, ManualRequestsAskOnlyWhenToldAndStillRetry) {
+    AnswerWithFrames(128);
+    cycle.SetManualRequests(true);
+    TickLog run = Ticks(5);
+    EXPECT_TRUE(run.requestTicks.empty()) << "nothing asked yet";
+    EXPECT_EQ(line.requests, 0);
+
+    ASSERT_TRUE(cycle.Request());
+    run = Ticks(20);
+    EXPECT_EQ(run.frames, std::vector<std::uint32_t>{1});
+    EXPECT_EQ(line.requests, 1) << "no request after the frame";
+
+    ASSERT_TRUE(cycle.Send("%X5\r"));
+    ASSERT_TRUE(cycle.Request());
+    EXPECT_EQ(std::vector<std::string>(line.writes.end() - 2, line.writes.end()),
+              (std::vector<std::string>{"%X5\r", "%z\r"}));
+    run = Ticks(20);
+    EXPECT_EQ(run.frames, std::vector<std::uint32_t>{2});
+
+    // The board misses this one: asked again after the quiet ticks, once.
+    line.answer = [this](int n) { return n == 2 ? Bytes{} : BoardFrame(model); };
+    ASSERT_TRUE(cycle.Request());
+    run = Ticks(30);
+    EXPECT_EQ(line.requests, 4);
+    EXPECT_EQ(run.frames.size(), 1u);
+
+    cycle.SetManualRequests(false);
+    run = Ticks(5);
+    EXPECT_GE(run.requestTicks.size(), 3u) << "back on the beat";
+}
+
+}  // namespace
+}  // namespace Varnel
+
+namespace Varnel {
+namespace {
+
+// Single on the line as the window runs it: arming throws away the answer to
+// a request made before, each frame in WAIT is asked for by itself, the shot
+// is held, and Auto takes an untriggered frame once twice a frame's time has
+// passed without a trigger.
+TEST(SingleShotTest, ShowsTheFirstTriggeredFrameAskedForAfterArming) {
+    struct Case {
+        const char* name;
+        RunControl::Mode mode;
+        bool signalReachesTheLevel;
+        std::optional<std::uint32_t> shown;  // the sequence number of the frame held
+        int dropped;                         // frames thrown away before it (or in 40 ticks)
+    };
+    // Frames 1 and 2 go by in RUN; arming in the middle of frame 3.
+    const Case cases[] = {
+        {"NormalTriggered", RunControl::Mode::Normal, true, 4u, 1},
+        // Never triggered: a frame every two ticks from arming to the end, each
+        // asked for as the last is in.
+        {"NormalNeverTriggered", RunControl::Mode::Normal, false, std::nullopt, 20},
+        // Frames take 2 ticks (100 ms): from 200 ms after arming an
+        // untriggered frame is taken.
+        {"AutoNeverTriggered", RunControl::Mode::Auto, false, 5u, 2},
+    };
+    for (const Case& c : cases) {
+        Sim::BoardModel board{1};
+        board.SetForcedPoints(128);
+        board.SetGenerator(0, {Sim::Waveform::Sine, 700.0, 1.0});
+        ASSERT_TRUE(board.Apply(c.signalReachesTheLevel ? "%S00 1000   50\r" : "%S00 1000 2000\r"));
+        FakeLine fake;
+        fake.bytesPerTick = kBytesPerTickAt115200;  // a 640-byte frame takes two ticks
+        fake.answer = [&](int) { return BoardFrame(board); };
+        AcquisitionCycle run(fake, [&] { return fake.now; });
+        RunControl control;
+        control.SetMode(c.mode);
+        const TriggerSettings trigger{0, 2000, c.signalReachesTheLevel ? 50 : 2000};
+
+        std::optional<std::uint32_t> shown;
+        int dropped = 0;
+        int requestsAfterTheShot = -1;
+        for (int t = 0; t < 45; ++t) {
+            if (t == 5) {  // frame 3 is on its way
+                ASSERT_TRUE(run.FramePending());
+                control.ArmSingle(fake.now, run.FramePending(), milliseconds(100));
+                run.SetManualRequests(true);
+            }
+            fake.Arrive();
+            const TickOutcome out = run.Tick(!control.Acquiring());
+            if (out.frameReady) {
+                const DecodedFrame& f = run.Frame();
+                const bool triggered =
+                    DecideTrigger(f.channel1.data(), f.channel1.size(), trigger).triggered;
+                const RunControl::Verdict v = control.OnFrame(triggered, fake.now);
+                if (control.GetState() == RunControl::State::Single) {
+                    shown = FrameHeader::ReadU32(&f.header.bytes[Sim::kSequenceOffset]);
+                    EXPECT_EQ(v, RunControl::Verdict::Show);
+                    requestsAfterTheShot = fake.requests;
+                } else if (control.GetState() == RunControl::State::Wait) {
+                    ++dropped;
+                    run.Request();
+                }
+            }
+            fake.now += milliseconds(50);
+        }
+        EXPECT_EQ(shown, c.shown) << c.name;
+        EXPECT_EQ(dropped, c.dropped) << c.name;
+        if (shown) {
+            EXPECT_EQ(fake.requests, requestsAfterTheShot) << c.name << ": nothing asked once held";
+            EXPECT_EQ(control.GetState(), RunControl::State::Single);
+        } else {
+            EXPECT_EQ(control.GetState(), RunControl::State::Wait);
+        }
+    }
+}
+
+TEST(RunControlTest, RunShowsByModeAndHoldStops) {
+    RunControl control;
+    const auto now = RunControl::Clock::time_point{};
+    EXPECT_EQ(control.OnFrame(false, now), RunControl::Verdict::Show);  // Auto: every frame
+    control.SetMode(RunControl::Mode::Normal);
+    EXPECT_EQ(control.OnFrame(false, now), RunControl::Verdict::KeepLast);
+    EXPECT_EQ(control.OnFrame(true, now), RunControl::Verdict::Show);
+    control.SetHold(true);
+    EXPECT_FALSE(control.Acquiring());
+    EXPECT_STREQ(RunControl::StateText(control.GetState()), "STOP");
+    control.ArmSingle(now, false, milliseconds(100));
+    EXPECT_TRUE(control.Acquiring());
+    EXPECT_STREQ(RunControl::StateText(control.GetState()), "WAIT");
+    EXPECT_EQ(control.OnFrame(true, now), RunControl::Verdict::Show);
+    EXPECT_STREQ(RunControl::StateText(control.GetState()), "SINGLE");
+    EXPECT_FALSE(control.Acquiring());
+    control.SetHold(false);
+    EXPECT_STREQ(RunControl::StateText(control.GetState()), "RUN");
+    EXPECT_STREQ(RunControl::ModeText(RunControl::Mode::Normal), "Normal");
+}
+
+}  // namespace
+}  // namespace Varnel
+
+namespace Varnel {
+namespace {
+
+// Autoset as the window runs it, on the line at 115200 baud: started while a
+// frame of the old panel is on its way, that frame is let in and thrown away;
+// every later frame answers a request made after its step's commands. A board
+// that falls silent, or a control touched meanwhile, gets the panel from
+// before; Undo gives it back after a Done.
+TEST(AutosetSessionTest, RunsOverTheLineAndAlwaysLeavesTheBoardAsThePanelSays) {
+    enum class Ending { Settles, BoardFallsSilent, UserCancels };
+    for (const Ending ending : {Ending::Settles, Ending::BoardFallsSilent, Ending::UserCancels}) {
+        Sim::BoardModel board{2};
+        board.SetInput(0, Sim::InputSignal{Sim::Waveform::Sine, 1000, 1.0, 0});
+        FakeLine fake;
+        fake.bytesPerTick = kBytesPerTickAt115200;
+        std::size_t applied = 0;
+        // The board takes every command written so far.
+        auto boardReads = [&] {
+            for (; applied < fake.writes.size(); ++applied) {
+                const std::string& w = fake.writes[applied];
+                if (w == "%z\r") continue;
+                EXPECT_TRUE(board.Apply(w)) << w;
+            }
+        };
+        fake.answer = [&](int n) {
+            boardReads();
+            if (ending == Ending::BoardFallsSilent && n >= 2) return Bytes{};
+            return BoardFrame(board);
+        };
+        AcquisitionCycle cycle(fake, [&] { return fake.now; });
+        PanelState before = PanelState::StartUp();
+        before.scale = {7, 7};
+        for (const std::string& c : InitializationCommands(BoardSetupOf(before))) cycle.Send(c);
+
+        AutosetSession session(std::chrono::seconds(6));
+        PanelState panel = before;
+        std::optional<AutosetSession::Action> last;
+        std::vector<int> rangeSeen;  // channel 1's range in each frame the search took
+        auto apply = [&](const AutosetSession::Action& a) {
+            if (a.kind == AutosetSession::Action::Kind::None) return;
+            panel = a.panel;
+            for (const std::string& c : a.commands) cycle.Send(c);
+            if (a.request) cycle.Request();
+            if (a.kind != AutosetSession::Action::Kind::Measure) {
+                last = a;
+                cycle.SetManualRequests(false);
+            }
+        };
+        for (int t = 0; t < 400 && !last; ++t) {
+            if (t == 3) {  // the first frame of the old panel is on its way
+                ASSERT_TRUE(cycle.FramePending());
+                cycle.SetManualRequests(true);
+                apply(session.Start(panel, cycle.FramePending(), fake.now));
+            }
+            if (t == 30 && ending == Ending::UserCancels) apply(session.Cancel());
+            fake.Arrive();
+            const TickOutcome out = cycle.Tick();
+            if (out.frameReady && session.Running()) {
+                rangeSeen.push_back(static_cast<int>(cycle.Frame().header.Range1()));
+                apply(session.OnFrame(cycle.Frame(), fake.now));
+            }
+            if (session.Running()) apply(session.OnTick(fake.now));
+            fake.now += milliseconds(50);
+        }
+        ASSERT_TRUE(last.has_value());
+        // The board has been told exactly what the panel shows.
+        boardReads();
+        EXPECT_EQ(board.Range(0), panel.scale[0]);
+        EXPECT_EQ(board.Sweep(), panel.sweep);
+        EXPECT_EQ(board.Sync().level, panel.syncLevel);
+        switch (ending) {
+            case Ending::Settles:
+                ASSERT_EQ(last->kind, AutosetSession::Action::Kind::Done);
+                EXPECT_EQ(panel.scale[0], 6);
+                EXPECT_EQ(panel.sweep, 2);
+                EXPECT_EQ(last->message, AutosetSummary(panel));
+                // The stale frame (old panel, range 7) was let in first; every
+                // frame after it shows the range its step asked for.
+                EXPECT_EQ(rangeSeen, (std::vector<int>{7, 0, 6}));
+                EXPECT_EQ(session.FramesUsed(), 2);
+                ASSERT_TRUE(session.CanUndo());
+                apply(session.Undo(panel));
+                EXPECT_EQ(panel, before);
+                boardReads();
+                EXPECT_EQ(board.Range(0), before.scale[0]);
+                EXPECT_EQ(board.Sweep(), before.sweep);
+                EXPECT_EQ(board.Sync().level, before.syncLevel);
+                EXPECT_FALSE(session.CanUndo());
+                break;
+            case Ending::BoardFallsSilent:
+                ASSERT_EQ(last->kind, AutosetSession::Action::Kind::Failed);
+                EXPECT_EQ(last->message, kAutosetNoAnswerText);
+                EXPECT_EQ(panel, before);
+                EXPECT_FALSE(session.CanUndo());
+                break;
+            case Ending::UserCancels:
+                ASSERT_EQ(last->kind, AutosetSession::Action::Kind::Failed);
+                EXPECT_EQ(last->message, kAutosetCancelledText);
+                EXPECT_EQ(panel, before);
+                break;
+        }
+    }
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 #include "settings/AtomicFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "settings/AtomicFileFixture.h"
 
@@ -55,6 +60,57 @@ TEST_F(AtomicFileTest, OnlyRegularFilesAreReadAndNeverWaitedFor) {
     std::ofstream(m_dir / "real.cfg", std::ios::binary) << "Hold 1\n";
     std::filesystem::create_symlink("real.cfg", m_dir / "link.cfg");
     EXPECT_EQ(ReadWholeFile(m_dir / "link.cfg"), "Hold 1\n");
+}
+
+// A save never replaces what is not a regular file: a FIFO, a device (here
+// through a link to /dev/null, as a careless --out would reach it), a socket
+// or a folder is refused with the reason, stays what it was, and no
+// temporary file is left beside it.
+TEST_F(AtomicFileTest, OnlyARegularFileIsEverReplaced) {
+    namespace fs = std::filesystem;
+    const fs::path fifo = m_dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(fifo, m_dir / "link-to-pipe");
+    fs::create_symlink("/dev/null", m_dir / "null");
+    fs::create_directory(m_dir / "folder");
+    const fs::path socketPath = m_dir / "socket";
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    struct Case {
+        const char* name;
+        fs::file_type stays;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"pipe", fs::file_type::fifo, "It is a FIFO (a named pipe), not a regular file."},
+        {"link-to-pipe", fs::file_type::fifo, "It is a FIFO (a named pipe), not a regular file."},
+        {"null", fs::file_type::character, "It is a device, not a regular file."},
+        {"folder", fs::file_type::directory, "It is a folder, not a file."},
+        {"socket", fs::file_type::socket, "It is a socket, not a regular file."},
+    };
+    const std::vector<std::string> before = Listing();
+    for (const Case& c : cases) {
+        const fs::path path = m_dir / c.name;
+        EXPECT_EQ(NotARegularFile(path), c.reason) << c.name;
+        EXPECT_FALSE(WriteFileAtomically(path, "Scale1 3\n")) << c.name;
+        EXPECT_EQ(fs::status(path).type(), c.stays) << c.name;
+    }
+    EXPECT_EQ(Listing().size(), before.size());
+    ::close(sock);
+
+    // What may be replaced: nothing there yet, a regular file, a link to one.
+    EXPECT_EQ(NotARegularFile(m_target), "");
+    WriteOld("old\n");
+    fs::create_symlink(m_target, m_dir / "link.cfg");
+    EXPECT_EQ(NotARegularFile(m_dir / "link.cfg"), "");
+    EXPECT_TRUE(WriteFileAtomically(m_dir / "link.cfg", "new\n"));
+    EXPECT_EQ(ReadWholeFile(m_target), "new\n");
 }
 
 }  // namespace

@@ -370,3 +370,79 @@ TEST(BoardModel, WaveformNamesAndIndicesParse) {
 
 }  // namespace
 }  // namespace Varnel::Sim
+
+namespace Varnel::Sim {
+namespace {
+
+TEST(BoardModelInput, ParsesTheCommandLinesSignal) {
+    struct Row {
+        const char* text;
+        std::optional<InputSignal> want;
+    };
+    const Row rows[] = {
+        {"sine,1000,0.5", InputSignal{Waveform::Sine, 1000.0, 0.5, 0.0}},
+        {"square,50,2,1.5", InputSignal{Waveform::Square, 50.0, 2.0, 1.5}},
+        {"triangle,0.5,3,-2", InputSignal{Waveform::Triangle, 0.5, 3.0, -2.0}},
+        {"sine,1000", std::nullopt},
+        {"sine,1000,0.5,0,1", std::nullopt},
+        {"hum,50,1", std::nullopt},
+        {"sine,0,1", std::nullopt},
+        {"sine,1e7,1", std::nullopt},
+        {"sine,1000,-1", std::nullopt},
+        {"sine,1000,1,", std::nullopt},
+        {"sine,1k,1", std::nullopt},
+        {"sine,nan,1", std::nullopt},
+    };
+    for (const Row& r : rows) {
+        const auto got = ParseInputSignal(r.text);
+        ASSERT_EQ(got.has_value(), r.want.has_value()) << r.text;
+        if (!got) continue;
+        EXPECT_EQ(got->wave, r.want->wave) << r.text;
+        EXPECT_DOUBLE_EQ(got->frequencyHz, r.want->frequencyHz) << r.text;
+        EXPECT_DOUBLE_EQ(got->amplitudeV, r.want->amplitudeV) << r.text;
+        EXPECT_DOUBLE_EQ(got->offsetV, r.want->offsetV) << r.text;
+    }
+}
+
+// An outside signal replaces the generator's loopback: its level, swing and
+// frequency are the ones given whatever the generator does, the board syncs
+// on it, and the noise is what was asked for.
+TEST(BoardModelInput, AnOutsideSignalReplacesTheLoopback) {
+    BoardModel model;
+    ASSERT_TRUE(model.Apply("%G011000.000, 1.000\r"));  // would be a 1 V sine on input 1
+    model.SetInput(0, InputSignal{Waveform::Square, 250.0, 0.3, 0.2});
+    model.SetNoise(0);
+    ASSERT_TRUE(model.Apply("%X6\r"));  // 0.4 V/div: 1024 counts per volt
+    ASSERT_TRUE(model.Apply("%H3\r"));  // 1 mSec/div: 10 ms, 2.5 periods
+    ASSERT_TRUE(model.Apply("%S00 1000  205\r"));
+    const FrameBytes f = Build(model);
+    const auto [lo, hi] = std::minmax_element(f.ch[0].begin(), f.ch[0].end());
+    EXPECT_EQ(*hi, std::lround(0.5 * 1024));
+    EXPECT_EQ(*lo, std::lround(-0.1 * 1024));
+    EXPECT_NEAR(FractionAbove(f.ch[0], 205), 0.5, 0.02);
+    EXPECT_TRUE(f.Locked());
+    EXPECT_EQ(f.header.SyncPos(), 1000 * 2048 / 2048);
+    // The edge is at the marker: below the level before it, above after.
+    EXPECT_LT(f.ch[0][999], 205);
+    EXPECT_GT(f.ch[0][1000], 205);
+
+    model.SetNoise(40);
+    model.SetInput(0, InputSignal{Waveform::Dc, 1.0, 0.0, 0.0});
+    const FrameBytes noisy = Build(model);
+    const auto [nlo, nhi] = std::minmax_element(noisy.ch[0].begin(), noisy.ch[0].end());
+    EXPECT_GE(*nlo, -40);
+    EXPECT_LE(*nhi, 40);
+    EXPECT_GT(*nhi - *nlo, 70);
+    EXPECT_FALSE(noisy.Locked());
+
+    model.SetInput(0, std::nullopt);
+    model.SetNoise(kNoiseCounts);
+    ASSERT_TRUE(model.Apply("%S00 1000   50\r"));
+    const FrameBytes back = Build(model);
+    const auto [blo, bhi] = std::minmax_element(back.ch[0].begin(), back.ch[0].end());
+    EXPECT_NEAR(*bhi, 1024, kNoiseCounts + 1);  // the generator's 1 V sine again
+    EXPECT_NEAR(*blo, -1024, kNoiseCounts + 1);
+}
+
+}  // namespace
+}  // namespace Varnel::Sim

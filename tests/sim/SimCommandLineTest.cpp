@@ -90,6 +90,20 @@ TEST(SimCommandLineTest, EachOptionSetsItsValue) {
         {{"--seed", "4294967295"},
          [](const SimOptions& o) { return o.seed == 4294967295u; },
          "seed"},
+        {{"--input1", "square,50,2,1.5"},
+         [](const SimOptions& o) {
+             return o.inputs[0] && o.inputs[0]->wave == Waveform::Square &&
+                    o.inputs[0]->frequencyHz == 50.0 && o.inputs[0]->amplitudeV == 2.0 &&
+                    o.inputs[0]->offsetV == 1.5 && !o.inputs[1] && o.noiseCounts == kNoiseCounts;
+         },
+         "input1"},
+        {{"--input2=sine,100000,0.01", "--noise", "0"},
+         [](const SimOptions& o) {
+             return !o.inputs[0] && o.inputs[1] && o.inputs[1]->wave == Waveform::Sine &&
+                    o.inputs[1]->frequencyHz == 100000.0 && o.inputs[1]->offsetV == 0.0 &&
+                    o.noiseCounts == 0;
+         },
+         "input2, noise"},
         {{"--port", "COM1", "--port", "COM2"},
          [](const SimOptions& o) { return o.portName == "COM2"; },
          "last one counts"},
@@ -121,6 +135,10 @@ TEST(SimCommandLineTest, ABadArgumentIsNamedAndEndsWithStatusTwo) {
         {{"--gen1", "wobble"}, {"--gen1", "wobble"}},
         {{"--gen2", "sine,0.5"}, {"--gen2", "sine,0.5"}},
         {{"--gen1", "sine,1000,1.6"}, {"--gen1", "sine,1000,1.6"}},
+        {{"--input1", "sine,1000"}, {"--input1", "sine,1000", "WAVE,FREQ,AMPL"}},
+        {{"--input2", "sine,1000,200"}, {"--input2", "sine,1000,200"}},
+        {{"--noise", "2048"}, {"--noise", "2048"}},
+        {{"--noise", "-1"}, {"--noise", "-1"}},
         {{"--fault", "stray"}, {"--fault", "stray"}},
         {{"--fault", "truncate=2"}, {"--fault", "truncate=2"}},
         {{"--fault", "silence=-1"}, {"--fault", "silence=-1"}},
@@ -176,6 +194,9 @@ TEST(SimCommandLineTest, HelpListsExactlyTheOptionsThatWork) {
         {"--fault", "truncate"},
         {"--seed", "9"},
         {"--circuit", "rc-highpass:100"},
+        {"--input1", "sine,50,3"},
+        {"--input2", "dc,1,0.5,0.2"},
+        {"--noise", "40"},
     };
     const std::regex listed(R"(\n  (--[a-z0-9-]+))");
     int seen = 0;

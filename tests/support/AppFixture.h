@@ -114,6 +114,17 @@ struct MainFrameTestPeer {
     void StopRecording() { frame->StopRecording(); }
     const Recorder& Recording() const { return frame->m_recorder; }
     const std::string& RecordIndicator() { return frame->m_waveformPanel->Recording(); }
+    // The frames an opened recording's index has found (0 until it is built).
+    std::size_t RecordingFrames() const {
+        return frame->m_recordingIndex ? frame->m_recordingIndex->Frames() : 0;
+    }
+    wxStaticText* FrameIndicator() { return frame->m_frameIndicator; }
+    bool Playing() const { return frame->m_playbackTimer->IsRunning(); }
+    // One beat of the playing, as its timer gives it.
+    void PlaybackBeat() {
+        wxTimerEvent event(*frame->m_playbackTimer);
+        frame->OnPlaybackTimer(event);
+    }
     bool& PictureCaption() { return frame->m_pictureCaption; }
     void RefreshPortList() { frame->RefreshPortList(); }
     void AutoConnect() { frame->AutoConnect(); }
