@@ -29,5 +29,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.dellmark.example/varnel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# wxWidgets' own catalogs, for the texts of the dialogs it draws (file
+# choosers, message boxes' buttons) in the window's language; without them
+# those stay English and the rest of the window is translated all the same.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS wx3.2-i18n)
 
 include(CPack)

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "protocol/NumberText.h"
+#include "text/Translate.h"
 
 namespace Varnel {
 
@@ -593,7 +594,7 @@ std::string FormatMathValue(std::optional<double> value, const MathSettings& s) 
 
 std::vector<std::string> MathMeasurementLines(const ChannelMeasurements& m, const MathSettings& s) {
     return MeasurementLinesTitled(
-        m, "M " + MathLabel(s), [&](double v) { return FormatMathValue(v, s); }, "Pk-pk");
+        m, "M " + MathLabel(s), [&](double v) { return FormatMathValue(v, s); }, Tr("Pk-pk"));
 }
 
 std::string MathCsvHeaderColumns(const MathSettings& s) {

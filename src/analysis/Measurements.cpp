@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "text/Translate.h"
+
 namespace Varnel {
 
 namespace {
@@ -371,29 +373,34 @@ std::string FormatMeasurement(std::optional<double> value, const char* unit) {
 }
 
 std::vector<std::string> MeasurementLines(const ChannelMeasurements& m, int channel) {
-    return MeasurementLinesTitled(m, "CH" + std::to_string(channel + 1),
-                                  [](double v) { return FormatMeasurement(v, "V"); });
+    return MeasurementLinesTitled(
+        m, "CH" + std::to_string(channel + 1), [](double v) { return FormatMeasurement(v, "V"); },
+        Tr("Vpp"));
 }
 
 std::vector<std::string> MeasurementLinesTitled(const ChannelMeasurements& m,
                                                 const std::string& title,
                                                 const std::function<std::string(double)>& amplitude,
-                                                const char* peakToPeakName) {
+                                                const std::string& peakToPeakName) {
     std::vector<std::string> lines;
     if (!m.haveSamples) return lines;
-    lines.push_back(title + (m.clipped ? " clipped" : ""));
-    lines.push_back(std::string(peakToPeakName) + " " + amplitude(m.PeakToPeakVolts()) + "  Max " +
-                    amplitude(m.MaxVolts()) + "  Min " + amplitude(m.MinVolts()));
-    lines.push_back("RMS " + amplitude(m.RmsVolts()) + "  Mean " + amplitude(m.MeanVolts()));
-    lines.push_back("Freq " + FormatMeasurement(m.frequencyHz, "Hz") + "  Period " +
-                    FormatMeasurement(m.periodSeconds, "s"));
+    // The names go through the window's language; the figures keep their
+    // decimal point, as saved pictures carry them.
+    lines.push_back(title + (m.clipped ? " " + Tr("clipped") : ""));
+    lines.push_back(peakToPeakName + " " + amplitude(m.PeakToPeakVolts()) + "  " + Tr("Max") + " " +
+                    amplitude(m.MaxVolts()) + "  " + Tr("Min") + " " + amplitude(m.MinVolts()));
+    lines.push_back(Tr("RMS") + " " + amplitude(m.RmsVolts()) + "  " + Tr("Mean") + " " +
+                    amplitude(m.MeanVolts()));
+    lines.push_back(Tr("Freq") + " " + FormatMeasurement(m.frequencyHz, "Hz") + "  " +
+                    Tr("Period") + " " + FormatMeasurement(m.periodSeconds, "s"));
     std::string duty = kNotMeasured;
     if (m.dutyPercent) {
         char text[16];
         std::snprintf(text, sizeof text, "%.1f%%", *m.dutyPercent);
         duty = PointDecimal(text);
     }
-    lines.push_back("Duty " + duty + "  Rise " + FormatMeasurement(m.riseSeconds, "s") + "  Fall " +
+    lines.push_back(Tr("Duty") + " " + duty + "  " + Tr("Rise") + " " +
+                    FormatMeasurement(m.riseSeconds, "s") + "  " + Tr("Fall") + " " +
                     FormatMeasurement(m.fallSeconds, "s"));
     return lines;
 }

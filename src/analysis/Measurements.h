@@ -156,7 +156,7 @@ std::vector<std::string> MeasurementLines(const ChannelMeasurements& m, int chan
 std::vector<std::string> MeasurementLinesTitled(const ChannelMeasurements& m,
                                                 const std::string& title,
                                                 const std::function<std::string(double)>& amplitude,
-                                                const char* peakToPeakName = "Vpp");
+                                                const std::string& peakToPeakName = "Vpp");
 // "Phase A→B 45.0°  Delay A→B 125.0us", a dash for what cannot be measured.
 std::string PhaseLine(const ChannelPhase& p);
 

@@ -1,4 +1,5 @@
 #include "analysis/Trigger.h"
+#include "text/Translate.h"
 
 #include <charconv>
 #include <cmath>
@@ -22,7 +23,7 @@ std::string TriggerLevelText(int levelCounts, float millivoltsPerDivision) {
     char text[32];
     // to_chars: a full stop whatever the locale.
     const auto end = std::to_chars(text, text + sizeof text, volts, std::chars_format::fixed, 2);
-    return "Trig " + std::string(text, end.ptr) + " V";
+    return Fill(Tr("Trig %s V"), {std::string(text, end.ptr)});
 }
 
 double TriggerSample(int positionSlider, std::size_t count) {

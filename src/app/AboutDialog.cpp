@@ -21,6 +21,16 @@ namespace Varnel {
 
 namespace {
 
+constexpr bool SameText(const char* a, const char* b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+// Branding.h is the core's and holds no marks for the message extractor.
+constexpr const char* kRights =
+    wxTRANSLATE("All rights reserved.\nA teaching kit, not a calibrated tool.");
+static_assert(SameText(kRights, Branding::kRights), "the About box shows Branding's text");
+
 // The logo squeezed to 100 x 100, or an invalid image when there is no logo
 // or its bytes are not a PNG. A bad logo is left out without a word.
 wxImage LoadLogo() {
@@ -45,7 +55,7 @@ wxStaticText* AddText(wxDialog* dialog, wxSizer* column, const wxString& text, i
 }  // namespace
 
 void ShowAboutDialog(wxWindow* parent) {
-    wxDialog dialog(parent, wxID_ANY, "About Varnel", wxDefaultPosition,
+    wxDialog dialog(parent, wxID_ANY, _("About Varnel"), wxDefaultPosition,
                     wxWindow::FromDIP(wxSize(420, 280), parent), wxDEFAULT_DIALOG_STYLE, "dialog");
     dialog.SetBackgroundColour(*wxWHITE);
 
@@ -61,7 +71,7 @@ void ShowAboutDialog(wxWindow* parent) {
     AddText(&dialog, column, Branding::kProduct, wxTOP | wxBOTTOM, 5)
         ->SetFont(wxFont(16, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false,
                          wxEmptyString, wxFONTENCODING_DEFAULT));
-    AddText(&dialog, column, Branding::kVersion, wxBOTTOM, 10);
+    AddText(&dialog, column, wxString::Format(_("Version %s"), VARNEL_VERSION), wxBOTTOM, 10);
     AddText(&dialog, column, Branding::kModel, wxBOTTOM, 15)
         ->SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_ITALIC, wxFONTWEIGHT_NORMAL, false,
                          wxEmptyString, wxFONTENCODING_DEFAULT));
@@ -70,12 +80,12 @@ void ShowAboutDialog(wxWindow* parent) {
         new wxHyperlinkCtrl(&dialog, wxID_ANY, Branding::kMakerUrlShort, Branding::kMakerUrl,
                             wxDefaultPosition, wxDefaultSize, wxHL_DEFAULT_STYLE, "hyperlink");
     column->Add(link, 0, wxBOTTOM, 15);
-    AddText(&dialog, column, Branding::kRights, wxBOTTOM, 10);
+    AddText(&dialog, column, wxGetTranslation(kRights), wxBOTTOM, 10);
     row->Add(column, 1, wxALL | wxALIGN_CENTER_VERTICAL, 15);
 
     auto* outer = new wxBoxSizer(wxVERTICAL);
     outer->Add(row, 1, wxEXPAND, 0);
-    auto* ok = new wxButton(&dialog, wxID_OK, "OK", wxDefaultPosition, wxDefaultSize, 0,
+    auto* ok = new wxButton(&dialog, wxID_OK, _("OK"), wxDefaultPosition, wxDefaultSize, 0,
                             wxDefaultValidator, "button");
     outer->Add(ok, 0, wxALIGN_CENTER | wxBOTTOM, 15);
     // Enter closes the dialog: OK is the default button and holds the focus,

@@ -3,9 +3,11 @@
 #include <wx/image.h>
 #include <wx/stdpaths.h>
 
+#include "app/FrameHelpers.h"
 #include "app/MainFrame.h"
 #include "app/NativeLook.h"
 #include "app/SplashScreen.h"
+#include "app/Translations.h"
 
 namespace Varnel {
 
@@ -23,10 +25,13 @@ bool App::OnInit() {
     if (!wxApp::OnInit()) return false;
     SelectStandardPathsLayout();
     wxImage::AddHandler(new wxPNGHandler);
+    // Before the first window: every text is looked up as it is made.
+    const wxString languageProblem = UseLanguage(ChosenLanguage(SettingsFolderPath()));
 
     SplashScreen::ShowForAboutOneSecond();
 
     auto* frame = new MainFrame();
+    if (!languageProblem.empty()) frame->Log(languageProblem);
     frame->Show(true);
     return true;
 }

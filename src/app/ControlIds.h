@@ -163,4 +163,11 @@ enum RemoteMenuId {
     ID_RemoteStatus,
 };
 
+// The window's language and the plot's colours (6380-6399).
+enum LanguageColourId {
+    ID_Language = 6380,
+    ID_ViewSafeColours,
+    ID_ViewLightPlot,
+};
+
 }  // namespace Varnel

@@ -2,6 +2,7 @@
 
 #include <wx/combobox.h>
 #include <wx/filename.h>
+#include <wx/stdpaths.h>
 
 namespace Varnel {
 
@@ -9,9 +10,20 @@ int SelectionOf(const wxComboBox* combo) {
     return combo ? combo->GetSelection() : wxNOT_FOUND;
 }
 
-std::string EntryName(const wxComboBox* combo, int index) {
-    if (!combo || index < 0 || index >= static_cast<int>(combo->GetCount())) return {};
-    return combo->GetString(static_cast<unsigned>(index)).utf8_string();
+const std::vector<std::string>& ScaleNames() {
+    static const std::vector<std::string> kNames = {"4.8V", "4.0V", "3.2V", "2.4V",
+                                                    "1.6V", "0.8V", "0.4V", "0.2V"};
+    return kNames;
+}
+
+const std::vector<std::string>& SweepNames() {
+    static const std::vector<std::string> kNames = {"X-Y",        "62.5 uSec/div", "0.25 mSec/div",
+                                                    "1 mSec/div", "4 mSec/div",    "16 mSec/div"};
+    return kNames;
+}
+
+wxString SettingsFolderPath() {
+    return wxStandardPaths::Get().GetUserConfigDir() + PathSeparator() + "Varnel";
 }
 
 wxString PathSeparator() {

@@ -2,6 +2,7 @@
 
 // Small conversions the files of MainFrame's handlers share.
 #include <string>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -12,8 +13,13 @@ namespace Varnel {
 // A selector's index; no selector, or no selection, is wxNOT_FOUND (-1).
 int SelectionOf(const wxComboBox* combo);
 
-// The text of a selector's entry `index`; empty for no selector or no entry.
-std::string EntryName(const wxComboBox* combo, int index);
+// The per-user folder of config.cfg, view.cfg, language.cfg and the presets.
+wxString SettingsFolderPath();
+
+// The scale and sweep selectors' entries, as the plot and the files name
+// them (with a decimal point); the selectors show them in the language's mark.
+const std::vector<std::string>& ScaleNames();
+const std::vector<std::string>& SweepNames();
 
 // The separator between a folder and a name in a path.
 wxString PathSeparator();

@@ -282,7 +282,9 @@ private:
     template <class Menu>
     void CheckViewItems(Menu& menu) const;
     void OnViewItem(wxCommandEvent& event);
+    void OnLanguage(wxCommandEvent& event);  // the Language dialog (View menu)
     void ApplyViewOptions();
+    void ColourChannelLabels();  // the strip's Ch1:/Ch2: in the plot's palette
     wxString ViewOptionsPath() const;
     void LoadViewOptions();
     void SaveViewOptions();
@@ -426,6 +428,7 @@ private:
     bool m_logGathering = false;
     wxString m_logGathered;  // gathered for the pane, in order (LogGathering)
     wxMenu* m_loadPresetMenu = nullptr;
+    std::array<wxStaticText*, 2> m_channelLabels{};
 
     // Acquisition and front-panel state. The steady timer beats with the
     // cycle's ticks.

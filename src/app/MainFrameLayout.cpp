@@ -3,9 +3,12 @@
 
 #include "app/Branding.h"
 #include "app/ControlIds.h"
+#include "app/FrameHelpers.h"
+#include "app/Languages.h"
 #include "app/MainFrame.h"
 #include "app/NativeLook.h"
 #include "app/StripFlow.h"
+#include "app/Translations.h"
 #include "display/WaveformPanel.h"
 #include "protocol/Commands.h"
 #include "protocol/GeneratorRow.h"
@@ -22,9 +25,18 @@ wxComboBox* MakeSelector(wxWindow* parent, int id, int width, const wxArrayStrin
     return combo;
 }
 
+// Entries given as wxTRANSLATE'd English: each shown in the window's language.
 wxArrayString Choices(std::initializer_list<const char*> texts) {
     wxArrayString out;
-    for (const char* t : texts) out.Add(t);
+    for (const char* t : texts) out.Add(wxGetTranslation(t));
+    return out;
+}
+
+// Entries that are numbers with units: the same in every language but for
+// the decimal mark.
+wxArrayString NumberChoices(const std::vector<std::string>& names) {
+    wxArrayString out;
+    for (const std::string& name : names) out.Add(OnScreen(name));
     return out;
 }
 
@@ -36,33 +48,34 @@ void MainFrame::CreateControls() {
     UseCompactSelectors();
     // Menus.
     auto* fileMenu = new wxMenu;
-    fileMenu->Append(ID_SavePreset, "Save Preset...\tCtrl+S", "Save current settings as a preset");
+    fileMenu->Append(ID_SavePreset, _("Save Preset...") + "\tCtrl+S",
+                     _("Save current settings as a preset"));
     m_loadPresetMenu = new wxMenu;
-    fileMenu->AppendSubMenu(m_loadPresetMenu, "Load Preset", "Load a saved preset");
+    fileMenu->AppendSubMenu(m_loadPresetMenu, _("Load Preset"), _("Load a saved preset"));
     RebuildPresetMenu();
-    fileMenu->Append(ID_DeletePreset, "Delete Preset...", "Delete a saved preset");
+    fileMenu->Append(ID_DeletePreset, _("Delete Preset..."), _("Delete a saved preset"));
     fileMenu->AppendSeparator();
     AppendCaptureItems(*fileMenu, true);
     fileMenu->AppendSeparator();
-    fileMenu->Append(ID_RemoteControl, "Remote Control...",
-                     "Let scripts on this computer drive the window over SCPI");
+    fileMenu->Append(ID_RemoteControl, _("Remote Control..."),
+                     _("Let scripts on this computer drive the window over SCPI"));
     fileMenu->AppendSeparator();
-    fileMenu->Append(ID_Close, "Close\tCtrl+Q", "Close the application");
+    fileMenu->Append(ID_Close, _("Close") + "\tCtrl+Q", _("Close the application"));
 
     auto* helpMenu = new wxMenu;
-    helpMenu->Append(ID_About, "About Varnel...", "About this application");
+    helpMenu->Append(ID_About, _("About Varnel..."), _("About this application"));
     helpMenu->AppendSeparator();
-    helpMenu->Append(ID_Website, wxString("Visit ") + Branding::kMakerUrlShort,
-                     wxString("Open the web site of ") + Branding::kMaker);
+    helpMenu->Append(ID_Website, wxString::Format(_("Visit %s"), Branding::kMakerUrlShort),
+                     wxString::Format(_("Open the web site of %s"), Branding::kMaker));
     helpMenu->AppendSeparator();
-    helpMenu->Append(ID_UserGuide, "User Guide\tF1", "Open the user's guide");
+    helpMenu->Append(ID_UserGuide, _("User Guide") + "\tF1", _("Open the user's guide"));
 
     auto* menuBar = new wxMenuBar;
-    menuBar->Append(fileMenu, "File");
-    menuBar->Append(CreateViewMenu(), "View");
-    menuBar->Append(CreateToolsMenu(), "Tools");
-    menuBar->Append(CreateScopeMenu(), "Scope");
-    menuBar->Append(helpMenu, "Help");
+    menuBar->Append(fileMenu, _("File"));
+    menuBar->Append(CreateViewMenu(), _("View"));
+    menuBar->Append(CreateToolsMenu(), _("Tools"));
+    menuBar->Append(CreateScopeMenu(), _("Scope"));
+    menuBar->Append(helpMenu, _("Help"));
     SetMenuBar(menuBar);
     BindCaptureCommands();
 
@@ -98,14 +111,12 @@ void MainFrame::CreateControls() {
     stripSizer->Add(m_stripRows[1], 0, wxEXPAND, 0);
 
     // Channels.
-    auto* channels = new wxStaticBoxSizer(wxVERTICAL, strip, "Channels");
+    auto* channels = new wxStaticBoxSizer(wxVERTICAL, strip, _("Channels"));
     wxStaticBox* channelsBox = channels->GetStaticBox();
-    const wxArrayString scales =
-        Choices({"4.8V", "4.0V", "3.2V", "2.4V", "1.6V", "0.8V", "0.4V", "0.2V"});
-    const wxArrayString probes = Choices({"10x", "1x"});
+    const wxArrayString scales = NumberChoices(ScaleNames());
+    const wxArrayString probes = NumberChoices({"10x", "1x"});
     struct ChannelRow {
-        const char* label;
-        wxColour colour;
+        wxString label;
         int scaleId, probeId, showId, fftId;
         wxComboBox** scale;
         wxComboBox** probe;
@@ -113,66 +124,70 @@ void MainFrame::CreateControls() {
         wxCheckBox** fft;
     };
     const ChannelRow rows[] = {
-        {"Ch1:", wxColour(0, 140, 140), ID_Scale1, ID_Probe1, ID_Scope1, ID_FFT1, &m_scale1Combo,
-         &m_probe1Combo, &m_scope1Check, &m_fft1Check},
-        {"Ch2:", wxColour(180, 140, 0), ID_Scale2, ID_Probe2, ID_Scope2, ID_FFT2, &m_scale2Combo,
-         &m_probe2Combo, &m_scope2Check, &m_fft2Check},
+        {_("Ch1:"), ID_Scale1, ID_Probe1, ID_Scope1, ID_FFT1, &m_scale1Combo, &m_probe1Combo,
+         &m_scope1Check, &m_fft1Check},
+        {_("Ch2:"), ID_Scale2, ID_Probe2, ID_Scope2, ID_FFT2, &m_scale2Combo, &m_probe2Combo,
+         &m_scope2Check, &m_fft2Check},
     };
     for (const ChannelRow& r : rows) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         auto* label = new wxStaticText(channelsBox, wxID_ANY, r.label);
-        label->SetForegroundColour(r.colour);
+        m_channelLabels[&r == rows ? 0 : 1] = label;
         row->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-        *r.scale = MakeSelector(channelsBox, r.scaleId, 65, scales, "4.8V");
+        *r.scale = MakeSelector(channelsBox, r.scaleId, 65, scales, scales[0]);
         row->Add(*r.scale, 0, wxRIGHT, 3);
-        *r.probe = MakeSelector(channelsBox, r.probeId, 50, probes, "10x");
+        *r.probe = MakeSelector(channelsBox, r.probeId, 50, probes, probes[0]);
         row->Add(*r.probe, 0, wxRIGHT, 8);
-        *r.show = new wxCheckBox(channelsBox, r.showId, "Show");
+        *r.show = new wxCheckBox(channelsBox, r.showId, _("Show"));
         (*r.show)->SetValue(true);
         row->Add(*r.show, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-        *r.fft = new wxCheckBox(channelsBox, r.fftId, "FFT");
+        *r.fft = new wxCheckBox(channelsBox, r.fftId, _("FFT"));
         row->Add(*r.fft, 0, wxALIGN_CENTER_VERTICAL, 0);
         channels->Add(row, 0, wxEXPAND | wxALL, 3);
     }
     m_stripGroups.push_back(channels);
+    ColourChannelLabels();
 
     // Sync.
-    auto* sync = new wxStaticBoxSizer(wxVERTICAL, strip, "Sync");
+    auto* sync = new wxStaticBoxSizer(wxVERTICAL, strip, _("Sync"));
     wxStaticBox* syncBox = sync->GetStaticBox();
     auto* syncRow = new wxBoxSizer(wxHORIZONTAL);
-    syncRow->Add(new wxStaticText(syncBox, wxID_ANY, "Src:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
-                 3);
-    m_syncSourceCombo = MakeSelector(syncBox, ID_SyncSource, 50, Choices({"Ch1", "Ch2"}), "Ch1");
+    syncRow->Add(new wxStaticText(syncBox, wxID_ANY, _("Src:")), 0,
+                 wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
+    m_syncSourceCombo = MakeSelector(syncBox, ID_SyncSource, 50,
+                                     Choices({wxTRANSLATE("Ch1"), wxTRANSLATE("Ch2")}), _("Ch1"));
     syncRow->Add(m_syncSourceCombo, 0, wxRIGHT, 5);
-    syncRow->Add(new wxStaticText(syncBox, wxID_ANY, "Pol:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
-                 3);
+    syncRow->Add(new wxStaticText(syncBox, wxID_ANY, _("Pol:")), 0,
+                 wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
     m_syncPolarityCombo =
-        MakeSelector(syncBox, ID_SyncPolarity, 50, Choices({"Rise", "Fall"}), "Rise");
+        MakeSelector(syncBox, ID_SyncPolarity, 50,
+                     Choices({wxTRANSLATE("Rise"), wxTRANSLATE("Fall")}), _("Rise"));
     syncRow->Add(m_syncPolarityCombo, 0, 0, 0);
     sync->Add(syncRow, 0, wxEXPAND | wxALL, 3);
     m_stripGroups.push_back(sync);
 
     // Time.
-    auto* time = new wxStaticBoxSizer(wxVERTICAL, strip, "Time");
+    auto* time = new wxStaticBoxSizer(wxVERTICAL, strip, _("Time"));
     wxStaticBox* timeBox = time->GetStaticBox();
     auto* timeRow = new wxBoxSizer(wxHORIZONTAL);
-    timeRow->Add(new wxStaticText(timeBox, wxID_ANY, "Sweep:"), 0,
+    timeRow->Add(new wxStaticText(timeBox, wxID_ANY, _("Sweep:")), 0,
                  wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
-    m_sweepCombo = MakeSelector(timeBox, ID_Sweep, 80,
-                                Choices({"X-Y", "62.5 uSec/div", "0.25 mSec/div", "1 mSec/div",
-                                         "4 mSec/div", "16 mSec/div"}),
-                                "1 mSec/div");
+    const wxArrayString sweeps = NumberChoices(SweepNames());
+    m_sweepCombo = MakeSelector(timeBox, ID_Sweep, 80, sweeps, sweeps[3]);
     timeRow->Add(m_sweepCombo, 0, 0, 0);
     time->Add(timeRow, 0, wxEXPAND | wxALL, 3);
-    m_holdCheck = new wxCheckBox(timeBox, ID_Hold, "Hold");
+    m_holdCheck = new wxCheckBox(timeBox, ID_Hold, _("Hold"));
     time->Add(m_holdCheck, 0, wxALL, 3);
     m_stripGroups.push_back(time);
 
     // Signal generators.
-    auto* sigGen = new wxStaticBoxSizer(wxVERTICAL, strip, "Signal Gen");
+    auto* sigGen = new wxStaticBoxSizer(wxVERTICAL, strip, _("Signal Gen"));
     wxStaticBox* sigGenBox = sigGen->GetStaticBox();
-    const wxArrayString waves = Choices({"Off", "Sine", "Cosine", "Saw Rise", "Saw Fall",
-                                         "Triangle", "Square", "Sq 10%", "Sq 90%", "DC", "X", "Y"});
+    const wxArrayString waves =
+        Choices({wxTRANSLATE("Off"), wxTRANSLATE("Sine"), wxTRANSLATE("Cosine"),
+                 wxTRANSLATE("Saw Rise"), wxTRANSLATE("Saw Fall"), wxTRANSLATE("Triangle"),
+                 wxTRANSLATE("Square"), wxTRANSLATE("Sq 10%"), wxTRANSLATE("Sq 90%"),
+                 wxTRANSLATE("DC"), wxTRANSLATE("X"), wxTRANSLATE("Y")});
     struct GenRow {
         const char* label;
         int waveId, freqId, amplId, setId;
@@ -192,7 +207,7 @@ void MainFrame::CreateControls() {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         row->Add(new wxStaticText(sigGenBox, wxID_ANY, g.label), 0,
                  wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
-        *g.wave = MakeSelector(sigGenBox, g.waveId, 75, waves, "Off");
+        *g.wave = MakeSelector(sigGenBox, g.waveId, 75, waves, waves[0]);
         row->Add(*g.wave, 0, wxRIGHT, 3);
         *g.freq = new wxTextCtrl(sigGenBox, g.freqId, "1000", wxDefaultPosition,
                                  FromDIP(wxSize(50, -1)), 0);
@@ -211,7 +226,10 @@ void MainFrame::CreateControls() {
         *g.amplLabel = new wxStaticText(sigGenBox, wxID_ANY, "V");
         row->Add(*g.amplLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
         *g.set =
-            new wxButton(sigGenBox, g.setId, "Set", wxDefaultPosition, FromDIP(wxSize(35, -1)));
+            new wxButton(sigGenBox, g.setId, _("Set"), wxDefaultPosition, FromDIP(wxSize(35, -1)));
+        // Wider only where the language's word needs it.
+        const int setWidth = (*g.set)->GetTextExtent((*g.set)->GetLabel()).x + FromDIP(14);
+        if (setWidth > (*g.set)->GetMinSize().x) (*g.set)->SetMinSize(wxSize(setWidth, -1));
         row->Add(*g.set, 0, 0, 0);
         sigGen->Add(row, 0, wxEXPAND | wxALL, 2);
     }
@@ -226,27 +244,27 @@ void MainFrame::CreateControls() {
     m_stripGroups.push_back(sigGen);
 
     // Connection.
-    auto* connection = new wxStaticBoxSizer(wxVERTICAL, strip, "Connection");
+    auto* connection = new wxStaticBoxSizer(wxVERTICAL, strip, _("Connection"));
     wxStaticBox* connectionBox = connection->GetStaticBox();
     m_portList = new wxListBox(connectionBox, ID_PortList, wxDefaultPosition,
                                FromDIP(wxSize(80, 50)), 0, nullptr, wxLB_SINGLE);
     connection->Add(m_portList, 1, wxEXPAND | wxALL, 2);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    m_refreshButton = new wxButton(connectionBox, ID_Refresh, "Refresh");
+    m_refreshButton = new wxButton(connectionBox, ID_Refresh, _("Refresh"));
     FitButtonToLabel(m_refreshButton);
     buttons->Add(m_refreshButton, 1, wxRIGHT, 2);
-    m_defaultsButton = new wxButton(connectionBox, ID_Defaults, "Defaults");
+    m_defaultsButton = new wxButton(connectionBox, ID_Defaults, _("Defaults"));
     FitButtonToLabel(m_defaultsButton);
     buttons->Add(m_defaultsButton, 1, 0, 0);
     connection->Add(buttons, 0, wxEXPAND | wxALL, 2);
     m_stripGroups.push_back(connection);
 
     // Log.
-    auto* log = new wxStaticBoxSizer(wxVERTICAL, strip, "Log");
+    auto* log = new wxStaticBoxSizer(wxVERTICAL, strip, _("Log"));
     wxStaticBox* logBox = log->GetStaticBox();
     auto* logRow = new wxBoxSizer(wxHORIZONTAL);
-    m_logTxCheck = new wxCheckBox(logBox, ID_LogTX, "Log TX");
-    m_logTxCheck->SetToolTip("Log serial transmit data");
+    m_logTxCheck = new wxCheckBox(logBox, ID_LogTX, _("Log TX"));
+    m_logTxCheck->SetToolTip(_("Log serial transmit data"));
     logRow->Add(m_logTxCheck, 0, wxALIGN_CENTER_VERTICAL, 0);
     log->Add(logRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 2);
     m_logText =

@@ -24,10 +24,19 @@
 #include "protocol/NumberText.h"
 #include "settings/AtomicFile.h"
 #include "settings/FsPath.h"
+#include "text/Translate.h"
 
 namespace Varnel {
 
 namespace {
+
+// A text whose English holds more than ASCII, looked up as the UTF-8 it is.
+wxString TrText(const char* english) {
+    return wxString::FromUTF8(Tr(english));
+}
+
+// Operation names that are words, not formulas, for the catalog.
+[[maybe_unused]] constexpr const char* kOperationWords[] = {wxTRANSLATE("A smoothed")};
 
 static_assert(ID_MathOpLast - ID_MathOpFirst + 1 == kMathOperationCount, "one item per operation");
 static_assert(ID_RefLast < 6300, "the Math menu keeps to 6250-6299");
@@ -54,7 +63,7 @@ bool ReadNumber(const wxString& text, double& out) {
 class MathSettingsDialog : public wxDialog {
 public:
     MathSettingsDialog(wxWindow* parent, const MathSettings& s)
-        : wxDialog(parent, wxID_ANY, "Math Trace Settings"), m_settings(s) {
+        : wxDialog(parent, wxID_ANY, _("Math Trace Settings")), m_settings(s) {
         auto* grid = new wxFlexGridSizer(2, 6, 10);
         auto add = [&](const wxString& label, wxWindow* control) {
             grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
@@ -63,31 +72,31 @@ public:
         m_k = new wxTextCtrl(this, wxID_ANY, wxString::FromUTF8(Format(s.k)));
         m_c = new wxTextCtrl(this, wxID_ANY, wxString::FromUTF8(Format(s.c)));
         m_n = new wxTextCtrl(this, wxID_ANY, wxString::Format("%d", s.smoothSamples));
-        m_dc = new wxCheckBox(this, wxID_ANY, wxString::FromUTF8("Include DC in \u222BA"));
+        m_dc = new wxCheckBox(this, wxID_ANY, TrText("Include DC in ∫A"));
         m_dc->SetValue(s.includeDc);
-        m_ownUnit = new wxCheckBox(this, wxID_ANY, "Unit of my own");
+        m_ownUnit = new wxCheckBox(this, wxID_ANY, _("Unit of my own"));
         m_ownUnit->SetValue(!s.customUnit.empty());
         m_unit = new wxTextCtrl(this, wxID_ANY, wxString::FromUTF8(s.customUnit));
         m_factor = new wxTextCtrl(this, wxID_ANY, wxString::FromUTF8(Format(s.unitFactor)));
-        add(wxString::FromUTF8("k (of k\u00B7A + c)"), m_k);
-        add(wxString::FromUTF8("c, volts (of k\u00B7A + c)"), m_c);
-        add("N, samples (of A smoothed)", m_n);
+        add(TrText("k (of k·A + c)"), m_k);
+        add(TrText("c, volts (of k·A + c)"), m_c);
+        add(_("N, samples (of A smoothed)"), m_n);
         grid->Add(m_dc);
         grid->AddSpacer(0);
         grid->Add(m_ownUnit);
         grid->AddSpacer(0);
-        add("Unit (such as mA)", m_unit);
-        add("Factor from M's own unit", m_factor);
+        add(_("Unit (such as mA)"), m_unit);
+        add(_("Factor from M's own unit"), m_factor);
         grid->AddGrowableCol(1);
         auto* top = new wxBoxSizer(wxVERTICAL);
         top->Add(grid, 1, wxEXPAND | wxALL, 12);
         top->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
         SetSizerAndFit(top);
-        m_k->SetName("Math k");
-        m_c->SetName("Math c");
-        m_n->SetName("Math N");
-        m_unit->SetName("Math unit");
-        m_factor->SetName("Math unit factor");
+        m_k->SetName(_("Math k"));
+        m_c->SetName(_("Math c"));
+        m_n->SetName(_("Math N"));
+        m_unit->SetName(_("Math unit"));
+        m_factor->SetName(_("Math unit factor"));
         Bind(wxEVT_BUTTON, &MathSettingsDialog::OnOk, this, wxID_OK);
     }
 
@@ -97,20 +106,20 @@ public:
     static std::string Read(MathSettings& s, const wxString& k, const wxString& c,
                             const wxString& n, bool dc, bool ownUnit, const wxString& unit,
                             const wxString& factor) {
-        if (!ReadNumber(k, s.k)) return "k is not a number.";
-        if (!ReadNumber(c, s.c)) return "c is not a number.";
+        if (!ReadNumber(k, s.k)) return Tr("k is not a number.");
+        if (!ReadNumber(c, s.c)) return Tr("c is not a number.");
         double samples = 0;
         if (!ReadNumber(n, samples) || samples != std::floor(samples) || samples < 0 ||
             samples > 1e6)
-            return "N is not a whole number.";
+            return Tr("N is not a whole number.");
         s.smoothSamples = static_cast<int>(samples);
         s.includeDc = dc;
         s.customUnit.clear();
         s.unitFactor = 1.0;
         if (ownUnit) {
             s.customUnit = unit.Strip(wxString::both).ToStdString(wxConvUTF8);
-            if (!ReadNumber(factor, s.unitFactor)) return "The unit's factor is not a number.";
-            if (s.customUnit.empty()) return "The unit is empty: type one, such as mA.";
+            if (!ReadNumber(factor, s.unitFactor)) return Tr("The unit's factor is not a number.");
+            if (s.customUnit.empty()) return Tr("The unit is empty: type one, such as mA.");
         }
         return CheckMathSettings(s);
     }
@@ -129,8 +138,8 @@ private:
                  m_ownUnit->GetValue(), m_unit->GetValue(), m_factor->GetValue());
         if (!why.empty()) {
             // The fields stay as typed, so the user can mend them.
-            wxMessageBox(wxString::FromUTF8(why) + "\nNothing was changed.", "Math Trace Settings",
-                         wxOK | wxICON_WARNING, this);
+            wxMessageBox(wxString::FromUTF8(why) + "\n" + _("Nothing was changed."),
+                         _("Math Trace Settings"), wxOK | wxICON_WARNING, this);
             return;
         }
         m_settings = s;
@@ -150,42 +159,49 @@ private:
 }  // namespace
 
 void MainFrame::AppendMathItems(wxMenu& menu) const {
-    menu.AppendCheckItem(ID_MathShow, "Math Trace M",
-                         "Show the math trace M, computed from both channels");
+    menu.AppendCheckItem(ID_MathShow, _("Math Trace M"),
+                         _("Show the math trace M, computed from both channels"));
     auto* operations = new wxMenu;
     for (int i = 0; i < kMathOperationCount; ++i) {
         operations->AppendRadioItem(ID_MathOpFirst + i,
-                                    wxString::FromUTF8(MathOperationTitle(MathOperation(i))));
+                                    TrText(MathOperationTitle(MathOperation(i))));
     }
-    menu.AppendSubMenu(operations, "M Operation", "What M computes from channel A (1) and B (2)");
-    menu.Append(ID_MathSettings, "M Settings...",
-                wxString::FromUTF8(
-                    "k and c of k\u00B7A + c, N of A smoothed, DC in \u222BA, and M's unit"));
-    menu.Append(ID_MathScaleUp, "M Scale Up", "More units per division: a smaller M");
-    menu.Append(ID_MathScaleDown, "M Scale Down", "Fewer units per division: a larger M");
-    menu.AppendCheckItem(ID_MathScaleFit, "M Scale to Fit", "Pick M's scale to fit each frame");
-    menu.AppendCheckItem(ID_MathSpectrum, "Spectrum of M", "Draw M's spectrum with the channels'");
-    menu.AppendRadioItem(ID_MathXYOff, "X-Y: CH2 against CH1", "The X-Y figure as ever");
-    menu.AppendRadioItem(ID_MathXYA, "X-Y: M against CH1", "In X-Y, draw M against channel 1 too");
-    menu.AppendRadioItem(ID_MathXYB, "X-Y: M against CH2", "In X-Y, draw M against channel 2 too");
-    menu.AppendCheckItem(ID_MathCursors, "Voltage Cursors on M",
-                         "Read the voltage cursors in M's unit");
-    menu.AppendCheckItem(ID_MathPhase, wxString::FromUTF8("Phase A\u2192B in the Readout"),
-                         "The phase and delay from channel 1 to channel 2");
+    menu.AppendSubMenu(operations, _("M Operation"),
+                       _("What M computes from channel A (1) and B (2)"));
+    menu.Append(ID_MathSettings, _("M Settings..."),
+                TrText("k and c of k·A + c, N of A smoothed, DC in ∫A, and M's unit"));
+    menu.Append(ID_MathScaleUp, _("M Scale Up"), _("More units per division: a smaller M"));
+    menu.Append(ID_MathScaleDown, _("M Scale Down"), _("Fewer units per division: a larger M"));
+    menu.AppendCheckItem(ID_MathScaleFit, _("M Scale to Fit"),
+                         _("Pick M's scale to fit each frame"));
+    menu.AppendCheckItem(ID_MathSpectrum, _("Spectrum of M"),
+                         _("Draw M's spectrum with the channels'"));
+    menu.AppendRadioItem(ID_MathXYOff, _("X-Y: CH2 against CH1"), _("The X-Y figure as ever"));
+    menu.AppendRadioItem(ID_MathXYA, _("X-Y: M against CH1"),
+                         _("In X-Y, draw M against channel 1 too"));
+    menu.AppendRadioItem(ID_MathXYB, _("X-Y: M against CH2"),
+                         _("In X-Y, draw M against channel 2 too"));
+    menu.AppendCheckItem(ID_MathCursors, _("Voltage Cursors on M"),
+                         _("Read the voltage cursors in M's unit"));
+    menu.AppendCheckItem(ID_MathPhase, TrText("Phase A→B in the Readout"),
+                         _("The phase and delay from channel 1 to channel 2"));
     for (int slot = 0; slot < kReferenceSlots; ++slot) {
         menu.AppendSeparator();
         const wxString r = wxString::Format("R%d", slot + 1);
-        menu.Append(RefId(slot, kRefStoreCh1), "Store " + r + " from CH1",
-                    "Keep channel 1's trace on screen as " + r);
-        menu.Append(RefId(slot, kRefStoreCh2), "Store " + r + " from CH2",
-                    "Keep channel 2's trace on screen as " + r);
-        menu.Append(RefId(slot, kRefStoreM), "Store " + r + " from M", "Keep M on screen as " + r);
-        menu.Append(RefId(slot, kRefLoadCh1), "Load " + r + " from a Capture's CH1...",
-                    "Channel 1 of a capture file (.sr or .csv) as " + r);
-        menu.Append(RefId(slot, kRefLoadCh2), "Load " + r + " from a Capture's CH2...",
-                    "Channel 2 of a capture file (.sr or .csv) as " + r);
-        menu.AppendCheckItem(RefId(slot, kRefShow), "Show " + r, "Draw " + r + " under the traces");
-        menu.Append(RefId(slot, kRefClear), "Clear " + r, "Forget " + r);
+        const auto with = [&r](const wxString& pattern) { return wxString::Format(pattern, r); };
+        menu.Append(RefId(slot, kRefStoreCh1), with(_("Store %s from CH1")),
+                    with(_("Keep channel 1's trace on screen as %s")));
+        menu.Append(RefId(slot, kRefStoreCh2), with(_("Store %s from CH2")),
+                    with(_("Keep channel 2's trace on screen as %s")));
+        menu.Append(RefId(slot, kRefStoreM), with(_("Store %s from M")),
+                    with(_("Keep M on screen as %s")));
+        menu.Append(RefId(slot, kRefLoadCh1), with(_("Load %s from a Capture's CH1...")),
+                    with(_("Channel 1 of a capture file (.sr or .csv) as %s")));
+        menu.Append(RefId(slot, kRefLoadCh2), with(_("Load %s from a Capture's CH2...")),
+                    with(_("Channel 2 of a capture file (.sr or .csv) as %s")));
+        menu.AppendCheckItem(RefId(slot, kRefShow), with(_("Show %s")),
+                             with(_("Draw %s under the traces")));
+        menu.Append(RefId(slot, kRefClear), with(_("Clear %s")), with(_("Forget %s")));
     }
     CheckMathItems(menu);
 }
@@ -214,8 +230,8 @@ void MainFrame::CheckMathItems(Menu& menu) const {
 void MainFrame::AppendMathSubmenu(wxMenu& menu) const {
     auto* math = new wxMenu;
     AppendMathItems(*math);
-    menu.AppendSubMenu(math, "Math and References",
-                       "The math trace M, the reference traces R1 and R2, and the phase");
+    menu.AppendSubMenu(math, _("Math and References"),
+                       _("The math trace M, the reference traces R1 and R2, and the phase"));
 }
 
 void MainFrame::BindMathCommands() {
@@ -308,9 +324,11 @@ void MainFrame::OnReferenceItem(int slot, int action) {
             const PlotModel& model = m_waveformPanel->Model();
             const std::vector<std::int16_t>& s = model.Samples(c);
             if (s.empty()) {
-                wxMessageBox("There is no trace of CH" + wxString::Format("%d", c + 1) +
-                                 " on screen to store. " + name + " is as it was.",
-                             "Store " + name, wxOK | wxICON_INFORMATION, this);
+                wxMessageBox(wxString::Format(_("There is no trace of CH%d on screen to store. "
+                                                "%s is as it was."),
+                                              c + 1, name),
+                             wxString::Format(_("Store %s"), name), wxOK | wxICON_INFORMATION,
+                             this);
                 return;
             }
             r = ReferenceFromChannel(s.data(), s.size(), VoltsPerCount(model.Header(), c), c,
@@ -322,8 +340,10 @@ void MainFrame::OnReferenceItem(int slot, int action) {
             const PlotModel& model = m_waveformPanel->Model();
             if (!model.Extras().MathShown()) {
                 wxMessageBox(
-                    "M is not on screen: turn on Math Trace M first. " + name + " is as it was.",
-                    "Store " + name, wxOK | wxICON_INFORMATION, this);
+                    wxString::Format(
+                        _("M is not on screen: turn on Math Trace M first. %s is as it was."),
+                        name),
+                    wxString::Format(_("Store %s"), name), wxOK | wxICON_INFORMATION, this);
                 return;
             }
             r = ReferenceFromMath(model.Extras().Math(), m_extras.math, m_panel.sweep,
@@ -332,10 +352,11 @@ void MainFrame::OnReferenceItem(int slot, int action) {
         }
         case kRefLoadCh1:
         case kRefLoadCh2: {
-            wxFileDialog dialog(this, "Load " + name + " from a capture", wxEmptyString,
-                                wxEmptyString,
-                                "Captures (*.sr;*.csv)|*.sr;*.SR;*.csv;*.CSV|All files|*",
-                                wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+            wxFileDialog dialog(
+                this, wxString::Format(_("Load %s from a capture"), name), wxEmptyString,
+                wxEmptyString,
+                _("Captures (*.sr;*.csv)") + "|*.sr;*.SR;*.csv;*.CSV|" + _("All files") + "|*",
+                wxFD_OPEN | wxFD_FILE_MUST_EXIST);
             if (dialog.ShowModal() != wxID_OK) return;
             if (!LoadReferenceFrom(slot, dialog.GetPath(), action == kRefLoadCh1 ? 0 : 1)) return;
             r = m_references[slot];
@@ -361,9 +382,10 @@ bool MainFrame::LoadReferenceFrom(int slot, const wxString& path, int channel) {
         ReferenceFromCapture(ToFsPath(path), channel, LocalTimestamp(std::time(nullptr)));
     if (!read.reference) {
         // The old reference stays: a file that cannot be read loses nothing.
-        wxMessageBox(path + " was not loaded as " + name + ": " + wxString::FromUTF8(read.error) +
-                         "\n" + name + " is as it was.",
-                     "Load " + name, wxOK | wxICON_WARNING, this);
+        wxMessageBox(wxString::Format(_("%s was not loaded as %s: %s"), path, name,
+                                      wxString::FromUTF8(read.error)) +
+                         "\n" + wxString::Format(_("%s is as it was."), name),
+                     wxString::Format(_("Load %s"), name), wxOK | wxICON_WARNING, this);
         return false;
     }
     m_references[slot] = *read.reference;
@@ -373,7 +395,8 @@ bool MainFrame::LoadReferenceFrom(int slot, const wxString& path, int channel) {
 void MainFrame::SaveReference(int slot) {
     std::string error;
     if (!SaveReferenceFile(ToFsPath(GetSettingsFolder()), slot, m_references[slot], error)) {
-        Log(wxString::Format("R%d is shown but not kept: ", slot + 1) + wxString::FromUTF8(error) +
+        Log(wxString::Format(_("R%d is shown but not kept: %s"), slot + 1,
+                             wxString::FromUTF8(error)) +
             "\n");
     }
     ApplyExtras();
@@ -391,8 +414,9 @@ void MainFrame::LoadReferences() {
         if (read.reference) {
             m_references[slot] = *read.reference;
         } else {
-            Log(wxString::Format("R%d was not loaded: ", slot + 1) +
-                wxString::FromUTF8(read.error) + "\n");
+            Log(wxString::Format(_("R%d was not loaded: %s"), slot + 1,
+                                 wxString::FromUTF8(read.error)) +
+                "\n");
         }
     }
     ApplyExtras();

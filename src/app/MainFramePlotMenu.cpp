@@ -29,6 +29,7 @@
 #include "settings/AtomicFile.h"
 #include "settings/BackgroundWriter.h"
 #include "settings/FsPath.h"
+#include "text/Translate.h"
 
 namespace Varnel {
 
@@ -39,7 +40,7 @@ class CaptionChoice : public wxFileDialogCustomizeHook {
 public:
     explicit CaptionChoice(bool& caption) : m_caption(caption) {}
     void AddCustomControls(wxFileDialogCustomize& customizer) override {
-        m_box = customizer.AddCheckBox("Add a caption (date, scales, probe, measurements)");
+        m_box = customizer.AddCheckBox(_("Add a caption (date, scales, probe, measurements)"));
         m_box->SetValue(m_caption);
     }
     void TransferDataFromCustomControls() override {
@@ -74,9 +75,9 @@ void MainFrame::OnContextMenu(wxContextMenuEvent& event) {
 
 std::unique_ptr<wxMenu> MainFrame::CreatePlotMenu() const {
     auto menu = std::make_unique<wxMenu>();
-    menu->Append(ID_CopyPicture, "Copy Picture");
-    menu->Append(ID_SavePicture, "Save Picture...");
-    menu->Append(ID_ExportSamples, "Export Samples...");
+    menu->Append(ID_CopyPicture, _("Copy Picture"));
+    menu->Append(ID_SavePicture, _("Save Picture..."));
+    menu->Append(ID_ExportSamples, _("Export Samples..."));
     menu->Enable(ID_ExportSamples, HasFrameOnScreen());
     menu->AppendSeparator();
     AppendCaptureItems(*menu, false);
@@ -98,8 +99,8 @@ void MainFrame::OnCopyPicture(wxCommandEvent&) {
         copied = !!clipboard && wxTheClipboard->SetData(new wxBitmapDataObject(picture));
     }
     if (copied) return;
-    Log("Error: Could not copy the picture\n");
-    wxMessageBox("The picture could not be put on the clipboard.", "Copy Picture",
+    Log(_("Error: Could not copy the picture") + "\n");
+    wxMessageBox(_("The picture could not be put on the clipboard."), _("Copy Picture"),
                  wxOK | wxICON_ERROR, this);
 }
 
@@ -117,28 +118,29 @@ wxString MainFrame::AskExportPath(const wxString& title, const wxString& extensi
 void MainFrame::OnSavePicture(wxCommandEvent&) {
     CaptionChoice caption(m_pictureCaption);
     const wxString path =
-        AskExportPath("Save Picture", "png", "PNG images (*.png)|*.png", &caption);
+        AskExportPath(_("Save Picture"), "png", _("PNG images (*.png)") + "|*.png", &caption);
     if (!path.empty()) SavePicture(path);
 }
 
 void MainFrame::OnExportSamples(wxCommandEvent&) {
     // The menu item is disabled until then; a stale event must not write an empty file.
     if (!HasFrameOnScreen()) return;
-    const wxString path = AskExportPath("Export Samples", "csv", "CSV files (*.csv)|*.csv");
+    const wxString path =
+        AskExportPath(_("Export Samples"), "csv", _("CSV files (*.csv)") + "|*.csv");
     if (!path.empty()) ExportSamples(path);
 }
 
 void MainFrame::SavePicture(const wxString& path) {
     const wxBitmap picture = m_pictureCaption ? CaptionedPicture() : PlotPicture();
     if (!picture.IsOk()) {
-        ReportExportFailure("Save Picture", path);
+        ReportExportFailure(_("Save Picture"), path);
         return;
     }
     // Encoding a large plot as PNG takes about a tenth of a second: the
     // writer's thread does it, from an image that only it touches.
     auto image = std::make_shared<const wxImage>(picture.ConvertToImage());
-    WriteInBackground("Save Picture", path,
-                      "Saved picture: ", [image] { return PngBytes(*image); });
+    WriteInBackground(_("Save Picture"), path, _("Saved picture: "),
+                      [image] { return PngBytes(*image); });
 }
 
 BackgroundWriter& MainFrame::FileWriter() {
@@ -193,17 +195,21 @@ wxBitmap MainFrame::CaptionedPicture() {
                                             : std::string();
     // An averaged trace says so, as the plot's state box does.
     if (m_shownAveraged > 1)
-        facts.source += (facts.source.empty() ? "" : ", ") + std::string("averaged over ") +
-                        std::to_string(m_shownAveraged) + " frames";
-    // The selectors only lend the names of their entries.
-    const wxComboBox* scale[2] = {m_scale1Combo, m_scale2Combo};
+        facts.source += (facts.source.empty() ? "" : ", ") +
+                        Fill(Tr("averaged over %s frames"), {std::to_string(m_shownAveraged)});
+    // The entries' names with a point, whatever mark the selectors show.
+    const auto name = [](const std::vector<std::string>& names, int index) {
+        return index >= 0 && index < static_cast<int>(names.size())
+                   ? names[static_cast<std::size_t>(index)]
+                   : std::string();
+    };
     const std::array<int, 2> probes = ProbeFactors(m_panel);
     for (std::size_t c = 0; c < 2; ++c) {
         facts.channels[c].shown = m_panel.scope[c];
-        facts.channels[c].voltsPerDivision = EntryName(scale[c], m_panel.scale[c]);
+        facts.channels[c].voltsPerDivision = name(ScaleNames(), m_panel.scale[c]);
         facts.channels[c].probeFactor = probes[c];
     }
-    facts.timePerDivision = EntryName(m_sweepCombo, m_panel.sweep);
+    facts.timePerDivision = name(SweepNames(), m_panel.sweep);
     facts.measurementLines = CaptionMeasurementLines();
     return Varnel::CaptionedPicture(plot, PictureCaptionLines(facts), m_waveformPanel->GetFont());
 }
@@ -224,7 +230,7 @@ void MainFrame::ExportSamples(const wxString& path) {
     about.probeFactor2 = probes[1];
     about.averagedFrames = m_shownAveraged;
     // The frame is copied: the next one may replace the panel's meanwhile.
-    WriteInBackground("Export Samples", path, "Exported samples: ",
+    WriteInBackground(_("Export Samples"), path, _("Exported samples: "),
                       [about, frame = std::move(frame),
                        math = MathColumnOnScreen()]() -> std::optional<std::string> {
                           return FormatSampleCsv(about, frame, math ? &*math : nullptr);
@@ -234,9 +240,10 @@ void MainFrame::ExportSamples(const wxString& path) {
 bool MainFrame::ReportExportFailure(const wxString& title, const wxString& path) {
     // A name that is no regular file is refused before anything is made.
     const wxString why = wxString::FromUTF8(NotARegularFile(ToFsPath(path)));
-    Log("Error: Could not write " + path + (why.empty() ? wxString() : ": " + why) + "\n");
-    wxMessageBox("Could not write " + path + ".\n" + (why.empty() ? wxString() : why + "\n") +
-                     "Nothing was written.",
+    Log(wxString::Format(_("Error: Could not write %s"), path) +
+        (why.empty() ? wxString() : ": " + why) + "\n");
+    wxMessageBox(wxString::Format(_("Could not write %s."), path) + "\n" +
+                     (why.empty() ? wxString() : why + "\n") + _("Nothing was written."),
                  title, wxOK | wxICON_ERROR, this);
     return false;
 }

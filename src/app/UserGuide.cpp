@@ -42,11 +42,11 @@ public:
 class GuideWindow : public wxFrame {
 public:
     explicit GuideWindow(wxWindow* parent)
-        : wxFrame(parent, wxID_ANY, "Varnel User Guide", wxDefaultPosition, wxDefaultSize,
+        : wxFrame(parent, wxID_ANY, _("Varnel User Guide"), wxDefaultPosition, wxDefaultSize,
                   wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT) {
         SetIcons(LoadAppIcons());
         m_view = new GuideView(this);
-        m_view->SetName("User guide");
+        m_view->SetName(_("User guide"));
         // A page's width to read comfortably, never more than the screen has.
         std::vector<ScreenRect> areas;
         const int display = wxDisplay::GetFromWindow(parent);
@@ -72,7 +72,7 @@ private:
 
 bool ShowInGuideWindow(const wxString& path, wxString& why) {
     if (!wxFileName::IsFileReadable(path)) {
-        why = "the file cannot be read";
+        why = _("the file cannot be read");
         return false;
     }
     GuideWindow* window = static_cast<GuideWindow*>(g_guideWindow);
@@ -80,7 +80,7 @@ bool ShowInGuideWindow(const wxString& path, wxString& why) {
     if (fresh) window = new GuideWindow(wxTheApp->GetTopWindow());
     if (!window->Load(path)) {
         if (fresh) window->Destroy();
-        why = "the page could not be read as HTML";
+        why = _("the page could not be read as HTML");
         return false;
     }
     window->Show();
@@ -115,14 +115,15 @@ void MainFrame::OnUserGuide(wxCommandEvent&) {
         const std::vector<std::filesystem::path> candidates = GuideCandidates(folder);
         path = candidates.empty() ? wxString("guide.html")
                                   : wxString::FromUTF8(candidates.front().u8string());
-        why = "the file is not there";
+        why = _("the file is not there");
     } else {
         path = wxString::FromUTF8(guide->u8string());
         if (Viewer()(path, why)) return;
     }
-    const wxString message = "The user guide could not be opened: " + why + ".\n" + path;
-    Log("User guide: " + why + ": " + path + "\n");
-    wxMessageBox(message, "User Guide", wxOK | wxICON_ERROR, this);
+    const wxString message =
+        wxString::Format(_("The user guide could not be opened: %s."), why) + "\n" + path;
+    Log(wxString::Format(_("User guide: %s: %s"), why, path) + "\n");
+    wxMessageBox(message, _("User Guide"), wxOK | wxICON_ERROR, this);
 }
 
 }  // namespace Varnel

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "protocol/FrameEncoder.h"
+#include "text/Translate.h"
 
 namespace Varnel::CaptureDetail {
 
@@ -76,13 +77,13 @@ CaptureRead Refuse(std::string why) {
 }
 
 std::string TooManyPoints(std::uint64_t n) {
-    return "It holds " + std::to_string(n) + " points per channel; at most " +
-           std::to_string(FrameHeader::kMaxPoints) + " can be shown.";
+    return Fill(Tr("It holds %s points per channel; at most %s can be shown."),
+                {std::to_string(n), std::to_string(FrameHeader::kMaxPoints)});
 }
 
 std::string TooFewPoints(std::size_t n) {
-    return "It holds " + std::to_string(n) + " points per channel; a frame has at least " +
-           std::to_string(FrameHeader::kMinPoints) + ".";
+    return Fill(Tr("It holds %s points per channel; a frame has at least %s."),
+                {std::to_string(n), std::to_string(FrameHeader::kMinPoints)});
 }
 
 }  // namespace Varnel::CaptureDetail

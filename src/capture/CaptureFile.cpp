@@ -8,6 +8,7 @@
 #include "capture/SigrokSession.h"
 #include "capture/WavFile.h"
 #include "settings/AtomicFile.h"
+#include "text/Translate.h"
 
 namespace Varnel {
 
@@ -60,13 +61,13 @@ bool WriteCapture(const std::filesystem::path& path, CaptureFormat format,
                   const MathColumn* math) {
     const std::optional<std::string> bytes = EncodeCapture(format, about, capture, math);
     if (!bytes) {
-        error = "The zip library could not make the file.";
+        error = Tr("The zip library could not make the file.");
         return false;
     }
     if (!WriteFileAtomically(path, *bytes)) {
         const std::string why = NotARegularFile(path);
-        error = "Could not write " + path.u8string() + ". " + (why.empty() ? "" : why + " ") +
-                "Nothing was written.";
+        error = Fill(Tr("Could not write %s."), {path.u8string()}) + " " +
+                (why.empty() ? "" : why + " ") + Tr("Nothing was written.");
         return false;
     }
     return true;
@@ -78,21 +79,21 @@ CaptureRead ReadCapture(const std::filesystem::path& path) {
         std::error_code ec;
         const auto size = std::filesystem::file_size(path, ec);
         // Samples compress well: a few megabytes of zip is plenty for 32768 points.
-        if (!ec && size > (64u << 20)) return Refuse("It is too large for one frame.");
+        if (!ec && size > (64u << 20)) return Refuse(Tr("It is too large for one frame."));
         const std::optional<std::string> bytes = ReadWholeFile(path);
-        if (!bytes) return Refuse("It could not be read.");
+        if (!bytes) return Refuse(Tr("It could not be read."));
         return DecodeSigrok(*bytes);
     }
     if (format == CaptureFormat::Csv) {
         std::ifstream in(path, std::ios::binary);
-        if (!in) return Refuse("It could not be read.");
+        if (!in) return Refuse(Tr("It could not be read."));
         SampleCsvReader reader(in);
         std::optional<SavedFrame> capture = reader.Next();
         if (!capture)
-            return Refuse(reader.Error().empty() ? "It holds no whole frame." : reader.Error());
+            return Refuse(reader.Error().empty() ? Tr("It holds no whole frame.") : reader.Error());
         return {std::move(capture), {}};
     }
-    return Refuse("Varnel opens sigrok sessions (.sr) and its own sample files (.csv).");
+    return Refuse(Tr("Varnel opens sigrok sessions (.sr) and its own sample files (.csv)."));
 }
 
 }  // namespace Varnel

@@ -25,7 +25,9 @@ namespace Varnel {
 
 namespace {
 
-constexpr const char* kCaptureTitle = "Save Capture";
+wxString CaptureTitle() {
+    return _("Save Capture");
+}
 
 // The extension the chosen filter stands for, when the typed name has none
 // of ours: "name" saved with the WAV filter becomes "name.wav".
@@ -39,27 +41,31 @@ wxString WithExtension(const wxString& path, int filterIndex) {
 
 void MainFrame::AppendCaptureItems(wxMenu& menu, bool withAccelerators) const {
     const bool recording = m_recorder.IsRecording();
-    menu.Append(ID_SaveCapture, "Save Capture...",
-                "Save the frame on screen as a sigrok session, WAV or CSV file");
-    menu.Append(ID_OpenCapture, withAccelerators ? "Open Capture...\tCtrl+O" : "Open Capture...",
-                "Show a saved frame (the board's frames wait under Hold)");
-    const wxString record = recording ? "Stop Recording" : "Record...";
+    menu.Append(ID_SaveCapture, _("Save Capture..."),
+                _("Save the frame on screen as a sigrok session, WAV or CSV file"));
+    const wxString open = _("Open Capture...");
+    menu.Append(ID_OpenCapture, withAccelerators ? open + "\tCtrl+O" : open,
+                _("Show a saved frame (the board's frames wait under Hold)"));
+    const wxString record = recording ? _("Stop Recording") : _("Record...");
     menu.Append(ID_Record, withAccelerators ? record + "\tCtrl+R" : record,
-                "Write every frame that arrives to a file until stopped");
+                _("Write every frame that arrives to a file until stopped"));
     menu.Enable(ID_SaveCapture, HasFrameOnScreen());
     // An opened recording, a frame at a time, once its index is there.
     const bool stepping = m_recordingIndex && m_recordingIndex->Frames() > 1;
     menu.AppendSeparator();
-    menu.Append(ID_FrameNext, withAccelerators ? "Next Frame\tCtrl+PgDn" : "Next Frame",
-                "Show the next frame of the opened recording");
-    menu.Append(ID_FramePrevious, withAccelerators ? "Previous Frame\tCtrl+PgUp" : "Previous Frame",
-                "Show the frame before in the opened recording");
-    menu.Append(ID_FrameFirst, withAccelerators ? "First Frame\tCtrl+Home" : "First Frame",
-                "Show the first frame of the opened recording");
-    menu.Append(ID_FrameLast, withAccelerators ? "Last Frame\tCtrl+End" : "Last Frame",
-                "Show the last frame of the opened recording");
-    menu.Append(ID_FramePlay, withAccelerators ? "Play / Pause\tCtrl+P" : "Play / Pause",
-                "Play the opened recording from the frame shown, or pause it");
+    const auto key = [withAccelerators](const wxString& label, const char* accelerator) {
+        return withAccelerators ? label + "\t" + accelerator : label;
+    };
+    menu.Append(ID_FrameNext, key(_("Next Frame"), "Ctrl+PgDn"),
+                _("Show the next frame of the opened recording"));
+    menu.Append(ID_FramePrevious, key(_("Previous Frame"), "Ctrl+PgUp"),
+                _("Show the frame before in the opened recording"));
+    menu.Append(ID_FrameFirst, key(_("First Frame"), "Ctrl+Home"),
+                _("Show the first frame of the opened recording"));
+    menu.Append(ID_FrameLast, key(_("Last Frame"), "Ctrl+End"),
+                _("Show the last frame of the opened recording"));
+    menu.Append(ID_FramePlay, key(_("Play / Pause"), "Ctrl+P"),
+                _("Play the opened recording from the frame shown, or pause it"));
     for (const int id : {ID_FrameNext, ID_FramePrevious, ID_FrameFirst, ID_FrameLast, ID_FramePlay})
         menu.Enable(id, stepping);
 }
@@ -89,9 +95,10 @@ void MainFrame::BindCaptureCommands() {
 void MainFrame::OnSaveCapture(wxCommandEvent&) {
     if (!HasFrameOnScreen()) return;
     const std::string name = TimestampedFileName("varnel", std::time(nullptr), ".sr");
-    wxFileDialog dialog(this, kCaptureTitle, wxEmptyString, wxString::FromUTF8(name),
-                        "sigrok session (*.sr)|*.sr|WAV audio, 32-bit float (*.wav)|*.wav|"
-                        "CSV files (*.csv)|*.csv",
+    wxFileDialog dialog(this, CaptureTitle(), wxEmptyString, wxString::FromUTF8(name),
+                        _("sigrok session (*.sr)") + "|*.sr|" +
+                            _("WAV audio, 32-bit float (*.wav)") + "|*.wav|" +
+                            _("CSV files (*.csv)") + "|*.csv",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK) return;
     SaveCapture(WithExtension(dialog.GetPath(), dialog.GetFilterIndex()));
@@ -101,7 +108,7 @@ void MainFrame::SaveCapture(const wxString& path) {
     if (!HasFrameOnScreen()) return;
     const std::optional<CaptureFormat> format = CaptureFormatFor(ToFsPath(path));
     if (!format) {
-        ReportExportFailure(kCaptureTitle, path);
+        ReportExportFailure(CaptureTitle(), path);
         return;
     }
     SavedFrame capture;
@@ -129,16 +136,16 @@ void MainFrame::SaveCapture(const wxString& path) {
     about.port = m_serialPort->IsOpen() ? m_serialPort->Name() : savedPortName;
     about.averagedFrames = m_shownAveraged;  // a CSV says when the trace is a mean
     WriteInBackground(
-        kCaptureTitle, path, "Saved capture: ",
+        CaptureTitle(), path, _("Saved capture: "),
         [format = *format, about, capture = std::move(capture), math = MathColumnOnScreen()] {
             return EncodeCapture(format, about, capture, math ? &*math : nullptr);
         });
 }
 
 void MainFrame::OnOpenCapture(wxCommandEvent&) {
-    wxFileDialog dialog(this, "Open Capture", wxEmptyString, wxEmptyString,
-                        "Captures (*.sr;*.csv)|*.sr;*.csv|sigrok session (*.sr)|*.sr|"
-                        "CSV files (*.csv)|*.csv",
+    wxFileDialog dialog(this, _("Open Capture"), wxEmptyString, wxEmptyString,
+                        _("Captures (*.sr;*.csv)") + "|*.sr;*.csv|" + _("sigrok session (*.sr)") +
+                            "|*.sr|" + _("CSV files (*.csv)") + "|*.csv",
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() == wxID_OK) OpenCapture(dialog.GetPath());
 }
@@ -147,9 +154,11 @@ bool MainFrame::OpenCapture(const wxString& path) {
     const CaptureRead read = ReadCapture(ToFsPath(path));
     const wxString name = wxFileName(path).GetFullName();
     if (!read.capture) {
-        Log("Error: Could not open " + name + ": " + wxString::FromUTF8(read.error) + "\n");
-        wxMessageBox(name + " cannot be opened as a capture.\n" + wxString::FromUTF8(read.error),
-                     "Open Capture", wxOK | wxICON_ERROR, this);
+        Log(wxString::Format(_("Error: Could not open %s"), name) + ": " +
+            wxString::FromUTF8(read.error) + "\n");
+        wxMessageBox(wxString::Format(_("%s cannot be opened as a capture."), name) + "\n" +
+                         wxString::FromUTF8(read.error),
+                     _("Open Capture"), wxOK | wxICON_ERROR, this);
         return false;
     }
     // Hold first: a frame arriving from the board must not replace this one.
@@ -165,7 +174,7 @@ bool MainFrame::OpenCapture(const wxString& path) {
     if (read.capture->probesKnown)
         m_openedProbes = std::array<int, 2>{read.capture->probeFactor1, read.capture->probeFactor2};
     SetTitle(wxString(Branding::kProduct) + " - " + name);
-    Log("Opened capture: " + name + "\n");
+    Log(wxString::Format(_("Opened capture: %s"), name) + "\n");
     // A recording: its frames are found in the background, and it can be
     // stepped through once they are.
     StopPlayback();
@@ -241,9 +250,10 @@ void MainFrame::StopPlayback() {
 bool MainFrame::ShowRecordingFrame(std::size_t frame) {
     const CaptureRead read = ReadRecordingFrame(m_recordingPath, *m_recordingIndex, frame);
     if (!read.capture) {
-        Log(wxString::Format("Error: Could not read frame %llu of %s: ",
-                             static_cast<unsigned long long>(frame + 1), m_openedCapture) +
-            wxString::FromUTF8(read.error) + "\n");
+        Log(wxString::Format(_("Error: Could not read frame %llu of %s: %s"),
+                             static_cast<unsigned long long>(frame + 1), m_openedCapture,
+                             wxString::FromUTF8(read.error)) +
+            "\n");
         return false;
     }
     const DecodedFrame& f = read.capture->frame;
@@ -286,8 +296,8 @@ void MainFrame::OnRecord(wxCommandEvent&) {
         return;
     }
     const std::string name = TimestampedFileName("varnel-recording", std::time(nullptr), ".csv");
-    wxFileDialog dialog(this, "Record", wxEmptyString, wxString::FromUTF8(name),
-                        "CSV files (*.csv)|*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog dialog(this, _("Record"), wxEmptyString, wxString::FromUTF8(name),
+                        _("CSV files (*.csv)") + "|*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK) return;
     wxString path = dialog.GetPath();
     if (CaptureFormatFor(ToFsPath(path)) != CaptureFormat::Csv) path += ".csv";
@@ -300,12 +310,13 @@ bool MainFrame::StartRecording(const wxString& path) {
     about.localTime = LocalTimestamp(std::time(nullptr));
     about.port = m_serialPort->IsOpen() ? m_serialPort->Name() : savedPortName;
     if (!m_recorder.Start(ToFsPath(path), about, Recorder::Clock::now())) {
-        Log("Error: Could not write " + path + "\n");
-        wxMessageBox(wxString::FromUTF8(m_recorder.Error()), "Record", wxOK | wxICON_ERROR, this);
+        Log(wxString::Format(_("Error: Could not write %s"), path) + "\n");
+        wxMessageBox(wxString::FromUTF8(m_recorder.Error()), _("Record"), wxOK | wxICON_ERROR,
+                     this);
         return false;
     }
-    if (wxMenuBar* bar = GetMenuBar()) bar->SetLabel(ID_Record, "Stop Recording\tCtrl+R");
-    Log("Recording to " + wxFileName(path).GetFullName() + "\n");
+    if (wxMenuBar* bar = GetMenuBar()) bar->SetLabel(ID_Record, _("Stop Recording") + "\tCtrl+R");
+    Log(wxString::Format(_("Recording to %s"), wxFileName(path).GetFullName()) + "\n");
     m_recordTimer->Start(1000, wxTIMER_CONTINUOUS);
     ShowRecordingIndicator();
     return true;
@@ -315,21 +326,25 @@ void MainFrame::StopRecording() {
     const bool failed = !m_recorder.IsRecording() && !m_recorder.Error().empty();
     m_recorder.Stop();
     m_recordTimer->Stop();
-    if (wxMenuBar* bar = GetMenuBar()) bar->SetLabel(ID_Record, "Record...\tCtrl+R");
+    if (wxMenuBar* bar = GetMenuBar()) bar->SetLabel(ID_Record, _("Record...") + "\tCtrl+R");
     if (m_waveformPanel) m_waveformPanel->SetRecording(std::string());
-    const wxString summary =
-        wxString::Format("%llu frames in ", static_cast<unsigned long long>(m_recorder.Frames())) +
+    const unsigned long long frames = m_recorder.Frames();
+    const wxString file =
         wxFileName(wxString::FromUTF8(m_recorder.Path().u8string())).GetFullName();
     if (!failed) {
-        Log("Recording stopped: " + summary + "\n");
+        // English keeps "frames" for one frame too, as it always has.
+        Log(wxString::Format(wxPLURAL("Recording stopped: %llu frames in %s",
+                                      "Recording stopped: %llu frames in %s", frames),
+                             frames, file) +
+            "\n");
         return;
     }
     const wxString why = wxString::FromUTF8(m_recorder.Error());
-    Log("Error: Recording stopped: " + why + "\n");
+    Log(wxString::Format(_("Error: Recording stopped: %s"), why) + "\n");
     FlushLog();
-    wxMessageBox(
-        "The recording stopped: " + why + "\n" + wxString::FromUTF8(RecordingKeptText(m_recorder)),
-        "Record", wxOK | wxICON_ERROR, this);
+    wxMessageBox(wxString::Format(_("The recording stopped: %s"), why) + "\n" +
+                     wxString::FromUTF8(RecordingKeptText(m_recorder)),
+                 _("Record"), wxOK | wxICON_ERROR, this);
 }
 
 void MainFrame::RecordFrame(const DecodedFrame& frame) {
@@ -351,7 +366,7 @@ void MainFrame::ShowRecordingIndicator() {
     if (!m_waveformPanel) return;
     const std::string text = RecordingIndicator(m_recorder.Elapsed(Recorder::Clock::now()),
                                                 m_recorder.Frames(), m_recorder.Bytes());
-    m_waveformPanel->SetRecording(text + (m_panel.hold ? "  (held)" : ""));
+    m_waveformPanel->SetRecording(text + (m_panel.hold ? "  " + _("(held)").utf8_string() : ""));
 }
 
 }  // namespace Varnel

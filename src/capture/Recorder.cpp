@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "settings/AtomicFile.h"
+#include "text/Translate.h"
 
 namespace Varnel {
 
@@ -33,12 +34,12 @@ bool Recorder::Start(const std::filesystem::path& path, const SampleCsvSource& a
     m_lastFlush = now;
     // Opening a FIFO would wait for a reader, and a device is no recording.
     if (const std::string why = NotARegularFile(path); !why.empty()) {
-        m_error = "Could not create " + path.u8string() + ". " + why;
+        m_error = Fill(Tr("Could not create %s."), {path.u8string()}) + " " + why;
         return false;
     }
     m_out.open(path, std::ios::binary | std::ios::trunc);
     if (!m_out.is_open()) {
-        m_error = "Could not create " + path.u8string();
+        m_error = Fill(Tr("Could not create %s"), {path.u8string()});
         return false;
     }
     return true;
@@ -78,14 +79,15 @@ bool Recorder::Flush(Clock::time_point now) {
     if (!std::filesystem::exists(m_path, ec)) {
         m_fileGone = true;
         m_savedFrames = 0;
-        return Fail("The file " + m_path.u8string() + " is gone (was its folder removed?)");
+        return Fail(Fill(Tr("The file %s is gone (was its folder removed?)"), {m_path.u8string()}));
     }
     // A frame at a time, so a failure leaves whole frames before it.
     std::size_t from = 0;
     for (const std::size_t end : m_frameEnds) {
         m_out.write(m_pending.data() + from, static_cast<std::streamsize>(end - from));
         m_out.flush();
-        if (!m_out) return Fail("Could not write " + m_path.u8string() + " (is the disk full?)");
+        if (!m_out)
+            return Fail(Fill(Tr("Could not write %s (is the disk full?)"), {m_path.u8string()}));
         m_savedBytes += end - from;
         ++m_savedFrames;
         from = end;
@@ -123,13 +125,14 @@ std::chrono::seconds Recorder::Elapsed(Clock::time_point now) const {
 }
 
 std::string RecordingKeptText(const Recorder& recorder) {
-    if (recorder.FileGone()) return "Nothing of the recording was kept.";
+    if (recorder.FileGone()) return Tr("Nothing of the recording was kept.");
     const std::string name = recorder.Path().filename().u8string();
     const std::uint64_t frames = recorder.SavedFrames();
-    if (frames == 0) return name + " holds no whole frame.";
-    return name + " holds the " + std::to_string(frames) +
-           (frames == 1 ? " whole frame written before; it can be opened."
-                        : " whole frames written before; they can be opened.");
+    if (frames == 0) return Fill(Tr("%s holds no whole frame."), {name});
+    return Fill(frames == 1
+                    ? Tr("%s holds the %s whole frame written before; it can be opened.")
+                    : Tr("%s holds the %s whole frames written before; they can be opened."),
+                {name, std::to_string(frames)});
 }
 
 std::string RecordingIndicator(std::chrono::seconds elapsed, std::uint64_t frames,
@@ -145,10 +148,11 @@ std::string RecordingIndicator(std::chrono::seconds elapsed, std::uint64_t frame
         std::snprintf(size, sizeof size, "%llu MB",
                       static_cast<unsigned long long>((bytes + 500000) / 1000000));
     }
-    char text[96];
-    std::snprintf(text, sizeof text, "REC %02lld:%02lld:%02lld  %llu frames  %s", s / 3600,
-                  s / 60 % 60, s % 60, static_cast<unsigned long long>(frames), size);
-    return text;
+    char clock[32];
+    std::snprintf(clock, sizeof clock, "%02lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    // The words from the window's language, filled in without printf: a
+    // catalog's text is never a format the C library reads.
+    return Fill(Tr("REC %s  %s frames  %s"), {clock, std::to_string(frames), size});
 }
 
 }  // namespace Varnel

@@ -5,6 +5,7 @@
 
 #include "capture/CaptureDetail.h"
 #include "capture/SampleCsvReader.h"
+#include "text/Translate.h"
 
 namespace Varnel {
 
@@ -32,7 +33,7 @@ std::optional<RecordingIndex> RecordingIndex::Build(const std::filesystem::path&
                                                     std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "It could not be read.";
+        error = Tr("It could not be read.");
         return std::nullopt;
     }
     return Build(in, stop, bytesRead, error);
@@ -61,7 +62,7 @@ std::optional<RecordingIndex> RecordingIndex::Build(std::istream& in, const std:
             if (line == kFramedColumns) {
                 inRows = true;
             } else if (line.empty() || line.front() != '#') {
-                error = "It is not a Varnel recording (no frame column).";
+                error = Tr("It is not a Varnel recording (no frame column).");
                 return std::nullopt;
             }
             continue;
@@ -82,14 +83,14 @@ std::optional<RecordingIndex> RecordingIndex::Build(std::istream& in, const std:
         index.m_offsets.pop_back();
     }
     if (index.m_offsets.empty()) {
-        error = "It holds no whole frame.";
+        error = Tr("It holds no whole frame.");
         return std::nullopt;
     }
     return index;
 }
 
 std::string RecordingFrameText(std::size_t frame, std::size_t frames) {
-    return "Frame " + std::to_string(frame + 1) + " of " + std::to_string(frames);
+    return Fill(Tr("Frame %s of %s"), {std::to_string(frame + 1), std::to_string(frames)});
 }
 
 BackgroundIndex::BackgroundIndex(std::filesystem::path path, std::function<void()> done)
@@ -112,19 +113,19 @@ std::optional<RecordingIndex> BackgroundIndex::Take() {
 
 CaptureRead ReadRecordingFrame(const std::filesystem::path& path, const RecordingIndex& index,
                                std::size_t frame) {
-    if (frame >= index.Frames()) return Refuse("There is no such frame.");
+    if (frame >= index.Frames()) return Refuse(Tr("There is no such frame."));
     std::ifstream in(path, std::ios::binary);
-    if (!in) return Refuse("It could not be read.");
+    if (!in) return Refuse(Tr("It could not be read."));
     return ReadRecordingFrame(in, index, frame);
 }
 
 CaptureRead ReadRecordingFrame(std::istream& in, const RecordingIndex& index, std::size_t frame) {
-    if (frame >= index.Frames()) return Refuse("There is no such frame.");
+    if (frame >= index.Frames()) return Refuse(Tr("There is no such frame."));
     SampleCsvReader reader(in);
     reader.StartAt(index.Offset(frame));
     std::optional<SavedFrame> capture = reader.Next();
     if (!capture)
-        return Refuse(reader.Error().empty() ? "The frame is not whole." : reader.Error());
+        return Refuse(reader.Error().empty() ? Tr("The frame is not whole.") : reader.Error());
     return {std::move(capture), {}};
 }
 

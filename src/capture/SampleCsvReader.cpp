@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "capture/CaptureDetail.h"
+#include "text/Translate.h"
 
 namespace Varnel {
 
@@ -90,7 +91,7 @@ bool SampleCsvReader::ReadPreamble() {
         m_mathColumn = false;
         break;
     }
-    m_error = "It is not a Varnel sample file (no column header line).";
+    m_error = Tr("It is not a Varnel sample file (no column header line).");
     return false;
 }
 
@@ -135,7 +136,7 @@ SampleCsvReader::RowRead SampleCsvReader::ReadRow(Row& row, std::size_t rowNumbe
         return r == LineRead::LastLine ? RowRead::LastRow : RowRead::Row;
     // A row cut off at the very end is what a killed recording leaves.
     if (r == LineRead::LastLine) return RowRead::End;
-    m_error = "Row " + std::to_string(rowNumber) + " of a frame cannot be read.";
+    m_error = Fill(Tr("Row %s of a frame cannot be read."), {std::to_string(rowNumber)});
     return RowRead::Bad;
 }
 
@@ -154,7 +155,7 @@ bool SampleCsvReader::AddRow(const Row& row, Frame& frame) {
     if (n == 0) frame.firstFrameNumber = row.frame;
     const auto fits = [](long long c) { return c >= -32768 && c <= 32767; };
     if (row.index != static_cast<long long>(n) || !fits(row.counts[0]) || !fits(row.counts[1])) {
-        m_error = "Row " + std::to_string(n) + " of a frame is out of order.";
+        m_error = Fill(Tr("Row %s of a frame is out of order."), {std::to_string(n)});
         return false;
     }
     if (n >= FrameHeader::kMaxPoints) {
@@ -211,14 +212,14 @@ std::optional<SavedFrame> SampleCsvReader::FinishFrame(Frame& frame, bool fileEn
     const std::size_t n = f.channel1.size();
     if (fileEnded) m_done = true;
     if (n == 0) {
-        if (!m_error.empty() || m_lastPoints == 0) m_error = "It holds no samples.";
+        if (!m_error.empty() || m_lastPoints == 0) m_error = Tr("It holds no samples.");
         return std::nullopt;
     }
     // At the end of the file only a frame as long as the one before it (or as
     // the comment says, for the first) is whole.
     const std::uint32_t expected = m_lastPoints ? m_lastPoints : m_firstPoints;
     if (fileEnded && expected && n != expected) {
-        if (m_lastPoints == 0) m_error = "Its only frame is cut short.";
+        if (m_lastPoints == 0) m_error = Tr("Its only frame is cut short.");
         return std::nullopt;
     }
     if (n < FrameHeader::kMinPoints) return Fail(TooFewPoints(n));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "capture/CaptureDetail.h"
+#include "text/Translate.h"
 
 namespace Varnel {
 
@@ -162,7 +163,7 @@ ZipPtr OpenZip(std::string_view bytes, std::string& refusal) {
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     zip_error_fini(&error);
     if (!source) {
-        refusal = "It could not be read.";
+        refusal = Tr("It could not be read.");
         return nullptr;
     }
     zip_error_init(&error);
@@ -170,7 +171,7 @@ ZipPtr OpenZip(std::string_view bytes, std::string& refusal) {
     zip_error_fini(&error);
     if (!zip) {
         zip_source_free(source);
-        refusal = "It is not a sigrok session (not a zip file).";
+        refusal = Tr("It is not a sigrok session (not a zip file).");
     }
     return zip;
 }
@@ -187,11 +188,11 @@ std::optional<SessionDevice> ReadMetadata(zip_t* zip, std::string& refusal) {
     const std::optional<std::string> version = ReadEntry(zip, "version", 16);
     const std::optional<std::string> metadata = ReadEntry(zip, "metadata", 64 * 1024);
     if (!version || !metadata) {
-        refusal = "It is not a sigrok session (no version or metadata).";
+        refusal = Tr("It is not a sigrok session (no version or metadata).");
         return std::nullopt;
     }
     if (Trim(Trim(*version).substr(0, Trim(*version).find('\n'))) != "2") {
-        refusal = "It is a sigrok session of a version other than 2.";
+        refusal = Tr("It is a sigrok session of a version other than 2.");
         return std::nullopt;
     }
     SessionDevice device;
@@ -221,12 +222,12 @@ std::optional<SessionDevice> ReadMetadata(zip_t* zip, std::string& refusal) {
         if (own && own->find("\nmath=3\n") != std::string::npos) device.analog.erase(3);
     }
     if (device.analog.empty()) {
-        refusal = "It holds no analog channels.";
+        refusal = Tr("It holds no analog channels.");
     } else if (device.analog.size() > 2) {
-        refusal = "It holds " + std::to_string(device.analog.size()) +
-                  " analog channels; Varnel shows one or two.";
+        refusal = Fill(Tr("It holds %s analog channels; Varnel shows one or two."),
+                       {std::to_string(device.analog.size())});
     } else if (!device.sampleRate.Known()) {
-        refusal = "It gives no sample rate.";
+        refusal = Tr("It gives no sample rate.");
     }
     if (!refusal.empty()) return std::nullopt;
     return device;
@@ -265,7 +266,7 @@ bool ReadChannel(zip_t* zip, int channel, const std::string& name, std::vector<f
         }
         const std::optional<std::string> data = ReadEntry(zip, entry.c_str(), room);
         if (!data || data->size() % 4) {
-            refusal = "Its samples of " + name + " are damaged.";
+            refusal = Fill(Tr("Its samples of %s are damaged."), {name});
             return false;
         }
         for (std::size_t i = 0; i < data->size(); i += 4)

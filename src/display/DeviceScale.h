@@ -39,6 +39,8 @@ public:
     virtual const PlotScene& Compose(const TextMeasure& measure) = 0;
     // The font of a text of the scene, sized in plot pixels.
     virtual wxFont Font(PlotFont font) const = 0;
+    // The colour under the strokes.
+    virtual Rgb Background() const = 0;
 
 protected:
     ~GridLayerSource() = default;

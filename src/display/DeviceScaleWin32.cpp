@@ -254,7 +254,7 @@ void DrawScaledGridLayer(wxDC& dc, int scale, GridLayerSource& source) {
     }
     DeviceReplay replay(dc, scale, source);
     const PlotScene& scene = source.Compose(DeviceReplay::DeviceMeasure(replay));
-    replay.Background(BackgroundColour);
+    replay.Background(source.Background());
     replay.Replay(scene);
     ::GdiFlush();
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "analysis/Measurements.h"
+#include "text/Translate.h"
 
 namespace Varnel {
 
@@ -163,7 +164,7 @@ std::string ZoomedFrequencyLabel(int i, double sampleHz, int zoom) {
 }
 
 std::string SpectrumPeakLine(int channel, const std::optional<SpectrumPeak>& peak) {
-    std::string line = "CH" + std::to_string(channel + 1) + " peak ";
+    std::string line = "CH" + std::to_string(channel + 1) + " " + Tr("peak") + " ";
     if (!peak || peak->frequencyHz <= 0.0) return line + kNotMeasured;
     char level[24];
     std::snprintf(level, sizeof level, "%.1fdBV", peak->levelDbV);

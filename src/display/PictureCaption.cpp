@@ -1,5 +1,7 @@
 #include "display/PictureCaption.h"
 
+#include "text/Translate.h"
+
 namespace Varnel {
 
 std::vector<std::string> PictureCaptionLines(const PictureCaptionFacts& facts) {
@@ -9,8 +11,8 @@ std::vector<std::string> PictureCaptionLines(const PictureCaptionFacts& facts) {
     for (int c = 0; c < 2; ++c) {
         const PictureCaptionFacts::Channel& ch = facts.channels[c];
         if (!ch.shown) continue;
-        scales += "CH" + std::to_string(c + 1) + " " + ch.voltsPerDivision + "/div, probe " +
-                  std::to_string(ch.probeFactor) + "x   ";
+        scales += "CH" + std::to_string(c + 1) + " " + ch.voltsPerDivision + "/div, " +
+                  Tr("probe") + " " + std::to_string(ch.probeFactor) + "x   ";
     }
     scales += facts.timePerDivision;
     lines.push_back(scales);

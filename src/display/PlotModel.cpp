@@ -203,14 +203,16 @@ void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, P
     const int h = height;
     const GridGeometry g = Grid(w, h);
     const ViewOptions& o = m_view.options;
-    auto line = [&out](PlotStroke::Kind kind, int x0, int y0, int x1, int y1) {
+    const PlotPalette& palette = Palette();
+    const Rgb gridColour = palette.grid;
+    auto line = [&out, gridColour](PlotStroke::Kind kind, int x0, int y0, int x1, int y1) {
         PlotStroke s;
         s.kind = kind;
         s.x0 = x0;
         s.y0 = y0;
         s.x1 = x1;
         s.y1 = y1;
-        s.colour = GridColour;
+        s.colour = gridColour;
         out.push_back(std::move(s));
     };
     auto text = [&out](std::string t, PlotPoint at, Rgb colour, PlotFont font) {
@@ -260,7 +262,7 @@ void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, P
             // The bottom row's label sits above the plot's lower edge, not below it.
             at.y = std::min(at.y, h - size.height);
             if (!m_view.xyMode) axisLeft = std::max(axisLeft, at.x + size.width + 3);
-            place(std::move(label), at, size, Channel1Colour, PlotFont::ScaleLabels);
+            place(std::move(label), at, size, palette.channel1, PlotFont::ScaleLabels);
         }
         if (show2) {
             std::string label = ScaleLabelText(ShownScaleMv(1), i);
@@ -268,7 +270,7 @@ void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, P
             PlotPoint at = Channel2ScaleLabelPos(w, h, i, size.width);
             at.y = std::min(at.y, h - size.height);
             axisRight = std::min(axisRight, at.x - 3);
-            place(std::move(label), at, size, Channel2Colour, PlotFont::ScaleLabels);
+            place(std::move(label), at, size, palette.channel2, PlotFont::ScaleLabels);
         }
     }
     // M's scale beside channel 1's labels, in its colour, while M is drawn.
@@ -298,7 +300,7 @@ void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, P
         PlotPoint at = TimeLabelPos(x, size.width, size.height, w);
         at.x = inAxis(at.x, size.width);
         if (at.x < labelsEnd + kLabelGap) continue;
-        if (place(std::move(label), at, size, GridColour, PlotFont::Labels)) {
+        if (place(std::move(label), at, size, gridColour, PlotFont::Labels)) {
             labelsEnd = at.x + size.width;
         }
     }
@@ -312,7 +314,7 @@ void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, P
         PlotPoint at = FrequencyLabelPos(g.FrequencyLabelX(i), size.width, size.height, w, h);
         at.x = inAxis(at.x, size.width);
         if (at.x < labelsEnd + kLabelGap) continue;
-        if (place(std::move(label), at, size, GridColour, PlotFont::Labels)) {
+        if (place(std::move(label), at, size, gridColour, PlotFont::Labels)) {
             labelsEnd = at.x + size.width;
         }
     }
@@ -322,7 +324,7 @@ void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, P
     for (int i = 1; ShowsDbLabels(m_view) && i < 10; ++i) {
         std::string label = DbLabel(i);
         const TextSize size = measure.Measure(label, PlotFont::Labels);
-        place(std::move(label), {dbRight - size.width, g.RowY(i) + 2}, size, GridColour,
+        place(std::move(label), {dbRight - size.width, g.RowY(i) + 2}, size, gridColour,
               PlotFont::Labels);
     }
 }

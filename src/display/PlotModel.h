@@ -16,6 +16,7 @@
 #include "display/PlotGeometry.h"
 #include "protocol/FrameHeader.h"
 #include "settings/ViewOptions.h"
+#include "text/Translate.h"
 
 namespace Varnel {
 
@@ -90,7 +91,8 @@ struct PlotButton {
     bool Contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
 inline constexpr int kPlotButtonCount = 2;
-inline constexpr const char* kPlotButtonLabels[kPlotButtonCount] = {"Autoset", "Single"};
+inline constexpr const char* kPlotButtonLabels[kPlotButtonCount] = {TrKey("Autoset"),
+                                                                    TrKey("Single")};
 // Where the buttons sit: side by side along the bottom, ending left of the
 // middle, where the status box (centred) leaves room, clear of the readouts'
 // corners.
@@ -184,6 +186,10 @@ public:
     void ForEachLine(int width, int height, Draw&& draw, int scale = 1);
 
     GridGeometry Grid(int width, int height) const;
+    // The colours the View menu chose.
+    const PlotPalette& Palette() const {
+        return PaletteOf(m_view.options.safeColours, m_view.options.lightPlot);
+    }
     SpectrumStyle StyleOfSpectrum(int channel) const;
 
 private:
@@ -222,7 +228,7 @@ void PlotModel::ForEachLine(int width, int height, Draw&& draw, int scale) {
     if (m_view.xyMode) {
         XYPoints(Drawn(0).data(), Drawn(0).size(), Drawn(1).data(), Drawn(1).size(), w, h,
                  m_points);
-        draw(MarkerColour, m_points, true);
+        draw(Palette().marker, m_points, true);
         m_extras.MathXYPoints(m_samples, w, h, m_points);
         if (!m_points.empty()) draw(MathColour, m_points, true);
         return;
@@ -231,13 +237,14 @@ void PlotModel::ForEachLine(int width, int height, Draw&& draw, int scale) {
     const int markerX = SyncMarkerX(w / s, m_view.syncPosition) * s;
     const int markerY = SyncMarkerY(h / s, m_view.syncLevel) * s;
     m_points.assign({{markerX, 0}, {markerX, h}});
-    draw(MarkerColour, m_points, false);
+    const PlotPalette& palette = Palette();
+    draw(palette.marker, m_points, false);
     m_points.assign({{0, markerY}, {w, markerY}});
-    draw(MarkerColour, m_points, false);
+    draw(palette.marker, m_points, false);
     // The references under the live traces, M over them.
     m_extras.ForEachReferenceLine(
         w, h, [&draw](Rgb colour, const std::vector<PlotPoint>& p) { draw(colour, p, true); });
-    const Rgb colours[2] = {Channel1Colour, Channel2Colour};
+    const Rgb colours[2] = {palette.channel1, palette.channel2};
     for (int c = 0; c < 2; ++c) {
         const std::vector<std::int16_t>& samples = Drawn(c);
         if (!m_view.showTrace[c] || samples.empty()) continue;

@@ -1,9 +1,11 @@
 // The overlay layer of the plot: readouts, cursors and the trouble banner,
 // composed as strokes over the finished picture.
 #include <algorithm>
+#include <cstdlib>
 
 #include "analysis/SpectrumPeak.h"
 #include "display/PlotModel.h"
+#include "text/Translate.h"
 
 namespace Varnel {
 namespace {
@@ -13,7 +15,7 @@ struct ReadoutLine {
     Rgb colour;
 };
 
-void AddBox(PlotScene& out, int x, int y, int width, int height, Rgb frame) {
+void AddBox(PlotScene& out, int x, int y, int width, int height, Rgb frame, Rgb fill) {
     PlotStroke s;
     s.kind = PlotStroke::Kind::Box;
     s.x0 = x;
@@ -22,7 +24,7 @@ void AddBox(PlotScene& out, int x, int y, int width, int height, Rgb frame) {
     s.y1 = y + height;
     s.colour = frame;
     // An opaque box keeps the figures legible over traces and grid alike.
-    s.fill = BackgroundColour;
+    s.fill = fill;
     out.push_back(std::move(s));
 }
 
@@ -31,7 +33,7 @@ void AddBox(PlotScene& out, int x, int y, int width, int height, Rgb frame) {
 // `rightWidth` is the width the right corners are measured from: the plot's,
 // or less where the decibel labels take the column beside the scale labels.
 void AddReadout(PlotScene& out, const TextMeasure& measure, int width, int height, Corner corner,
-                bool largeLabels, std::vector<ReadoutLine> lines, int rightWidth = -1) {
+                bool largeLabels, Rgb fill, std::vector<ReadoutLine> lines, int rightWidth = -1) {
     if (rightWidth >= 0 && (corner == Corner::TopRight || corner == Corner::BottomRight)) {
         width = rightWidth;
     }
@@ -47,7 +49,7 @@ void AddReadout(PlotScene& out, const TextMeasure& measure, int width, int heigh
     const int boxWidth = textWidth + 2 * kPad;
     const int boxHeight = lineHeight * static_cast<int>(lines.size()) + 2 * kPad;
     const PlotPoint at = ReadoutPos(corner, width, height, boxWidth, boxHeight, largeLabels);
-    AddBox(out, at.x, at.y, boxWidth, boxHeight, lines.front().colour);
+    AddBox(out, at.x, at.y, boxWidth, boxHeight, lines.front().colour, fill);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         AddTextStroke(out, std::move(lines[i].text),
                       {at.x + kPad, at.y + kPad + lineHeight * static_cast<int>(i)},
@@ -59,7 +61,7 @@ void AddReadout(PlotScene& out, const TextMeasure& measure, int width, int heigh
 // the top down, centred, that is clear of the label rows and columns of the
 // grid and of the readouts already placed.
 void AddRecordIndicator(PlotScene& out, const TextMeasure& measure, int w, int h,
-                        const PlotView& view, const std::string& text) {
+                        const PlotView& view, const std::string& text, Rgb fill) {
     constexpr int kPad = 2;
     const TextSize size = measure.Measure(text, PlotFont::ScaleLabels);
     const int boxWidth = size.width + 2 * kPad;
@@ -92,7 +94,7 @@ void AddRecordIndicator(PlotScene& out, const TextMeasure& measure, int w, int h
     }
     // A plot too small for a free place still shows it, at the top.
     if (y + boxHeight > h) y = 0;
-    AddBox(out, x, y, boxWidth, boxHeight, RecordColour);
+    AddBox(out, x, y, boxWidth, boxHeight, RecordColour, fill);
     AddTextStroke(out, text, {x + kPad, y + kPad}, RecordColour, PlotFont::ScaleLabels);
 }
 
@@ -107,7 +109,7 @@ std::array<PlotButton, kPlotButtonCount> LayOutPlotButtons(int width, int height
     int tallest = 0;
     std::array<int, kPlotButtonCount> widths{};
     for (int i = 0; i < kPlotButtonCount; ++i) {
-        const TextSize size = measure.Measure(kPlotButtonLabels[i], PlotFont::ScaleLabels);
+        const TextSize size = measure.Measure(Tr(kPlotButtonLabels[i]), PlotFont::ScaleLabels);
         widths[i] = size.width + 2 * kPad;
         total += widths[i] + kGap;
         tallest = std::max(tallest, size.height + 2 * kPad);
@@ -116,7 +118,7 @@ std::array<PlotButton, kPlotButtonCount> LayOutPlotButtons(int width, int height
     int x = std::max(0, width / 2 - 110 - total);
     const int y = std::max(0, height - tallest - 2);
     for (int i = 0; i < kPlotButtonCount; ++i) {
-        out[i] = {x, y, x + widths[i], y + tallest, kPlotButtonLabels[i]};
+        out[i] = {x, y, x + widths[i], y + tallest, Tr(kPlotButtonLabels[i])};
         x += widths[i] + kGap;
     }
     return out;
@@ -129,7 +131,42 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
     const int h = height;
     const PlotView& view = m_view;
     const bool large = view.options.largeLabels;
-    const Rgb colours[2] = {Channel1Colour, Channel2Colour};
+    const PlotPalette& palette = Palette();
+    const Rgb colours[2] = {palette.channel1, palette.channel2};
+    const Rgb fill = palette.background;
+
+    // With other colours than the scope's own, each trace is also named where
+    // it starts, so the channels are told apart without telling colours apart:
+    // right of channel 1's scale labels, side by side where the two would meet.
+    if ((view.options.safeColours || view.options.lightPlot) && !view.xyMode) {
+        int x = 2;
+        if (view.showTrace[0] || view.showSpectrum[0]) {
+            for (int row = 0; row <= 10; ++row) {
+                const std::string label = ScaleLabelText(view.scaleMv[0], row);
+                x = std::max(x, measure.Measure(label, PlotFont::ScaleLabels).width + 8);
+            }
+        }
+        std::vector<PlotPoint> start;
+        int previousY = -1, previousRight = x, previousHeight = 0;
+        for (int c = 0; c < 2; ++c) {
+            const std::vector<std::int16_t>& samples = m_samples[c];
+            if (!view.showTrace[c] || samples.empty()) continue;
+            TracePoints(samples.data(), 1, m_header.Points(), !m_samples[0].empty(), w, h, start);
+            std::string name = "CH" + std::to_string(c + 1);
+            const TextSize size = measure.Measure(name, PlotFont::ScaleLabels);
+            // Above the trace's first point, below it where the top is too near.
+            int y = start.front().y - size.height - 1;
+            if (y < 0) y = std::min(start.front().y + 2, h - size.height);
+            const bool meets =
+                previousY >= 0 && std::abs(y - previousY) < std::max(size.height, previousHeight);
+            const int at = meets ? previousRight + 6 : x;
+            previousY = y;
+            previousHeight = size.height;
+            previousRight = at + size.width;
+            AddTextStroke(out, std::move(name), {at, y}, colours[c], PlotFont::ScaleLabels);
+        }
+    }
+
     // The right-hand readouts keep clear of the decibel labels' column.
     int rightWidth = -1;
     if (ShowsDbLabels(view)) {
@@ -144,7 +181,7 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
             PlotStroke s;
             const bool active = i == cursors.activeTime || i == cursors.activeVolt;
             s.kind = active ? PlotStroke::Kind::Line : PlotStroke::Kind::DashedLine;
-            s.colour = CursorColour;
+            s.colour = palette.cursor;
             if (i < 2) {
                 s.x0 = s.x1 = CursorPixel(cursors.timeX[i], w);
                 s.y1 = h;
@@ -168,8 +205,8 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
             texts = CursorLines(cursors, channel, m_header.Points(), m_rate.SecondsPerSample(),
                                 view.syncPosition, DrawnVoltsPerCount(channel));
         }
-        for (std::string& text : texts) lines.push_back({std::move(text), CursorColour});
-        AddReadout(out, measure, w, h, Corner::BottomLeft, large, std::move(lines));
+        for (std::string& text : texts) lines.push_back({std::move(text), palette.cursor});
+        AddReadout(out, measure, w, h, Corner::BottomLeft, large, fill, std::move(lines));
     }
 
     // The spectra's peaks, and under them "Remote" while a script drives the
@@ -182,7 +219,7 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
             for (std::string& text : MeasurementLines(m_measurements.channel[c], c)) {
                 lines.push_back({std::move(text), colours[c]});
             }
-            AddReadout(out, measure, w, h, c == 0 ? Corner::TopLeft : Corner::TopRight, large,
+            AddReadout(out, measure, w, h, c == 0 ? Corner::TopLeft : Corner::TopRight, large, fill,
                        std::move(lines), rightWidth);
         }
         // Each spectrum on screen names its strongest component.
@@ -206,10 +243,11 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
             extra.push_back({std::move(text), m_extras.MathOn() ? MathColour : kPhaseColour});
         }
         if (m_extras.View().phase && !extra.empty()) extra.back().colour = kPhaseColour;
-        AddReadout(out, measure, w, h, Corner::TopMiddle, large, std::move(extra));
+        AddReadout(out, measure, w, h, Corner::TopMiddle, large, fill, std::move(extra));
     }
-    if (state.remote) bottomRight.push_back({kRemoteCornerText, NoticeColour});
-    AddReadout(out, measure, w, h, Corner::BottomRight, large, std::move(bottomRight),
+    static_assert(SameText(kRemoteCornerText, "Remote"), "the corner's word is the catalog's key");
+    if (state.remote) bottomRight.push_back({Tr("Remote"), palette.notice});
+    AddReadout(out, measure, w, h, Corner::BottomRight, large, fill, std::move(bottomRight),
                rightWidth);
 
     if (!state.levelLine.empty() && !view.xyMode) {
@@ -235,14 +273,14 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
         const int boxHeight = size.height + 2 * kPad;
         const int x = std::max(0, (w - boxWidth) / 2);
         const int y = std::max(0, h - boxHeight - 2);
-        AddBox(out, x, y, boxWidth, boxHeight, LevelLineColour);
+        AddBox(out, x, y, boxWidth, boxHeight, LevelLineColour, fill);
         AddTextStroke(out, state.status, {x + kPad, y + kPad}, LevelLineColour,
                       PlotFont::ScaleLabels);
     }
 
     if (state.plotButtons) {
         for (const PlotButton& b : LayOutPlotButtons(w, h, measure)) {
-            AddBox(out, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0, LevelLineColour);
+            AddBox(out, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0, LevelLineColour, fill);
             const TextSize size = measure.Measure(b.label, PlotFont::ScaleLabels);
             AddTextStroke(
                 out, b.label,
@@ -269,19 +307,22 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
         }
     }
 
-    if (!state.recording.empty()) AddRecordIndicator(out, measure, w, h, view, state.recording);
+    if (!state.recording.empty())
+        AddRecordIndicator(out, measure, w, h, view, state.recording, fill);
 
     // Last, over whatever the plot shows.
     std::vector<std::string> notice;
     if (!state.notice.empty()) notice.push_back(state.notice);
-    if (state.staleFrame) notice.emplace_back(kStaleFrameLine);
+    static_assert(SameText(kStaleFrameLine, "The frame shown is from before this: stale"),
+                  "the banner's line is the catalog's key");
+    if (state.staleFrame) notice.push_back(Tr("The frame shown is from before this: stale"));
     if (notice.empty()) return;
     std::vector<TextSize> sizes;
     for (const std::string& line : notice) sizes.push_back(measure.Measure(line, PlotFont::Banner));
     const NoticeLayout box = LayOutNotice(w, h, sizes);
-    AddBox(out, box.x, box.y, box.width, box.height, NoticeColour);
+    AddBox(out, box.x, box.y, box.width, box.height, palette.notice, fill);
     for (std::size_t i = 0; i < notice.size(); ++i) {
-        AddTextStroke(out, std::move(notice[i]), box.lineOrigins[i], NoticeColour,
+        AddTextStroke(out, std::move(notice[i]), box.lineOrigins[i], palette.notice,
                       PlotFont::Banner);
     }
 }

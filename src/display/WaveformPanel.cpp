@@ -292,6 +292,7 @@ public:
         return m_panel.m_scene;
     }
     wxFont Font(PlotFont font) const override { return m_panel.FontOf(font); }
+    Rgb Background() const override { return m_panel.m_model.Palette().background; }
 
 private:
     WaveformPanel& m_panel;
@@ -328,7 +329,7 @@ void WaveformPanel::Replay(wxDC& dc, const PlotScene& scene) {
 
 void WaveformPanel::DrawGridLayer(wxDC& dc, const wxSize& size) {
     DisableAntialiasing(dc);
-    dc.SetBackground(wxBrush(ToColour(BackgroundColour), wxBRUSHSTYLE_SOLID));
+    dc.SetBackground(wxBrush(ToColour(m_model.Palette().background), wxBRUSHSTYLE_SOLID));
     dc.Clear();
     m_model.ComposeGrid(size.x, size.y, DcTextMeasure(dc, *this), m_scene);
     Replay(dc, m_scene);

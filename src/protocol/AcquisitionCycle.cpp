@@ -5,6 +5,7 @@
 
 #include "protocol/Commands.h"
 #include "serial/BoardPort.h"
+#include "text/Translate.h"
 
 namespace Varnel {
 
@@ -91,7 +92,7 @@ void AcquisitionCycle::NoticeSilence(Clock::time_point now, TickOutcome& out) {
     // answer, however slow the line.
     if (m_bufferStatus == FrameAssembler::Status::NeedBody) return;
     m_noticeArmed = false;
-    out.noAnswer = "No answer from " + m_portName + ": is the kit connected to this port?";
+    out.noAnswer = Fill(Tr("No answer from %s: is the kit connected to this port?"), {m_portName});
     out.log.push_back(out.noAnswer + "\n");
 }
 

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "text/Translate.h"
+
 namespace Varnel {
 
 namespace {
@@ -54,13 +56,15 @@ std::string FormatAmplitudeField(double volts) {
 }
 
 std::string GeneratorNote(int waveformIndex, double frequencyHz, int amplitudeHundredths) {
-    const char* wave = waveformIndex >= 0 && waveformIndex < static_cast<int>(kWaveWords.size())
-                           ? kWaveWords[static_cast<std::size_t>(waveformIndex)]
-                           : "?";
+    // The waveform as the selector names it, in the window's language.
+    const std::string wave =
+        waveformIndex >= 0 && waveformIndex < static_cast<int>(kWaveWords.size())
+            ? Tr(kWaveWords[static_cast<std::size_t>(waveformIndex)])
+            : std::string("?");
     if (waveformIndex == 0) return wave;
     char hz[64];
     const auto end = std::to_chars(hz, hz + sizeof hz, frequencyHz).ptr;
-    return std::string(wave) + " " + std::string(hz, end) + " Hz " +
+    return wave + " " + std::string(hz, end) + " Hz " +
            FormatAmplitudeField(amplitudeHundredths / 100.0) + " V";
 }
 

@@ -96,7 +96,7 @@ void MainFrame::ScheduleAcquisitionStep() {
 
 void MainFrame::RequestFrame() {
     if (!m_serialPort || !m_serialPort->IsOpen()) {
-        Log("Port not open\n");
+        Log(_("Port not open") + "\n");
         return;
     }
     // While a generator command settles, the request is left to the end of

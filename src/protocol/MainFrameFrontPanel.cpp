@@ -15,6 +15,7 @@
 #include "app/ControlIds.h"
 #include "app/FrameHelpers.h"
 #include "app/MainFrame.h"
+#include "app/Translations.h"
 #include "display/PanelView.h"
 #include "display/WaveformPanel.h"
 #include "protocol/BoardSetup.h"
@@ -22,14 +23,15 @@
 #include "protocol/GeneratorRow.h"
 #include "serial/SerialPort.h"
 #include "settings/SettingsFile.h"
+#include "text/Translate.h"
 
 namespace Varnel {
 
 void MainFrame::InitializeHardware() {
     if (!m_serialPort || !m_serialPort->IsOpen()) return;
-    Log("Initializing hardware...\n");
+    Log(_("Initializing hardware...") + "\n");
     SendWholePanel();
-    Log("Hardware initialized\n");
+    Log(_("Hardware initialized") + "\n");
 }
 
 // Every setter used here raises no event, so no handler runs: the caller
@@ -256,9 +258,10 @@ bool MainFrame::TakeTypedAmplitude(std::size_t g) {
     if (typed == FormatAmplitudeField(m_panel.genVolts[g])) return true;
     const std::optional<int> hundredths = ParseAmplitudeVolts(typed);
     if (!hundredths) {
-        wxMessageBox(wxString::Format("Generator %d: \"%s\" is not an amplitude.\n%s",
-                                      static_cast<int>(g) + 1, FromNarrow(typed), kAmplitudeRange),
-                     "Signal Gen", wxOK | wxICON_ERROR, this);
+        wxMessageBox(wxString::Format(_("Generator %d: \"%s\" is not an amplitude."),
+                                      static_cast<int>(g) + 1, FromNarrow(typed)) +
+                         "\n" + wxGetTranslation(kAmplitudeRange),
+                     _("Signal Gen"), wxOK | wxICON_ERROR, this);
         return false;
     }
     m_panel.genAmpl[g] = *hundredths;
@@ -273,10 +276,24 @@ void MainFrame::SetGeneratorNote(std::size_t g, const std::string& note) {
     if (note == kGeneratorChanged && m_genNote[g] == kGeneratorNotKnown) return;
     m_genNote[g] = note;
     if (!m_sigGenNote) return;
-    const wxString text =
-        "1: " + wxString::FromUTF8(m_genNote[0]) + "    2: " + wxString::FromUTF8(m_genNote[1]);
+    // The two fixed notes are the catalog's keys; a note of what was sent
+    // comes composed in the window's language.
+    const auto shown = [](const std::string& n) {
+        return n == kGeneratorNotKnown || n == kGeneratorChanged ? wxGetTranslation(n)
+                                                                 : wxString::FromUTF8(n);
+    };
+    const wxString text = "1: " + shown(m_genNote[0]) + "    2: " + shown(m_genNote[1]);
     if (m_sigGenNote->GetLabel() != text) m_sigGenNote->SetLabel(text);
 }
+
+// GeneratorRow.h is the core's and holds no marks for the message extractor.
+[[maybe_unused]] constexpr const char* kGeneratorTexts[] = {
+    wxTRANSLATE("setting not known yet"), wxTRANSLATE("changed, not Set"),
+    wxTRANSLATE("The amplitude is 0.00 to 1.50 V, at most two decimals.")};
+static_assert(SameText(kGeneratorTexts[0], kGeneratorNotKnown) &&
+                  SameText(kGeneratorTexts[1], kGeneratorChanged) &&
+                  SameText(kGeneratorTexts[2], kAmplitudeRange),
+              "the notes are the catalog's keys");
 
 void MainFrame::OnLogTX(wxCommandEvent&) {
     m_logTx = m_logTxCheck->GetValue();

@@ -43,19 +43,19 @@ void MainFrame::SendSyncCommand() {
 
 void MainFrame::SendSigGenCommand(int generator) {
     if (!m_serialPort || !m_serialPort->IsOpen()) {
-        Log("Error: Serial port not open\n");
+        Log(_("Error: Serial port not open") + "\n");
         return;
     }
 
     if (generator != 0 && generator != 1) {
-        Log("Error: No setting field\n");
+        Log(_("Error: No setting field") + "\n");
         return;
     }
     const std::size_t g = static_cast<std::size_t>(generator);
     const wxComboBox* choices = g == 0 ? m_sigGen1WaveCombo : m_sigGen2WaveCombo;
     const int waveform = m_panel.genWave[g];
     if (waveform < 0 || waveform >= static_cast<int>(choices->GetCount())) {
-        Log("Error: Invalid waveform\n");
+        Log(_("Error: Invalid waveform") + "\n");
         return;
     }
 
@@ -65,7 +65,7 @@ void MainFrame::SendSigGenCommand(int generator) {
     // generator off; the board still takes one in range with the waveform.
     if (!hz && waveform == kWaveformOff) hz = kOffFrequencyHz;
     if (!hz) {
-        Log("Error: Invalid Freq\n");
+        Log(_("Error: Invalid Freq") + "\n");
         return;
     }
 

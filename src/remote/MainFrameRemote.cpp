@@ -27,15 +27,17 @@ class RemoteControlDialog : public wxDialog {
 public:
     RemoteControlDialog(wxWindow* parent, const RemoteOptions& options,
                         std::function<std::string()> status)
-        : wxDialog(parent, wxID_ANY, "Remote Control"), m_status(std::move(status)), m_timer(this) {
+        : wxDialog(parent, wxID_ANY, _("Remote Control")),
+          m_status(std::move(status)),
+          m_timer(this) {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
-        m_enabled =
-            new wxCheckBox(this, ID_RemoteEnabled, "Let scripts on this computer control Varnel");
+        m_enabled = new wxCheckBox(this, ID_RemoteEnabled,
+                                   _("Let scripts on this computer control Varnel"));
         m_enabled->SetValue(options.enabled);
         sizer->Add(m_enabled, 0, wxALL, 10);
 
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(new wxStaticText(this, wxID_ANY, "Port:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+        row->Add(new wxStaticText(this, wxID_ANY, _("Port:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
                  6);
         m_port = new wxSpinCtrl(this, ID_RemotePort, wxEmptyString, wxDefaultPosition,
                                 wxDefaultSize, wxSP_ARROW_KEYS, 1, 65535, options.port);
@@ -43,17 +45,17 @@ public:
         sizer->Add(row, 0, wxLEFT | wxRIGHT, 10);
 
         auto* statusRow = new wxBoxSizer(wxHORIZONTAL);
-        statusRow->Add(new wxStaticText(this, wxID_ANY, "Status:"), 0, wxRIGHT, 6);
+        statusRow->Add(new wxStaticText(this, wxID_ANY, _("Status:")), 0, wxRIGHT, 6);
         m_statusText = new wxStaticText(this, ID_RemoteStatus, FromNarrow(m_status()));
         statusRow->Add(m_statusText, 1);
         sizer->Add(statusRow, 0, wxEXPAND | wxALL, 10);
 
         sizer->Add(new wxStaticText(
                        this, wxID_ANY,
-                       wxString::Format("Only programs on this computer can connect: the server "
-                                        "listens\non 127.0.0.1 and ::1, never on a network. SCPI "
-                                        "over TCP, one\nclient at a time (PyVISA: "
-                                        "TCPIP0::127.0.0.1::%d::SOCKET).",
+                       wxString::Format(_("Only programs on this computer can connect: the server "
+                                          "listens\non 127.0.0.1 and ::1, never on a network. SCPI "
+                                          "over TCP, one\nclient at a time (PyVISA: "
+                                          "TCPIP0::127.0.0.1::%d::SOCKET)."),
                                         options.port)),
                    0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
         sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
@@ -96,12 +98,13 @@ bool MainFrame::StartRemote(int port) {
     if (!m_remote) m_remote = std::make_unique<RemoteControl>(*this);
     std::string error;
     if (!m_remote->StartServer(port, error)) {
-        Log(wxString::Format("Remote control: cannot listen on 127.0.0.1:%d: %s\n", port,
+        Log(wxString::Format(_("Remote control: cannot listen on 127.0.0.1:%d: %s") + "\n", port,
                              FromNarrow(error)));
         return false;
     }
     Log(wxString::Format(
-        "Remote control: listening on 127.0.0.1:%d%s (this computer only)\n", m_remote->Port(),
+        _("Remote control: listening on 127.0.0.1:%d%s (this computer only)") + "\n",
+        m_remote->Port(),
         m_remote->ListensOnIpv6() ? wxString::Format(" and [::1]:%d", m_remote->Port())
                                   : wxString()));
     return true;
@@ -110,11 +113,11 @@ bool MainFrame::StartRemote(int port) {
 void MainFrame::StopRemote() {
     if (!m_remote || !m_remote->Running()) return;
     m_remote->StopServer();
-    Log("Remote control: off\n");
+    Log(_("Remote control: off") + "\n");
 }
 
 std::string MainFrame::RemoteStatus() const {
-    return m_remote ? m_remote->StatusText() : "Off";
+    return m_remote ? m_remote->StatusText() : _("Off").utf8_string();
 }
 
 void MainFrame::PumpRemote() {
@@ -123,9 +126,9 @@ void MainFrame::PumpRemote() {
 
 void MainFrame::RemoteClientChanged(bool connected, const std::string& detail) {
     if (connected)
-        Log(wxString::Format("Remote client connected from %s\n", FromNarrow(detail)));
+        Log(wxString::Format(_("Remote client connected from %s"), FromNarrow(detail)) + "\n");
     else
-        Log(wxString::Format("Remote client gone: %s\n", FromNarrow(detail)));
+        Log(wxString::Format(_("Remote client gone: %s"), FromNarrow(detail)) + "\n");
     if (m_waveformPanel) m_waveformPanel->SetRemoteConnected(connected);
 }
 

@@ -34,14 +34,14 @@ void RemoteControl::StopServer() {
     m_session.ForgetLines();
     if (m_client) {
         m_client = 0;
-        m_frame.RemoteClientChanged(false, "the server stopped");
+        m_frame.RemoteClientChanged(false, _("the server stopped").utf8_string());
     }
 }
 
 std::string RemoteControl::StatusText() const {
-    if (!m_server.Running()) return "Off";
-    if (m_client) return "1 client";
-    return "Listening on 127.0.0.1:" + std::to_string(m_server.Port());
+    if (!m_server.Running()) return _("Off").utf8_string();
+    if (m_client) return _("1 client").utf8_string();
+    return wxString::Format(_("Listening on 127.0.0.1:%d"), m_server.Port()).utf8_string();
 }
 
 // Both come from inside the acquisition's step or tick: a command run there

@@ -65,8 +65,8 @@ private:
 
 wxMenu* MainFrame::CreateToolsMenu() {
     auto* menu = new wxMenu;
-    menu->Append(ID_FrequencyResponse, "Frequency Response...",
-                 "Measure a circuit's gain and phase against frequency with generator 1");
+    menu->Append(ID_FrequencyResponse, _("Frequency Response..."),
+                 _("Measure a circuit's gain and phase against frequency with generator 1"));
     Bind(wxEVT_MENU, &MainFrame::OnFrequencyResponse, this, ID_FrequencyResponse);
     return menu;
 }

@@ -27,6 +27,7 @@
 #include "protocol/Commands.h"
 #include "response/BodePlot.h"
 #include "response/ResponseIds.h"
+#include "text/Translate.h"
 
 namespace Varnel {
 namespace {
@@ -55,15 +56,18 @@ std::string InvalidPointsLine(const std::vector<ResponsePoint>& points) {
         ++invalid;
     }
     if (!first) return std::string();
-    return std::to_string(invalid) + " invalid point" + (invalid == 1 ? "" : "s") + ", first at " +
-           FormatHz(first->frequencyHz) + ": " + first->reason;
+    // English says "point" for one and "points" for more, as it always has.
+    const std::string pattern = invalid == 1 ? Tr("%s invalid point, first at %s: %s")
+                                             : Tr("%s invalid points, first at %s: %s");
+    return Fill(pattern, {std::to_string(invalid), FormatHz(first->frequencyHz), first->reason});
 }
 
 std::string TimeLeftText(Clock::duration left) {
     const long seconds =
         static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(left).count());
-    if (seconds < 60) return std::to_string(seconds) + " s left";
-    return std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s left";
+    if (seconds < 60) return Fill(Tr("%s s left"), {std::to_string(seconds)});
+    return Fill(Tr("%s min %s s left"),
+                {std::to_string(seconds / 60), std::to_string(seconds % 60)});
 }
 
 wxColour InkColour(BodeScene::Ink ink) {
@@ -111,9 +115,9 @@ void DrawBode(wxDC& dc, const wxSize& size, const BodeLayout& layout, const Bode
         dc.DrawText(text, x, label.y);
     }
     dc.SetTextForeground(Colour(Channel2Colour));
-    dc.DrawText("Gain (dB)", layout.gain.x + 6, layout.gain.y + 4);
+    dc.DrawText(_("Gain (dB)"), layout.gain.x + 6, layout.gain.y + 4);
     dc.SetTextForeground(Colour(Channel1Colour));
-    dc.DrawText("Phase (degrees)", layout.phase.x + 6, layout.phase.y + 4);
+    dc.DrawText(_("Phase (degrees)"), layout.phase.x + 6, layout.phase.y + 4);
     if (cursorX >= layout.gain.x && cursorX < layout.gain.x + layout.gain.width) {
         dc.SetPen(wxPen(Colour(CursorColour)));
         dc.DrawLine(cursorX, layout.gain.y, cursorX, layout.gain.y + layout.gain.height);
@@ -126,7 +130,7 @@ void DrawBode(wxDC& dc, const wxSize& size, const BodeLayout& layout, const Bode
 BodePanel::BodePanel(wxWindow* parent, wxWindowID id)
     : wxPanel(parent, id, wxDefaultPosition, wxSize(640, 440), wxFULL_REPAINT_ON_RESIZE) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    SetName("Bode plot");
+    SetName(_("Bode plot"));
     Bind(wxEVT_PAINT, &BodePanel::OnPaint, this);
     Bind(wxEVT_MOTION, &BodePanel::OnMotion, this);
     Bind(wxEVT_LEAVE_WINDOW, &BodePanel::OnLeave, this);
@@ -182,17 +186,17 @@ wxBitmap BodePicture(const std::vector<ResponsePoint>& points, double fromHz, do
 }
 
 ResponseFrame::ResponseFrame(wxWindow* parent, ResponseHost& host)
-    : wxFrame(parent, wxID_ANY, "Frequency Response", wxDefaultPosition, wxSize(1000, 680)),
+    : wxFrame(parent, wxID_ANY, _("Frequency Response"), wxDefaultPosition, wxSize(1000, 680)),
       m_host(&host),
       m_timer(this, ID_ResponseTimer) {
-    SetName("Frequency Response");
+    SetName(_("Frequency Response"));
     CreateControls();
     Bind(wxEVT_TIMER, &ResponseFrame::OnTimer, this, ID_ResponseTimer);
     Bind(wxEVT_CLOSE_WINDOW, &ResponseFrame::OnClose, this);
     ShowPoints();
     SetStatus(
-        "Wire generator 1 to the circuit's input and to channel 1, the circuit's output "
-        "to channel 2, then Start.");
+        Tr("Wire generator 1 to the circuit's input and to channel 1, the circuit's output "
+           "to channel 2, then Start."));
 }
 
 ResponseFrame::~ResponseFrame() {
@@ -202,13 +206,13 @@ ResponseFrame::~ResponseFrame() {
 
 void ResponseFrame::CreateControls() {
     wxMenu* file = new wxMenu;
-    file->Append(ID_ResponseOpen, "&Open Sweep...\tCtrl+O");
-    file->Append(ID_ResponseExportCsv, "Export &CSV...\tCtrl+S");
-    file->Append(ID_ResponseExportPng, "Export &PNG...");
+    file->Append(ID_ResponseOpen, _("&Open Sweep...") + "\tCtrl+O");
+    file->Append(ID_ResponseExportCsv, _("Export &CSV...") + "\tCtrl+S");
+    file->Append(ID_ResponseExportPng, _("Export &PNG..."));
     file->AppendSeparator();
-    file->Append(ID_ResponseClose, "&Close\tCtrl+W");
+    file->Append(ID_ResponseClose, _("&Close") + "\tCtrl+W");
     wxMenuBar* bar = new wxMenuBar;
-    bar->Append(file, "&File");
+    bar->Append(file, _("&File"));
     SetMenuBar(bar);
     Bind(wxEVT_MENU, &ResponseFrame::OnOpen, this, ID_ResponseOpen);
     Bind(wxEVT_MENU, &ResponseFrame::OnExportCsv, this, ID_ResponseExportCsv);
@@ -219,38 +223,38 @@ void ResponseFrame::CreateControls() {
     wxPanel* root = new wxPanel(this);
     wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
     wxBoxSizer* settings = new wxBoxSizer(wxHORIZONTAL);
-    auto label = [&](const char* text) {
+    auto label = [&](const wxString& text) {
         settings->Add(new wxStaticText(root, wxID_ANY, text), 0,
                       wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
     };
-    label("From");
+    label(_("From"));
     m_from = new wxTextCtrl(root, ID_ResponseFrom, "20", wxDefaultPosition, wxSize(70, -1));
-    m_from->SetName("From (Hz)");
+    m_from->SetName(_("From (Hz)"));
     settings->Add(m_from, 0, wxALIGN_CENTER_VERTICAL);
-    label("Hz   To");
+    label(_("Hz   To"));
     m_to = new wxTextCtrl(root, ID_ResponseTo, "20000", wxDefaultPosition, wxSize(70, -1));
-    m_to->SetName("To (Hz)");
+    m_to->SetName(_("To (Hz)"));
     settings->Add(m_to, 0, wxALIGN_CENTER_VERTICAL);
-    label("Hz   Points per decade");
+    label(_("Hz   Points per decade"));
     m_perDecade = new wxSpinCtrl(root, ID_ResponsePerDecade, "10", wxDefaultPosition, wxDefaultSize,
                                  wxSP_ARROW_KEYS, 1, 100, 10);
-    m_perDecade->SetName("Points per decade");
+    m_perDecade->SetName(_("Points per decade"));
     settings->Add(m_perDecade, 0, wxALIGN_CENTER_VERTICAL);
-    label("Amplitude");
+    label(_("Amplitude"));
     m_amplitude =
         new wxTextCtrl(root, ID_ResponseAmplitude, "1.00", wxDefaultPosition, wxSize(55, -1));
-    m_amplitude->SetName("Amplitude (V)");
+    m_amplitude->SetName(_("Amplitude (V)"));
     settings->Add(m_amplitude, 0, wxALIGN_CENTER_VERTICAL);
-    label("V   Input on");
-    const wxString channels[] = {"Channel 1", "Channel 2"};
+    label(_("V   Input on"));
+    const wxString channels[] = {_("Channel 1"), _("Channel 2")};
     m_reference =
         new wxChoice(root, ID_ResponseReference, wxDefaultPosition, wxDefaultSize, 2, channels);
     m_reference->SetSelection(0);
-    m_reference->SetName("Input on");
+    m_reference->SetName(_("Input on"));
     settings->Add(m_reference, 0, wxALIGN_CENTER_VERTICAL);
     settings->AddSpacer(12);
-    m_start = new wxButton(root, ID_ResponseStart, "Start");
-    m_cancel = new wxButton(root, ID_ResponseCancel, "Cancel");
+    m_start = new wxButton(root, ID_ResponseStart, _("Start"));
+    m_cancel = new wxButton(root, ID_ResponseCancel, _("Cancel"));
     m_cancel->Disable();
     settings->Add(m_start, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     settings->Add(m_cancel, 0, wxALIGN_CENTER_VERTICAL);
@@ -261,34 +265,36 @@ void ResponseFrame::CreateControls() {
     wxBoxSizer* middle = new wxBoxSizer(wxHORIZONTAL);
     m_plot = new BodePanel(root, ID_ResponsePlot);
     m_plot->onReading = [this] {
-        m_reading->SetLabel(FromUtf8(m_plot->Reading().empty() ? std::string("Cursor: -")
-                                                               : "Cursor: " + m_plot->Reading()));
+        m_reading->SetLabel(FromUtf8(m_plot->Reading().empty()
+                                         ? Tr("Cursor: -")
+                                         : Fill(Tr("Cursor: %s"), {m_plot->Reading()})));
     };
     middle->Add(m_plot, 1, wxEXPAND);
     wxBoxSizer* side = new wxBoxSizer(wxVERTICAL);
-    side->Add(new wxStaticText(root, wxID_ANY, "-3 dB below:"), 0, wxBOTTOM, 2);
-    const wxString references[] = {"the peak", "the input (0 dB)"};
+    side->Add(new wxStaticText(root, wxID_ANY, _("-3 dB below:")), 0, wxBOTTOM, 2);
+    const wxString references[] = {_("the peak"), _("the input (0 dB)")};
     m_cornerReference = new wxChoice(root, ID_ResponseCornerReference, wxDefaultPosition,
                                      wxDefaultSize, 2, references);
     m_cornerReference->SetSelection(0);
-    m_cornerReference->SetName("-3 dB below");
+    m_cornerReference->SetName(_("-3 dB below"));
     Bind(wxEVT_CHOICE, &ResponseFrame::OnCornerReference, this, ID_ResponseCornerReference);
     side->Add(m_cornerReference, 0, wxEXPAND | wxBOTTOM, 8);
     m_summary = new wxStaticText(root, wxID_ANY, "", wxDefaultPosition, wxSize(230, -1));
-    m_summary->SetName("Summary");
+    m_summary->SetName(_("Summary"));
     side->Add(m_summary, 0, wxEXPAND | wxBOTTOM, 12);
-    m_reading = new wxStaticText(root, wxID_ANY, "Cursor: -", wxDefaultPosition, wxSize(230, -1));
-    m_reading->SetName("Cursor reading");
+    m_reading =
+        new wxStaticText(root, wxID_ANY, _("Cursor: -"), wxDefaultPosition, wxSize(230, -1));
+    m_reading->SetName(_("Cursor reading"));
     side->Add(m_reading, 0, wxEXPAND);
     middle->Add(side, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
     column->Add(middle, 1, wxEXPAND | wxLEFT | wxRIGHT, 6);
 
     wxBoxSizer* bottom = new wxBoxSizer(wxHORIZONTAL);
     m_gauge = new wxGauge(root, wxID_ANY, 1, wxDefaultPosition, wxSize(240, -1));
-    m_gauge->SetName("Sweep progress");
+    m_gauge->SetName(_("Sweep progress"));
     bottom->Add(m_gauge, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     m_statusLine = new wxStaticText(root, wxID_ANY, "");
-    m_statusLine->SetName("Sweep status");
+    m_statusLine->SetName(_("Sweep status"));
     bottom->Add(m_statusLine, 1, wxALIGN_CENTER_VERTICAL);
     column->Add(bottom, 0, wxEXPAND | wxALL, 6);
     root->SetSizer(column);
@@ -321,11 +327,11 @@ bool ResponseFrame::StartSweep() {
     const auto to = ParseFrequency(m_to->GetValue().ToStdString());
     const auto volts = ParseFrequency(m_amplitude->GetValue().ToStdString());
     if (!from || !to) {
-        SetStatus("Not started: the frequencies must be numbers in Hz");
+        SetStatus(Tr("Not started: the frequencies must be numbers in Hz"));
         return false;
     }
     if (!volts) {
-        SetStatus("Not started: the amplitude must be a number of volts");
+        SetStatus(Tr("Not started: the amplitude must be a number of volts"));
         return false;
     }
     SweepRequest request;
@@ -337,21 +343,21 @@ bool ResponseFrame::StartSweep() {
     // The plan first: a sweep that cannot be made is refused whatever the line.
     const SweepPlan plan = PlanSweep(request);
     if (!plan.Ok()) {
-        SetStatus("Not started: " + plan.error);
+        SetStatus(Fill(Tr("Not started: %s"), {plan.error}));
         return false;
     }
     SweepCommands* line = m_host ? m_host->SweepLine() : nullptr;
     if (!line) {
-        SetStatus("Not started: no port is open; connect to the kit in the main window");
+        SetStatus(Tr("Not started: no port is open; connect to the kit in the main window"));
         return false;
     }
     if (m_host->Held()) {
-        SetStatus("Not started: Hold is ticked in the main window, so no frames would come");
+        SetStatus(Tr("Not started: Hold is ticked in the main window, so no frames would come"));
         return false;
     }
     m_runner = std::make_unique<SweepRunner>(*line, request, m_host->PanelRestore());
     if (!m_runner->Start(Clock::now())) {
-        SetStatus("Not started: " + m_runner->Message());
+        SetStatus(Fill(Tr("Not started: %s"), {m_runner->Message()}));
         m_runner.reset();
         return false;
     }
@@ -412,7 +418,7 @@ void ResponseFrame::Tick() {
         // would blame the board.
         m_runner->Cancel();
         ShowProgress();
-        SetStatus("Hold was ticked in the main window: " + m_runner->Message());
+        SetStatus(Fill(Tr("Hold was ticked in the main window: %s"), {m_runner->Message()}));
         return;
     }
     if (m_runner) m_runner->OnTick(Clock::now());
@@ -424,9 +430,9 @@ void ResponseFrame::ShowProgress() {
     m_gauge->SetValue(static_cast<int>(m_runner->Points().size()));
     if (m_runner->Running()) {
         const std::size_t done = m_runner->Points().size();
-        std::string text = "Point " + std::to_string(std::min(done + 1, m_total)) + " of " +
-                           std::to_string(m_total) + " at " +
-                           FormatHz(m_runner->Frequencies()[done]);
+        std::string text = Fill(Tr("Point %s of %s at %s"),
+                                {std::to_string(std::min(done + 1, m_total)),
+                                 std::to_string(m_total), FormatHz(m_runner->Frequencies()[done])});
         if (const auto left = m_runner->TimeLeft(Clock::now())) text += ", " + TimeLeftText(*left);
         SetStatus(text);
         return;
@@ -460,29 +466,29 @@ void ResponseFrame::OnCornerReference(wxCommandEvent&) {
 
 bool ResponseFrame::OpenSweep(const std::string& path) {
     if (Sweeping()) {
-        SetStatus("Cancel the sweep before opening another");
+        SetStatus(Tr("Cancel the sweep before opening another"));
         return false;
     }
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(std::filesystem::u8path(path), error);
     if (error) {
-        SetStatus("Cannot open " + path + ": " + error.message());
+        SetStatus(Fill(Tr("Cannot open %s: %s"), {path, error.message()}));
         return false;
     }
     if (size > kLargestSweepFile) {
-        SetStatus("Not a saved sweep: " + path + " is far too large for one");
+        SetStatus(Fill(Tr("Not a saved sweep: %s is far too large for one"), {path}));
         return false;
     }
     std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     if (!in) {
-        SetStatus("Cannot read " + path);
+        SetStatus(Fill(Tr("Cannot read %s"), {path}));
         return false;
     }
     const ResponseCsvRead read = ReadResponseCsv(text.str());
     if (!read.Ok()) {
-        SetStatus("Not a saved sweep: " + read.error);
+        SetStatus(Fill(Tr("Not a saved sweep: %s"), {read.error}));
         return false;
     }
     m_runner.reset();
@@ -494,8 +500,10 @@ bool ResponseFrame::OpenSweep(const std::string& path) {
     m_gauge->SetRange(static_cast<int>(m_total));
     m_gauge->SetValue(static_cast<int>(m_total));
     ShowPoints();
-    SetStatus("Opened " + path + ": " + std::to_string(m_points.size()) + " points" +
-              (m_facts.localTime.empty() ? "" : ", measured " + m_facts.localTime));
+    SetStatus(m_facts.localTime.empty()
+                  ? Fill(Tr("Opened %s: %s points"), {path, std::to_string(m_points.size())})
+                  : Fill(Tr("Opened %s: %s points, measured %s"),
+                         {path, std::to_string(m_points.size()), m_facts.localTime}));
     return true;
 }
 
@@ -514,20 +522,21 @@ void ResponseFrame::FinishWrites() {
 
 void ResponseFrame::WriteInBackground(const std::string& path, const std::string& savedText,
                                       BackgroundWriter::Produce produce) {
-    SetStatus("Saving " + path + "...");
+    SetStatus(Fill(Tr("Saving %s..."), {path}));
     FileWriter().Write(std::filesystem::u8path(path), std::move(produce),
                        [this, path, savedText](bool written) {
-                           SetStatus(written ? savedText : "Cannot write " + path);
+                           SetStatus(written ? savedText : Fill(Tr("Cannot write %s"), {path}));
                        });
 }
 
 bool ResponseFrame::ExportCsv(const std::string& path) {
     if (m_points.empty()) {
-        SetStatus("Nothing to export: no points yet");
+        SetStatus(Tr("Nothing to export: no points yet"));
         return false;
     }
     const std::string text = ResponseCsvText(m_facts, m_points);
-    WriteInBackground(path, "Saved " + std::to_string(m_points.size()) + " points to " + path,
+    WriteInBackground(path,
+                      Fill(Tr("Saved %s points to %s"), {std::to_string(m_points.size()), path}),
                       [text] { return std::optional<std::string>(text); });
     return true;
 }
@@ -539,11 +548,11 @@ std::vector<std::string> ResponseFrame::CaptionLines() const {
     std::string amplitudeText = amplitude;
     for (char& c : amplitudeText)
         if (c == ',') c = '.';
-    lines.push_back("Frequency response, " + m_facts.localTime + ", " + m_facts.port +
-                    ", generator 1 sine at " + amplitudeText + ", input on channel " +
-                    std::to_string(m_facts.reference + 1) + ", probes " +
-                    std::to_string(m_facts.probe[0]) + "x and " + std::to_string(m_facts.probe[1]) +
-                    "x");
+    lines.push_back(
+        Fill(Tr("Frequency response, %s, %s, generator 1 sine at %s, input on channel "
+                "%s, probes %sx and %sx"),
+             {m_facts.localTime, m_facts.port, amplitudeText, std::to_string(m_facts.reference + 1),
+              std::to_string(m_facts.probe[0]), std::to_string(m_facts.probe[1])}));
     const CornerReference reference =
         m_cornerReference->GetSelection() == 1 ? CornerReference::Input : CornerReference::Peak;
     std::string summary;
@@ -557,7 +566,7 @@ std::vector<std::string> ResponseFrame::CaptionLines() const {
 
 bool ResponseFrame::ExportPng(const std::string& path) {
     if (m_points.empty()) {
-        SetStatus("Nothing to export: no points yet");
+        SetStatus(Tr("Nothing to export: no points yet"));
         return false;
     }
     const wxBitmap plot = BodePicture(m_points, m_fromHz, m_toHz, wxSize(960, 600));
@@ -565,7 +574,8 @@ bool ResponseFrame::ExportPng(const std::string& path) {
         CaptionedPicture(plot, CaptionLines(), wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     // Encoded on the writer's thread, from an image that only it touches.
     auto image = std::make_shared<const wxImage>(picture.ConvertToImage());
-    WriteInBackground(path, "Saved the plot to " + path, [image] { return PngBytes(*image); });
+    WriteInBackground(path, Fill(Tr("Saved the plot to %s"), {path}),
+                      [image] { return PngBytes(*image); });
     return true;
 }
 
@@ -578,20 +588,21 @@ void ResponseFrame::OnCancel(wxCommandEvent&) {
 }
 
 void ResponseFrame::OnOpen(wxCommandEvent&) {
-    wxFileDialog dialog(this, "Open a saved sweep", "", "", "CSV files (*.csv)|*.csv|All files|*",
+    wxFileDialog dialog(this, _("Open a saved sweep"), "", "",
+                        _("CSV files (*.csv)") + "|*.csv|" + _("All files") + "|*",
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() == wxID_OK) OpenSweep(dialog.GetPath().ToStdString(wxConvUTF8));
 }
 
 void ResponseFrame::OnExportCsv(wxCommandEvent&) {
-    wxFileDialog dialog(this, "Export the sweep as CSV", "", "sweep.csv", "CSV files (*.csv)|*.csv",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog dialog(this, _("Export the sweep as CSV"), "", "sweep.csv",
+                        _("CSV files (*.csv)") + "|*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() == wxID_OK) ExportCsv(dialog.GetPath().ToStdString(wxConvUTF8));
 }
 
 void ResponseFrame::OnExportPng(wxCommandEvent&) {
-    wxFileDialog dialog(this, "Export the plot as PNG", "", "sweep.png", "PNG files (*.png)|*.png",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog dialog(this, _("Export the plot as PNG"), "", "sweep.png",
+                        _("PNG files (*.png)") + "|*.png", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() == wxID_OK) ExportPng(dialog.GetPath().ToStdString(wxConvUTF8));
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "analysis/ToneFit.h"
+#include "text/Translate.h"
 
 namespace Varnel {
 namespace {
@@ -85,25 +86,27 @@ ResponseSummary Summarize(const std::vector<ResponsePoint>& points, CornerRefere
 std::vector<std::string> SummaryLines(const ResponseSummary& s) {
     std::vector<std::string> lines;
     if (!s.peakGainDb) {
-        lines.push_back("No valid points");
+        lines.push_back(Tr("No valid points"));
         return lines;
     }
     // Rounded first, so that -0.0017 dB reads 0.00 dB and not -0.00.
     const double peak = std::round(*s.peakGainDb * 100.0) / 100.0 + 0.0;
-    lines.push_back("Peak " + Format("%.2f dB", peak) + " at " + FormatHz(s.peakHz));
-    auto corner = [&](const char* name, const std::optional<double>& hz,
-                      const std::optional<double>& phase) {
+    lines.push_back(Fill(Tr("Peak %s at %s"), {Format("%.2f dB", peak), FormatHz(s.peakHz)}));
+    // Each corner's line whole in the catalog: the word order is the language's.
+    auto corner = [&](const std::string& at, const std::string& missing,
+                      const std::optional<double>& hz, const std::optional<double>& phase) {
         if (hz) {
-            lines.push_back(std::string(name) + " -3 dB at " + FormatHz(*hz) + ", phase " +
-                            Format("%.1f", *phase) + "\xC2\xB0");
+            lines.push_back(Fill(at, {FormatHz(*hz), Format("%.1f", *phase) + "\xC2\xB0"}));
         } else {
-            lines.push_back(std::string(name) + " -3 dB: not in the sweep");
+            lines.push_back(missing);
         }
     };
-    corner("Lower", s.lowerCornerHz, s.lowerCornerPhaseDeg);
-    corner("Upper", s.upperCornerHz, s.upperCornerPhaseDeg);
-    lines.push_back(s.reference == CornerReference::Peak ? "(-3 dB below the peak)"
-                                                         : "(-3 dB below the input)");
+    corner(Tr("Lower -3 dB at %s, phase %s"), Tr("Lower -3 dB: not in the sweep"), s.lowerCornerHz,
+           s.lowerCornerPhaseDeg);
+    corner(Tr("Upper -3 dB at %s, phase %s"), Tr("Upper -3 dB: not in the sweep"), s.upperCornerHz,
+           s.upperCornerPhaseDeg);
+    lines.push_back(s.reference == CornerReference::Peak ? Tr("(-3 dB below the peak)")
+                                                         : Tr("(-3 dB below the input)"));
     return lines;
 }
 

@@ -5,6 +5,7 @@
 
 #include "protocol/BoardSetup.h"
 #include "protocol/Commands.h"
+#include "text/Translate.h"
 
 namespace Varnel {
 
@@ -47,14 +48,19 @@ double CountsPerVolt(int range) {
 
 }  // namespace
 
+// The reasons are the catalog's keys, translated where they are shown.
+constexpr const char* kFailureNoSignal = TrKey("No signal on either channel");
+constexpr const char* kFailureTooSlow = TrKey("Signal slower than the slowest sweep");
+constexpr const char* kFailureClipped = TrKey("Signal clipped at the largest range");
+
 const char* AutosetFailureText(AutosetFailure failure) {
     switch (failure) {
         case AutosetFailure::NoSignal:
-            return "No signal on either channel";
+            return kFailureNoSignal;
         case AutosetFailure::TooSlow:
-            return "Signal slower than the slowest sweep";
+            return kFailureTooSlow;
         case AutosetFailure::Clipped:
-            return "Signal clipped at the largest range";
+            return kFailureClipped;
     }
     return "";
 }
@@ -205,10 +211,10 @@ std::string AutosetSummary(const PanelState& p) {
         return n >= 0 && n < static_cast<int>(table.size()) ? table[static_cast<std::size_t>(n)]
                                                             : "?";
     };
-    return "Ch1 " + word(kScaleWords, p.scale[0]) + ", Ch2 " + word(kScaleWords, p.scale[1]) +
-           ", Sweep " + word(kSweepWords, p.sweep) + ", Sync Ch" +
-           std::to_string(p.syncSource + 1) + (p.syncPolarity == 0 ? " Rise" : " Fall") +
-           ", level " + std::to_string(p.syncLevel);
+    return Fill(Tr("Ch1 %s, Ch2 %s, Sweep %s, Sync Ch%s %s, level %s"),
+                {word(kScaleWords, p.scale[0]), word(kScaleWords, p.scale[1]),
+                 word(kSweepWords, p.sweep), std::to_string(p.syncSource + 1),
+                 p.syncPolarity == 0 ? Tr("Rise") : Tr("Fall"), std::to_string(p.syncLevel)});
 }
 
 }  // namespace Varnel

@@ -1,6 +1,11 @@
 #include "scope/AutosetSession.h"
+#include "text/Translate.h"
 
 namespace Varnel {
+
+static_assert(SameText(kAutosetNoAnswerText, "Autoset gave up: the board stopped answering") &&
+                  SameText(kAutosetCancelledText, "Autoset cancelled"),
+              "the messages are the catalog's keys");
 
 AutosetSession::Action AutosetSession::Start(const PanelState& panel, bool staleInFlight,
                                              Clock::time_point now) {
@@ -51,17 +56,18 @@ AutosetSession::Action AutosetSession::OnFrame(const DecodedFrame& frame, Clock:
         case AutosetStep::Kind::Failed:
             break;
     }
-    return Finish(Action::Kind::Failed, step.panel, AutosetFailureText(step.failure));
+    return Finish(Action::Kind::Failed, step.panel, Tr(AutosetFailureText(step.failure)));
 }
 
 AutosetSession::Action AutosetSession::OnTick(Clock::time_point now) {
     if (!m_autoset || now - m_askedAt < m_giveUpAfter) return {};
-    return Finish(Action::Kind::Failed, m_autoset->Original(), kAutosetNoAnswerText);
+    return Finish(Action::Kind::Failed, m_autoset->Original(),
+                  Tr("Autoset gave up: the board stopped answering"));
 }
 
 AutosetSession::Action AutosetSession::Cancel() {
     if (!m_autoset) return {};
-    return Finish(Action::Kind::Failed, m_autoset->Original(), kAutosetCancelledText);
+    return Finish(Action::Kind::Failed, m_autoset->Original(), Tr("Autoset cancelled"));
 }
 
 AutosetSession::Action AutosetSession::Undo(const PanelState& current) {

@@ -15,8 +15,20 @@
 #include "display/WaveformPanel.h"
 #include "protocol/Commands.h"
 #include "serial/SerialPort.h"
+#include "text/Translate.h"
 
 namespace Varnel {
+
+namespace {
+
+static_assert(SameText(kAutosetRunningText, "Autoset…"), "the running text is the catalog's key");
+
+// "Autoset…" holds more than ASCII: looked up as the UTF-8 it is.
+wxString TrText(const char* english) {
+    return wxString::FromUTF8(Tr(english));
+}
+
+}  // namespace
 
 namespace {
 
@@ -33,31 +45,36 @@ bool IsScopeControl(int id) {
 
 wxMenu* MainFrame::CreateScopeMenu() {
     auto* menu = new wxMenu;
-    menu->Append(ID_Autoset, "Autoset\tCtrl+Shift+A",
-                 "Find the scales, sweep and sync that show the signals");
-    menu->Append(ID_UndoAutoset, "Undo Autoset\tCtrl+Z", "Put the panel back as before Autoset");
+    menu->Append(ID_Autoset, _("Autoset") + "\tCtrl+Shift+A",
+                 _("Find the scales, sweep and sync that show the signals"));
+    menu->Append(ID_UndoAutoset, _("Undo Autoset") + "\tCtrl+Z",
+                 _("Put the panel back as before Autoset"));
     menu->AppendSeparator();
-    menu->Append(ID_RunStop, "Run/Stop", "Stop or resume the acquisition (Space on the plot)");
-    menu->Append(ID_Single, "Single\tCtrl+Shift+S", "Take the next triggered frame and stop");
+    menu->Append(ID_RunStop, _("Run/Stop"),
+                 _("Stop or resume the acquisition (Space on the plot)"));
+    menu->Append(ID_Single, _("Single") + "\tCtrl+Shift+S",
+                 _("Take the next triggered frame and stop"));
     menu->AppendSeparator();
-    menu->AppendRadioItem(ID_TriggerAuto, "Trigger Auto", "Show every frame");
-    menu->AppendRadioItem(ID_TriggerNormal, "Trigger Normal", "Show only triggered frames");
+    menu->AppendRadioItem(ID_TriggerAuto, _("Trigger Auto"), _("Show every frame"));
+    menu->AppendRadioItem(ID_TriggerNormal, _("Trigger Normal"), _("Show only triggered frames"));
     menu->AppendSeparator();
     auto* averaging = new wxMenu;
     for (int i = 0; i <= ID_AverageLast - ID_AverageFirst; ++i) {
         const int n = kAveragingCounts[i];
-        averaging->AppendRadioItem(ID_AverageFirst + i,
-                                   n == 1 ? wxString("Off") : wxString::Format("%d frames", n));
+        averaging->AppendRadioItem(
+            ID_AverageFirst + i,
+            n == 1 ? _("Off") : wxString::Format(wxPLURAL("%d frames", "%d frames", n), n));
     }
-    menu->AppendSubMenu(averaging, "Averaging", "Show the mean of the last frames");
+    menu->AppendSubMenu(averaging, _("Averaging"), _("Show the mean of the last frames"));
     Bind(wxEVT_MENU, &MainFrame::OnAveraging, this, ID_AverageFirst, ID_AverageLast);
     auto* persistence = new wxMenu;
-    const char* levels[] = {"Off", "Short", "Long", "Infinite"};
+    const char* levels[] = {wxTRANSLATE("Off"), wxTRANSLATE("Short"), wxTRANSLATE("Long"),
+                            wxTRANSLATE("Infinite")};
     for (int i = 0; i <= ID_PersistenceLast - ID_PersistenceFirst; ++i)
-        persistence->AppendRadioItem(ID_PersistenceFirst + i, levels[i]);
-    menu->AppendSubMenu(persistence, "Persistence", "Keep older traces on screen, fading");
-    menu->Append(ID_ClearPersistence, "Clear Persistence\tCtrl+Shift+C",
-                 "Empty the screen of older traces");
+        persistence->AppendRadioItem(ID_PersistenceFirst + i, wxGetTranslation(levels[i]));
+    menu->AppendSubMenu(persistence, _("Persistence"), _("Keep older traces on screen, fading"));
+    menu->Append(ID_ClearPersistence, _("Clear Persistence") + "\tCtrl+Shift+C",
+                 _("Empty the screen of older traces"));
     Bind(wxEVT_MENU, &MainFrame::OnPersistence, this, ID_PersistenceFirst, ID_PersistenceLast);
     Bind(wxEVT_MENU, &MainFrame::OnClearPersistence, this, ID_ClearPersistence);
     m_scopeMenu = menu;
@@ -125,11 +142,11 @@ bool MainFrame::AcquisitionHeld() const {
 void MainFrame::OnAutoset(wxCommandEvent&) {
     if (m_autoset.Running()) return;
     if (!m_serialPort || !m_serialPort->IsOpen()) {
-        Log("Port not open\n");
-        SetNotice("Autoset: port not open");
+        Log(_("Port not open") + "\n");
+        SetNotice(_("Autoset: port not open").utf8_string());
         return;
     }
-    Log(wxString::FromUTF8(std::string(kAutosetRunningText) + "\n"));
+    Log(TrText("Autoset…") + "\n");
     m_acquisition.SetManualRequests(true);
     ApplyAutoset(m_autoset.Start(m_panel, m_acquisition.FramePending(), Clock::now()));
 }
@@ -141,7 +158,7 @@ void MainFrame::OnUndoAutoset(wxCommandEvent&) {
     }
     if (!m_autoset.CanUndo()) return;
     ApplyAutoset(m_autoset.Undo(m_panel));
-    Log("Autoset undone\n");
+    Log(_("Autoset undone") + "\n");
 }
 
 void MainFrame::ApplyAutoset(const AutosetSession::Action& a) {
@@ -154,7 +171,7 @@ void MainFrame::ApplyAutoset(const AutosetSession::Action& a) {
     ShowPanel(next);
     for (const std::string& command : a.commands) SendCommand(command);
     if (a.kind == Kind::Measure) {
-        SetNotice(kAutosetRunningText);
+        SetNotice(Tr("Autoset…"));
         if (a.request) RequestFrame();
     } else {
         m_acquisition.SetManualRequests(m_run.ManualRequests());
@@ -194,8 +211,8 @@ void MainFrame::HoldChanged() {
 
 void MainFrame::OnSingle(wxCommandEvent&) {
     if (!m_serialPort || !m_serialPort->IsOpen()) {
-        Log("Port not open\n");
-        SetNotice("Single: port not open");
+        Log(_("Port not open") + "\n");
+        SetNotice(_("Single: port not open").utf8_string());
         return;
     }
     if (m_autoset.Running()) ApplyAutoset(m_autoset.Cancel());
@@ -296,12 +313,12 @@ void MainFrame::ShowScopeState() {
     if (!m_waveformPanel) return;
     if (m_run.GetState() == RunControl::State::Run && m_panel.hold) m_run.SetHold(true);
     if (m_run.GetState() == RunControl::State::Stop && !m_panel.hold) m_run.SetHold(false);
-    std::string status = std::string(RunControl::StateText(m_run.GetState())) + "  " +
-                         RunControl::ModeText(m_run.GetMode());
-    if (m_triggered) status += *m_triggered ? "  Trig'd" : "  Untriggered";
+    std::string status = Tr(RunControl::StateText(m_run.GetState())) + "  " +
+                         Tr(RunControl::ModeText(m_run.GetMode()));
+    if (m_triggered) status += "  " + (*m_triggered ? Tr("Trig'd") : Tr("Untriggered"));
     if (m_averager.On())
-        status +=
-            "  Avg " + std::to_string(m_shownAveraged) + "/" + std::to_string(m_averager.Count());
+        status += "  " + Fill(Tr("Avg %s/%s"), {std::to_string(m_shownAveraged),
+                                                std::to_string(m_averager.Count())});
     m_waveformPanel->SetStatus(status);
 
     std::string level;

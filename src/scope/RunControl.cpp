@@ -1,4 +1,5 @@
 #include "scope/RunControl.h"
+#include "text/Translate.h"
 
 namespace Varnel {
 
@@ -40,19 +41,19 @@ RunControl::Verdict RunControl::OnFrame(bool triggered, Clock::time_point now) {
 const char* RunControl::StateText(State state) {
     switch (state) {
         case State::Run:
-            return "RUN";
+            return TrKey("RUN");
         case State::Stop:
-            return "STOP";
+            return TrKey("STOP");
         case State::Wait:
-            return "WAIT";
+            return TrKey("WAIT");
         case State::Single:
-            return "SINGLE";
+            return TrKey("SINGLE");
     }
     return "";
 }
 
 const char* RunControl::ModeText(Mode mode) {
-    return mode == Mode::Auto ? "Auto" : "Normal";
+    return mode == Mode::Auto ? TrKey("Auto") : TrKey("Normal");
 }
 
 }  // namespace Varnel

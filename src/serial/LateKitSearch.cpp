@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/Translate.h"
+
 namespace Varnel {
 
 namespace {
@@ -48,7 +50,7 @@ SearchStep LateKitSearch::Step(Clock::time_point now, const LineStatus& line, bo
         if (line.port == m_tried && line.answered) {
             step.action = SearchStep::Action::Keep;
             step.port = m_tried;
-            step.log.push_back("Found the kit on " + m_tried + "\n");
+            step.log.push_back(Fill(Tr("Found the kit on %s"), {m_tried}) + "\n");
             m_tried.clear();
             m_previous.clear();
             return step;
@@ -78,7 +80,7 @@ SearchStep LateKitSearch::Step(Clock::time_point now, const LineStatus& line, bo
     m_triedAt = now;
     step.action = SearchStep::Action::Try;
     step.port = m_tried;
-    step.log.push_back("Trying " + m_tried + ", which has just appeared\n");
+    step.log.push_back(Fill(Tr("Trying %s, which has just appeared"), {m_tried}) + "\n");
     return step;
 }
 

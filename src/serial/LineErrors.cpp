@@ -1,5 +1,7 @@
 #include "serial/LineErrors.h"
 
+#include "text/Translate.h"
+
 namespace Varnel {
 
 std::string LineErrorBurst::Note(const std::string& portName, unsigned errors) {
@@ -8,17 +10,17 @@ std::string LineErrorBurst::Note(const std::string& portName, unsigned errors) {
     if (!starts) return {};
 
     std::string kinds;
-    const auto add = [&](unsigned bit, const char* word) {
+    const auto add = [&](unsigned bit, const std::string& word) {
         if (!(errors & bit)) return;
         if (!kinds.empty()) kinds += ", ";
         kinds += word;
     };
-    add(kLineOverrun, "overrun");
-    add(kLineFraming, "framing");
-    add(kLineParity, "parity");
-    add(kLineBreak, "break");
-    if (kinds.empty()) kinds = "unknown";
-    return "Line errors on " + portName + ": " + kinds + "\n";
+    add(kLineOverrun, Tr("overrun"));
+    add(kLineFraming, Tr("framing"));
+    add(kLineParity, Tr("parity"));
+    add(kLineBreak, Tr("break"));
+    if (kinds.empty()) kinds = Tr("unknown");
+    return Fill(Tr("Line errors on %s: %s"), {portName, kinds}) + "\n";
 }
 
 }  // namespace Varnel

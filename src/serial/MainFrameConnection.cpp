@@ -68,15 +68,15 @@ void MainFrame::Connected(const std::string& name) {
 void MainFrame::AutoConnect() {
     const int n = static_cast<int>(m_portList->GetCount());
     if (n == 0) {
-        Log("No port found\n");
-        SetNotice("No port found");
+        Log(_("No port found") + "\n");
+        SetNotice(_("No port found").utf8_string());
         return;
     }
 
     // The port that worked last time comes first, even if it was busy while
     // the list was built.
     if (ConnectTo(*m_serialPort, savedPortName)) {
-        Log("Auto-connected to " + wxString(savedPortName) + "\n");
+        Log(wxString::Format(_("Auto-connected to %s"), savedPortName) + "\n");
         Connected(savedPortName);
         return;
     }
@@ -86,14 +86,14 @@ void MainFrame::AutoConnect() {
         m_serialPort->Close();
         const std::string name = m_portList->GetString(i).ToStdString();
         if (ConnectTo(*m_serialPort, name)) {
-            Log("Auto-connected to " + wxString(name) + "\n");
+            Log(wxString::Format(_("Auto-connected to %s"), name) + "\n");
             Connected(name);
             savedPortName = name;
             return;
         }
     }
-    Log("Auto-connect failed - select port manually\n");
-    SetNotice("Auto-connect failed - select port manually");
+    Log(_("Auto-connect failed - select port manually") + "\n");
+    SetNotice(_("Auto-connect failed - select port manually").utf8_string());
 }
 
 void MainFrame::OpenSelectedPort() {
@@ -110,14 +110,15 @@ void MainFrame::OpenSelectedPort() {
     m_serialPort->Close();
     const BoardPortOpen opened = OpenForBoard(*m_serialPort, name);
     if (opened != BoardPortOpen::Opened) {
-        const std::string failed = opened == BoardPortOpen::NotConfigured
-                                       ? "Failed to configure " + name
-                                       : "Failed to open " + name;
-        Log(wxString(failed) + "\n");
-        SetNotice(failed, true);
+        const wxString failed =
+            wxString::Format(opened == BoardPortOpen::NotConfigured ? _("Failed to configure %s")
+                                                                    : _("Failed to open %s"),
+                             name);
+        Log(failed + "\n");
+        SetNotice(failed.utf8_string(), true);
         return;
     }
-    Log("Opened " + wxString(name) + "\n");
+    Log(wxString::Format(_("Opened %s"), name) + "\n");
     Connected(name);
     m_timer.Start(static_cast<int>(AcquisitionCycle::kTickPeriod.count()), wxTIMER_CONTINUOUS);
     savedPortName = name;
@@ -163,12 +164,13 @@ void MainFrame::ReopenSelectedIfDisconnected() {
 void MainFrame::CheckLineHealth() {
     if (!m_serialPort || !ReconnectState::DeviceLost(*m_serialPort)) return;
     const std::string name = m_serialPort->Name();
-    Log("Lost " + wxString(name) + "\n");
+    Log(wxString::Format(_("Lost %s"), name) + "\n");
     m_serialPort->Close();
     m_acquisition.Reset();
     m_reconnect.Start(name);
-    SetNotice("Lost " + name + ": waiting for it to come back", true);
-    ResponseSeesLineLost("Lost " + name);
+    SetNotice(wxString::Format(_("Lost %s: waiting for it to come back"), name).utf8_string(),
+              true);
+    ResponseSeesLineLost(wxString::Format(_("Lost %s"), name).utf8_string());
 }
 
 // Once a tick: the driver's line errors would otherwise go unseen, because
@@ -187,7 +189,7 @@ void MainFrame::TryReconnect() {
     if (!m_reconnect.Tick([this](const std::string& n) { return ConnectTo(*m_serialPort, n); })) {
         return;
     }
-    Log("Reconnected to " + wxString(name) + "\n");
+    Log(wxString::Format(_("Reconnected to %s"), name) + "\n");
     Connected(name);
     ResponseSeesLineBack();
 }

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "settings/AtomicFileDetail.h"
+#include "text/Translate.h"
 
 namespace Varnel {
 
@@ -48,16 +49,16 @@ std::string NotARegularFile(const std::filesystem::path& target) {
         case fs::file_type::regular:
             return {};
         case fs::file_type::directory:
-            return "It is a folder, not a file.";
+            return Tr("It is a folder, not a file.");
         case fs::file_type::fifo:
-            return "It is a FIFO (a named pipe), not a regular file.";
+            return Tr("It is a FIFO (a named pipe), not a regular file.");
         case fs::file_type::block:
         case fs::file_type::character:
-            return "It is a device, not a regular file.";
+            return Tr("It is a device, not a regular file.");
         case fs::file_type::socket:
-            return "It is a socket, not a regular file.";
+            return Tr("It is a socket, not a regular file.");
         default:
-            return "It is not a regular file.";
+            return Tr("It is not a regular file.");
     }
 }
 

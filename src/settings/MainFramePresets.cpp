@@ -21,7 +21,9 @@ namespace Varnel {
 
 namespace {
 
-constexpr const char* kPresetWildcard = "Config files (*.cfg)|*.cfg";
+wxString PresetWildcard() {
+    return _("Config files (*.cfg)") + "|*.cfg";
+}
 
 }  // namespace
 
@@ -74,7 +76,7 @@ void MainFrame::RebuildPresetMenu() {
         }
     }
     if (!names.empty()) m_loadPresetMenu->AppendSeparator();
-    m_loadPresetMenu->Append(ID_BrowsePreset, "Browse...");
+    m_loadPresetMenu->Append(ID_BrowsePreset, _("Browse..."));
 }
 
 // A save that fails says so and logs nothing: logging "Saved preset" for a
@@ -83,24 +85,24 @@ void MainFrame::RebuildPresetMenu() {
 // check the name as typed, before ".cfg" is added, and "fast" would silently
 // replace fast.cfg. No writes and logs nothing.
 void MainFrame::OnSavePreset(wxCommandEvent&) {
-    wxFileDialog dialog(this, "Save Preset", GetPresetsFolder(), wxEmptyString, kPresetWildcard,
+    wxFileDialog dialog(this, _("Save Preset"), GetPresetsFolder(), wxEmptyString, PresetWildcard(),
                         wxFD_SAVE, wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() != wxID_OK) return;
     wxString path = dialog.GetPath();
     if (!path.EndsWith(".cfg")) path += ".cfg";
     if (wxFileExists(path)) {
         const wxString name = wxFileName(path).GetName();
-        if (wxMessageBox("Replace preset \"" + name + "\"?", "Save Preset",
+        if (wxMessageBox(wxString::Format(_("Replace preset \"%s\"?"), name), _("Save Preset"),
                          wxYES_NO | wxICON_QUESTION, this) != wxYES) {
             return;
         }
     }
     if (!SaveSettings(path)) {
-        wxMessageBox("Failed to save preset.", "Error", wxOK | wxICON_ERROR, this);
+        wxMessageBox(_("Failed to save preset."), _("Error"), wxOK | wxICON_ERROR, this);
         return;
     }
     RebuildPresetMenu();
-    Log("Saved preset: " + dialog.GetFilename() + "\n");
+    Log(wxString::Format(_("Saved preset: %s"), dialog.GetFilename()) + "\n");
 }
 
 // Item i loads whatever stands at position i of the folder listing now, which
@@ -111,49 +113,50 @@ void MainFrame::OnLoadPresetItem(wxCommandEvent& event) {
     if (index < 0 || index >= static_cast<int>(names.size())) return;
     const wxString& name = names[static_cast<std::size_t>(index)];
     if (!LoadSettings(GetPresetsFolder() + PathSeparator() + name + ".cfg")) {
-        wxMessageBox("Failed to load preset.", "Error", wxOK | wxICON_ERROR, this);
+        wxMessageBox(_("Failed to load preset."), _("Error"), wxOK | wxICON_ERROR, this);
         return;
     }
-    Log("Loaded preset: " + name + "\n");
+    Log(wxString::Format(_("Loaded preset: %s"), name) + "\n");
 }
 
 void MainFrame::OnBrowsePreset(wxCommandEvent&) {
-    wxFileDialog dialog(this, "Load Preset", GetPresetsFolder(), wxEmptyString, kPresetWildcard,
+    wxFileDialog dialog(this, _("Load Preset"), GetPresetsFolder(), wxEmptyString, PresetWildcard(),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize,
                         "filedlg");
     if (dialog.ShowModal() != wxID_OK) return;
     if (!LoadSettings(dialog.GetPath())) {
-        wxMessageBox("Failed to load preset.", "Error", wxOK | wxICON_ERROR, this);
+        wxMessageBox(_("Failed to load preset."), _("Error"), wxOK | wxICON_ERROR, this);
         return;
     }
-    Log("Loaded preset: " + dialog.GetFilename() + "\n");
+    Log(wxString::Format(_("Loaded preset: %s"), dialog.GetFilename()) + "\n");
 }
 
 void MainFrame::OnDeletePreset(wxCommandEvent&) {
     const std::vector<wxString> names = ListPresets();
     if (names.empty()) {
-        wxMessageBox("No presets to delete.", "Delete Preset", wxOK | wxICON_INFORMATION, this);
+        wxMessageBox(_("No presets to delete."), _("Delete Preset"), wxOK | wxICON_INFORMATION,
+                     this);
         return;
     }
     wxArrayString choices;
     for (const wxString& name : names) choices.Add(name);
-    wxSingleChoiceDialog chooser(this, "Select preset to delete:", "Delete Preset", choices,
+    wxSingleChoiceDialog chooser(this, _("Select preset to delete:"), _("Delete Preset"), choices,
                                  static_cast<void**>(nullptr), wxCHOICEDLG_STYLE,
                                  wxDefaultPosition);
     if (chooser.ShowModal() != wxID_OK) return;
 
     const wxString name = chooser.GetStringSelection();
     const wxString file = GetPresetsFolder() + PathSeparator() + name + ".cfg";
-    if (wxMessageBox("Delete preset \"" + name + "\"?", "Confirm Delete",
+    if (wxMessageBox(wxString::Format(_("Delete preset \"%s\"?"), name), _("Confirm Delete"),
                      wxYES_NO | wxICON_QUESTION, this) != wxYES) {
         return;
     }
     if (!wxRemoveFile(file)) {
-        wxMessageBox("Failed to delete preset.", "Error", wxOK | wxICON_ERROR, this);
+        wxMessageBox(_("Failed to delete preset."), _("Error"), wxOK | wxICON_ERROR, this);
         return;
     }
     RebuildPresetMenu();
-    Log("Deleted preset: " + name + "\n");
+    Log(wxString::Format(_("Deleted preset: %s"), name) + "\n");
 }
 
 }  // namespace Varnel

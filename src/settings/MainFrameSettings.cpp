@@ -36,7 +36,7 @@ constexpr int kUnknownKeyBoxes = 3;
 }  // namespace
 
 wxString MainFrame::GetSettingsFolder() const {
-    return wxStandardPaths::Get().GetUserConfigDir() + PathSeparator() + "Varnel";
+    return SettingsFolderPath();
 }
 
 // Creates the settings folder and the presets folder inside it where they are
@@ -48,7 +48,8 @@ wxString MainFrame::MakeSettingsFolders() {
     for (const wxString& folder : {GetSettingsFolder(), GetPresetsFolder()}) {
         const std::string reason = MakeFolder(ToFsPath(folder));
         if (!reason.empty()) {
-            return "Cannot create folder " + folder + ": " + FromNarrow(reason) + "\n";
+            return wxString::Format(_("Cannot create folder %s: %s"), folder, FromNarrow(reason)) +
+                   "\n";
         }
     }
     return wxEmptyString;
@@ -91,7 +92,7 @@ bool MainFrame::LoadSettings(const wxString& path) {
             // find. A damaged file holds thousands of them: past the first few
             // they are only counted, for one box that names the file.
             if (++unknownKeys <= kUnknownKeyBoxes) {
-                wxMessageBox("Unknown Key", FromNarrow(e.keyText), wxOK, nullptr);
+                wxMessageBox(_("Unknown Key"), FromNarrow(e.keyText), wxOK, nullptr);
             }
             continue;
         }
@@ -105,9 +106,14 @@ bool MainFrame::LoadSettings(const wxString& path) {
     ShowPanel(panel);
 
     if (unknownKeys > kUnknownKeyBoxes) {
-        wxMessageBox(wxString::Format("%d more unknown keys in %s: the file may be damaged.",
-                                      unknownKeys - kUnknownKeyBoxes, path),
-                     "Unknown Key", wxOK, nullptr);
+        // English says "keys" for one too, as it always has; other languages
+        // take their own plural forms.
+        const int more = unknownKeys - kUnknownKeyBoxes;
+        wxMessageBox(
+            wxString::Format(wxPLURAL("%d more unknown keys in %s: the file may be damaged.",
+                                      "%d more unknown keys in %s: the file may be damaged.", more),
+                             more, path),
+            _("Unknown Key"), wxOK, nullptr);
     }
 
     // -1 keeps that coordinate, by the toolkit's own rule.

@@ -63,6 +63,10 @@ ViewOptions ReadViewOptions(std::string_view text) {
             if (width && *width >= 1 && *width <= kMaxTraceWidth) options.traceWidth = *width;
         } else if (key == "LargeLabels") {
             ReadFlag(options.largeLabels, value);
+        } else if (key == "SafeColours") {
+            ReadFlag(options.safeColours, value);
+        } else if (key == "LightPlot") {
+            ReadFlag(options.lightPlot, value);
         }
     }
     return options;
@@ -76,6 +80,9 @@ std::string WriteViewOptions(const ViewOptions& o) {
     out += "SpectrumZoom " + std::to_string(o.spectrumZoom) + "\n";
     out += "TraceWidth " + std::to_string(o.traceWidth) + "\n";
     out += std::string("LargeLabels ") + (o.largeLabels ? "1" : "0") + "\n";
+    // Only when on: with the colours as they were, the file is as it was.
+    if (o.safeColours) out += "SafeColours 1\n";
+    if (o.lightPlot) out += "LightPlot 1\n";
     return out;
 }
 

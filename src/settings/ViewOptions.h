@@ -24,12 +24,17 @@ struct ViewOptions {
     // The channel whose volts the voltage cursors read (0 or 1). Kept for the
     // session only: view.cfg does not hold it.
     int cursorChannel = 0;
+    // The plot's colours: Okabe-Ito's safe pair for the channels, and a white
+    // plot for printing (display/Colours.h has the palettes).
+    bool safeColours = false;
+    bool lightPlot = false;
 
     bool operator==(const ViewOptions& o) const {
         return measurements == o.measurements && cursors == o.cursors &&
                spectrumDb == o.spectrumDb && spectrumZoom == o.spectrumZoom &&
                traceWidth == o.traceWidth && largeLabels == o.largeLabels &&
-               cursorChannel == o.cursorChannel;
+               cursorChannel == o.cursorChannel && safeColours == o.safeColours &&
+               lightPlot == o.lightPlot;
     }
 };
 inline constexpr int kMaxTraceWidth = 3;

@@ -39,6 +39,25 @@ TEST(ViewOptions, UnknownKeysAndBadValuesAreSkippedQuietly) {
     EXPECT_TRUE(ReadViewOptions("") == ViewOptions());
 }
 
+TEST(ViewOptions, TheColourOptionsAreKeptOnlyWhenOn) {
+    ViewOptions o;
+    EXPECT_EQ(WriteViewOptions(o).find("Colours"), std::string::npos);
+    EXPECT_EQ(WriteViewOptions(o).find("LightPlot"), std::string::npos);
+    o.safeColours = true;
+    EXPECT_NE(WriteViewOptions(o).find("\nSafeColours 1\n"), std::string::npos);
+    EXPECT_TRUE(ReadViewOptions(WriteViewOptions(o)) == o);
+    o.lightPlot = true;
+    EXPECT_TRUE(ReadViewOptions(WriteViewOptions(o)) == o);
+    o.safeColours = false;
+    EXPECT_EQ(WriteViewOptions(o).find("SafeColours"), std::string::npos);
+    EXPECT_TRUE(ReadViewOptions(WriteViewOptions(o)) == o);
+    // Off by default, and a value that is not a flag leaves them off.
+    EXPECT_FALSE(ReadViewOptions("").safeColours);
+    EXPECT_FALSE(ReadViewOptions("").lightPlot);
+    EXPECT_FALSE(ReadViewOptions("SafeColours 2\nLightPlot yes\n").safeColours);
+    EXPECT_FALSE(ReadViewOptions("SafeColours 2\nLightPlot yes\n").lightPlot);
+}
+
 TEST(ViewOptions, ZoomStepsHoldAtTheEnds) {
     struct Case {
         int zoom;
