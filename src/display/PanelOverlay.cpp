@@ -52,13 +52,11 @@ void WaveformPanel::OnMouseCaptureLost(wxMouseCaptureLostEvent&) {
 }
 
 // Arrows move the active time cursor (Left, Right) and voltage cursor (Up,
-// Down) by a pixel, ten with Shift; Space makes the other one of each pair
-// active. Tab always goes on to the next control (Shift+Tab back), so a
+// Down) by a pixel, ten with Shift; Enter makes the other one of each pair
+// active (Space stays Run/Stop, cursors or not). Tab always goes on to the next control (Shift+Tab back), so a
 // keyboard user is never held in the plot.
 void WaveformPanel::OnKeyDown(wxKeyEvent& event) {
-    // Space is Run/Stop, unless the cursors are out: then it picks their pair.
-    const bool cursorsOut = View().options.cursors && !View().xyMode;
-    if (event.GetKeyCode() == WXK_SPACE && !event.HasAnyModifiers() && m_onSpace && !cursorsOut) {
+    if (event.GetKeyCode() == WXK_SPACE && !event.HasAnyModifiers() && m_onSpace) {
         m_onSpace();
         return;
     }
@@ -87,7 +85,8 @@ void WaveformPanel::OnKeyDown(wxKeyEvent& event) {
         case WXK_DOWN:
             NudgeCursor(m_overlay.cursors, m_overlay.cursors.activeVolt, step, size.x, size.y);
             break;
-        case WXK_SPACE:
+        case WXK_RETURN:
+        case WXK_NUMPAD_ENTER:
             m_overlay.cursors.activeTime = 1 - m_overlay.cursors.activeTime;
             m_overlay.cursors.activeVolt = 5 - m_overlay.cursors.activeVolt;
             break;

@@ -7,6 +7,7 @@
 #include "app/MainFrame.h"
 #include "display/WaveformPanel.h"
 #include "protocol/Commands.h"
+#include "remote/TriggerStatus.h"
 #include "serial/SerialPort.h"
 
 namespace Varnel {
@@ -103,7 +104,45 @@ bool RemoteControl::Acquiring() const {
 }
 
 bool RemoteControl::Settling() const {
-    return m_frame.m_acquisition.Settling();
+    // *OPC? after AUToscale waits for the search as it waits for a generator.
+    return m_frame.m_acquisition.Settling() || m_frame.m_autoset.Running();
+}
+
+// Run/Stop is the Hold box, so a script's RUN and STOP are the user's click.
+bool RemoteControl::Run() {
+    if (m_frame.m_run.GetState() != RunControl::State::Run) SetHoldBox(false);
+    return true;
+}
+
+bool RemoteControl::Stop() {
+    const RunControl::State state = m_frame.m_run.GetState();
+    if (state == RunControl::State::Run || state == RunControl::State::Wait) SetHoldBox(true);
+    return true;
+}
+
+void RemoteControl::SetHoldBox(bool hold) {
+    m_frame.m_holdCheck->SetValue(hold);
+    wxCommandEvent event(wxEVT_CHECKBOX, ID_Hold);
+    event.SetEventObject(m_frame.m_holdCheck);
+    event.SetInt(hold ? 1 : 0);
+    m_frame.m_holdCheck->ProcessWindowEvent(event);
+}
+
+bool RemoteControl::Single() {
+    wxCommandEvent event(wxEVT_MENU, ID_Single);
+    m_frame.OnSingle(event);
+    return true;
+}
+
+bool RemoteControl::Autoscale() {
+    wxCommandEvent event(wxEVT_MENU, ID_Autoset);
+    m_frame.OnAutoset(event);
+    return true;
+}
+
+std::optional<std::string> RemoteControl::TriggerStatus() const {
+    return TriggerStatusWord(m_frame.m_run.GetState(), m_frame.m_run.GetMode(),
+                             m_frame.m_triggered);
 }
 
 // The frame the plot shows, whoever put it there (the board, an opened

@@ -58,13 +58,14 @@ public:
     void SetGeneratorAmplitude(int generator, int slider) override;
     std::string ApplyGenerator(int generator) override;
     void Defaults() override;
-    bool Run() override { return false; }
-    bool Stop() override { return false; }
-    bool Single() override { return false; }
-    bool Autoscale() override { return false; }
-    std::optional<std::string> TriggerStatus() const override { return std::nullopt; }
+    bool Run() override;
+    bool Stop() override;
+    bool Single() override;
+    bool Autoscale() override;
+    std::optional<std::string> TriggerStatus() const override;
 
 private:
+    void SetHoldBox(bool hold);  // as a click on the Hold box
     void RunSession();
 
     MainFrame& m_frame;

@@ -515,13 +515,23 @@ ScpiSession::Step ScpiSession::StopCommand(Call& call) {
     return m_target.Stop() ? Step::Done : NotSupported(call);
 }
 
+// A single shot and Autoset need frames: without a board they change
+// nothing, and the script is told so.
 ScpiSession::Step ScpiSession::SingleCommand(Call& call) {
     if (!NoParameters(call)) return Step::Done;
+    if (!m_target.PortOpen()) {
+        Error(-221, "no board connected, nothing armed");
+        return Step::Done;
+    }
     return m_target.Single() ? Step::Done : NotSupported(call);
 }
 
 ScpiSession::Step ScpiSession::AutoscaleCommand(Call& call) {
     if (!NoParameters(call)) return Step::Done;
+    if (!m_target.PortOpen()) {
+        Error(-221, "no board connected, the panel left as it was");
+        return Step::Done;
+    }
     return m_target.Autoscale() ? Step::Done : NotSupported(call);
 }
 

@@ -142,7 +142,7 @@ TEST_F(HelpAndKeys, AGuideThatCannotBeShownIsNamedWithWhatFailed) {
         app.LogText().EndsWith("User guide: the page could not be read as HTML: " + path + "\n"));
 }
 
-// With the cursors on, the arrows move them and Space switches the pair,
+// With the cursors on, the arrows move them and Enter switches the pair,
 // but Tab still goes on to the next control, and Shift+Tab back: a keyboard
 // user is never held in the plot.
 TEST_F(HelpAndKeys, TabLeavesThePlotWithTheCursorsOn) {
@@ -155,12 +155,18 @@ TEST_F(HelpAndKeys, TabLeavesThePlotWithTheCursorsOn) {
         ShowAndFocus(plot);
         const int active = app.Panel().Cursors().activeTime;
         wxUIActionSimulator keys;
-        keys.Char(WXK_SPACE);
+        keys.Char(WXK_RETURN);
         ASSERT_TRUE(YieldUntil([&] { return app.Panel().Cursors().activeTime != active; }));
         keys.Char(WXK_TAB, modifiers);
         EXPECT_TRUE(YieldUntil([&] { return wxWindow::FindFocus() != plot; }));
         EXPECT_NE(wxWindow::FindFocus(), nullptr);
     }
+    // Space stays Run/Stop with the cursors out.
+    ShowAndFocus(plot);
+    const bool held = app.Hold();
+    wxUIActionSimulator keys;
+    keys.Char(WXK_SPACE);
+    EXPECT_TRUE(YieldUntil([&] { return app.Hold() != held; }));
 }
 
 // Each selector is one stop on the way Tab walks the strip: Tab leaves it for

@@ -132,7 +132,7 @@ TEST_F(MeasureView, CursorsFollowTheMouseAndTheArrowKeys) {
     Key(WXK_RIGHT);
     EXPECT_EQ(CursorPixel(app.Panel().Cursors().timeX[0], size.x), x + 41);
     const int row = CursorPixel(app.Panel().Cursors().voltY[1], size.y);
-    Key(WXK_SPACE);  // the other time cursor and the other voltage cursor
+    Key(WXK_RETURN);  // the other time cursor and the other voltage cursor
     Key(WXK_UP);
     EXPECT_EQ(CursorPixel(app.Panel().Cursors().voltY[1], size.y), row - 1);
     EXPECT_EQ(CursorPixel(app.Panel().Cursors().timeX[0], size.x), x + 41);

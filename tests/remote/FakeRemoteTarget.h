@@ -56,13 +56,20 @@ public:
         calls.push_back("defaults");
         panel = PanelState::Defaults();
     }
-    bool Run() override { return false; }
-    bool Stop() override { return false; }
-    bool Single() override { return false; }
-    bool Autoscale() override { return false; }
-    std::optional<std::string> TriggerStatus() const override { return std::nullopt; }
+    // False: a window without Run/Stop, Single and Autoset.
+    bool runControl = true;
+    std::optional<std::string> triggerStatus = "TD";
+    bool Run() override { return RunControlCall("run"); }
+    bool Stop() override { return RunControlCall("stop"); }
+    bool Single() override { return RunControlCall("single"); }
+    bool Autoscale() override { return RunControlCall("autoscale"); }
+    std::optional<std::string> TriggerStatus() const override { return triggerStatus; }
 
 private:
+    bool RunControlCall(const char* what) {
+        if (runControl) calls.push_back(what);
+        return runControl;
+    }
     void Note(const char* what, int a) {
         calls.push_back(std::string(what) + " " + std::to_string(a));
     }

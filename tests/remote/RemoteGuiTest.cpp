@@ -110,6 +110,35 @@ TEST_F(RemoteGuiTest, AScriptMovesTheControlsAndTheBoardHearsThem) {
     EXPECT_EQ(peer.RemoteStatus(), "Listening on 127.0.0.1:" + std::to_string(port));
 }
 
+// STOP and RUN are the Hold box as a click sets it, and the trigger's state
+// follows; the board keeps being asked for frames only while running.
+TEST_F(RemoteGuiTest, StopAndRunAreTheHoldBox) {
+    StartBoard();
+    MainFrameTestPeer& peer = MakeFrame();
+    ASSERT_TRUE(peer.TickUntilFrame());
+    const int port = FreePort();
+    peer.ApplyRemoteOptions({true, port});
+    const int client = Connect(port);
+    ASSERT_GE(client, 0);
+    const std::string stop = "STOP;:TRIG:STAT?\n";
+    ASSERT_EQ(send(client, stop.data(), stop.size(), 0), ssize_t(stop.size()));
+    EXPECT_EQ(AnswerLines(client, 1), "STOP\n");
+    EXPECT_TRUE(peer.Hold());
+    EXPECT_TRUE(peer.HoldCheck()->GetValue());
+
+    const std::string run = "RUN;:SYST:ERR?\n";
+    ASSERT_EQ(send(client, run.data(), run.size(), 0), ssize_t(run.size()));
+    EXPECT_EQ(AnswerLines(client, 1), "0,\"No error\"\n");
+    EXPECT_FALSE(peer.Hold());
+    EXPECT_FALSE(peer.HoldCheck()->GetValue());
+    ASSERT_TRUE(peer.TickUntilFrame());
+    const std::string status = "TRIG:STAT?\n";
+    ASSERT_EQ(send(client, status.data(), status.size(), 0), ssize_t(status.size()));
+    const std::string word = AnswerLines(client, 1);
+    EXPECT_TRUE(word == "TD\n" || word == "AUTO\n") << word;
+    close(client);
+}
+
 // Without a board the controls still move, as they do by hand, and the script
 // learns why nothing reached the board; a data query answers at once.
 TEST_F(RemoteGuiTest, WithoutABoardTheScriptIsToldWhy) {

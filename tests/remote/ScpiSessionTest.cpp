@@ -147,12 +147,16 @@ TEST(ScpiSession, RunsEachCommandThroughTheTarget) {
         {"SOUR1:VOLT?", "0.5", {}, ""},
         {"SOUR1:APPL", "", {}, "apply 0"},
         {"SOUR2:APPLY", "", {-221}, "apply 1", false, "serial port not open"},
-        // Not in this version: refused as undefined headers.
-        {"RUN", "", {-113}, ""},
-        {"STOP", "", {-113}, ""},
-        {"SING", "", {-113}, ""},
-        {"AUToscale", "", {-113}, ""},
-        {"TRIG:STAT?", "", {-113}, ""},
+        // Run/Stop, Single and Autoset: the window's own controls.
+        {"RUN", "", {}, "run"},
+        {"STOP", "", {}, "stop"},
+        {"SING", "", {}, "single"},
+        {"AUToscale", "", {}, "autoscale"},
+        {"TRIG:STAT?", "TD", {}, ""},
+        {"SINGle", "", {-221}, "", false},
+        {"AUT", "", {-221}, "", false},
+        {"RUN 1", "", {-108}, ""},
+        // Unknown headers.
         {"FOO:BAR 1", "", {-113}, ""},
         {"MEAS:VPP", "", {-113}, ""},
         {"SOUR1:APPL?", "", {-113}, ""},
@@ -171,6 +175,20 @@ TEST(ScpiSession, RunsEachCommandThroughTheTarget) {
         EXPECT_EQ(x.answer, *c.answer ? std::string(c.answer) + "\n" : "") << c.line;
         EXPECT_EQ(x.errors, c.errors) << c.line;
         EXPECT_EQ(Joined(target.calls), c.calls) << c.line;
+    }
+}
+
+// A window without run control refuses its commands as undefined headers.
+TEST(ScpiSession, RunControlOfAWindowWithoutItIsAnUndefinedHeader) {
+    for (const char* line : {"RUN", "STOP", "SING", "AUT", "TRIG:STAT?"}) {
+        FakeRemoteTarget target;
+        target.runControl = false;
+        target.triggerStatus.reset();
+        ScpiSession session(target);
+        const Exchange x = Talk(session, line);
+        EXPECT_EQ(x.answer, "") << line;
+        EXPECT_EQ(x.errors, std::vector<int>{-113}) << line;
+        EXPECT_TRUE(target.calls.empty()) << line;
     }
 }
 
