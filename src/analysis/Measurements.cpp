@@ -342,6 +342,15 @@ std::string PointDecimal(std::string text) {
     return text;
 }
 
+std::string FormatPoint(const char* format, double value) {
+    const int length = std::snprintf(nullptr, 0, format, value);
+    if (length <= 0) return std::string();
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, value);
+    text.resize(static_cast<std::size_t>(length));
+    return PointDecimal(std::move(text));
+}
+
 std::string FormatMeasurement(std::optional<double> value, const char* unit) {
     if (!value || !std::isfinite(*value)) return kNotMeasured;
     static const char* const kPrefixes[] = {"n", "u", "m", "", "k", "M", "G"};

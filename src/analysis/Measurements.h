@@ -141,6 +141,10 @@ FrameMeasurements MeasureFrame(const std::vector<std::int16_t>& channel1,
 // with every comma a full stop.
 std::string PointDecimal(std::string text);
 
+// printf of one number, whatever its size (a file read back may hold 1e300),
+// with a full stop as the decimal point in every locale.
+std::string FormatPoint(const char* format, double value);
+
 // A value with an SI prefix and four significant digits, full stop as decimal
 // separator whatever the locale: "1.000kHz", "-707.1mV", "12.50us". An empty
 // value gives the dash the readout shows for "cannot be measured".

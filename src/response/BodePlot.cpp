@@ -4,23 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "analysis/Measurements.h"
 #include "analysis/ToneFit.h"
 #include "response/ResponseSummary.h"
 
 namespace Varnel {
 namespace {
-
-std::string PointDecimal(std::string text) {
-    for (char& c : text)
-        if (c == ',') c = '.';
-    return text;
-}
-
-std::string Format(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return PointDecimal(text);
-}
 
 int Round(double v) {
     return static_cast<int>(std::lround(v));
@@ -108,8 +97,8 @@ std::vector<double> BodeFrequencyTicks(double minHz, double maxHz) {
 }
 
 std::string BodeFrequencyLabel(double hz) {
-    if (hz >= 1000.0) return Format("%g kHz", hz / 1000.0);
-    return Format("%g Hz", hz);
+    if (hz >= 1000.0) return FormatPoint("%g kHz", hz / 1000.0);
+    return FormatPoint("%g Hz", hz);
 }
 
 BodeScene ComposeBode(const BodeLayout& l, const std::vector<ResponsePoint>& points) {
@@ -131,12 +120,12 @@ BodeScene ComposeBode(const BodeLayout& l, const std::vector<ResponsePoint>& poi
     for (double db = l.minDb; db <= l.maxDb + 1e-9; db += 10.0) {
         const int y = Round(l.YOfDb(db));
         s.lines.push_back({l.gain.x, y, l.gain.x + l.gain.width, y, Ink::Grid});
-        s.labels.push_back({l.gain.x - 6, y - 7, Format("%g dB", db), Align::Right});
+        s.labels.push_back({l.gain.x - 6, y - 7, FormatPoint("%g dB", db), Align::Right});
     }
     for (double deg = l.minDeg; deg <= l.maxDeg + 1e-9; deg += 45.0) {
         const int y = Round(l.YOfDeg(deg));
         s.lines.push_back({l.phase.x, y, l.phase.x + l.phase.width, y, Ink::Grid});
-        s.labels.push_back({l.phase.x - 6, y - 7, Format("%g", deg) + kDegree, Align::Right});
+        s.labels.push_back({l.phase.x - 6, y - 7, FormatPoint("%g", deg) + kDegree, Align::Right});
     }
     for (const BodeRect* r : plots) {
         const int x1 = r->x + r->width, y1 = r->y + r->height;
@@ -191,8 +180,8 @@ std::optional<BodeReading> ReadBodeAt(const BodeLayout& l, const std::vector<Res
 }
 
 std::string BodeReadingText(const BodeReading& r) {
-    return FormatHz(r.hz) + ": " + Format("%.2f dB", r.gainDb) + ", " + Format("%.1f", r.phaseDeg) +
-           kDegree;
+    return FormatHz(r.hz) + ": " + FormatPoint("%.2f dB", r.gainDb) + ", " +
+           FormatPoint("%.1f", r.phaseDeg) + kDegree;
 }
 
 }  // namespace Varnel

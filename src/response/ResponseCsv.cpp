@@ -4,26 +4,11 @@
 #include <cstdio>
 #include <optional>
 
+#include "analysis/Measurements.h"
 #include "protocol/NumberText.h"
 
 namespace Varnel {
 namespace {
-
-std::string PointDecimal(std::string text) {
-    for (char& c : text)
-        if (c == ',') c = '.';
-    return text;
-}
-
-// Any finite value, however large: a file read back may hold 1e300.
-std::string Format(const char* format, double value) {
-    const int length = std::snprintf(nullptr, 0, format, value);
-    if (length <= 0) return std::string();
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(text.data(), text.size(), format, value);
-    text.resize(static_cast<std::size_t>(length));
-    return PointDecimal(std::move(text));
-}
 
 // A reason is our own text, but a quote or a comma must not split the row.
 std::string Quoted(const std::string& text) {
@@ -106,7 +91,7 @@ std::string ResponseCsvPreamble(const ResponseFacts& f) {
     std::string out = "# Varnel frequency response\n";
     out += "# date: " + f.localTime + "\n";
     out += "# port: " + f.port + "\n";
-    out += "# amplitude_V: " + Format("%.2f", f.amplitudeV) + "\n";
+    out += "# amplitude_V: " + FormatPoint("%.2f", f.amplitudeV) + "\n";
     out += "# reference: channel " + std::to_string(f.reference + 1) + "\n";
     out += "# probe1: " + std::to_string(f.probe[0]) + "\n";
     out += "# probe2: " + std::to_string(f.probe[1]) + "\n";
@@ -115,12 +100,12 @@ std::string ResponseCsvPreamble(const ResponseFacts& f) {
 }
 
 std::string ResponseCsvRow(const ResponsePoint& p) {
-    std::string row = Format("%.3f", p.frequencyHz) + ",";
+    std::string row = FormatPoint("%.3f", p.frequencyHz) + ",";
     if (p.valid)
-        row += Format("%.4f", p.gainDb) + "," + Format("%.3f", p.phaseDeg);
+        row += FormatPoint("%.4f", p.gainDb) + "," + FormatPoint("%.3f", p.phaseDeg);
     else
         row += ",";
-    row += "," + Format("%.6f", p.peakVolts[0]) + "," + Format("%.6f", p.peakVolts[1]);
+    row += "," + FormatPoint("%.6f", p.peakVolts[0]) + "," + FormatPoint("%.6f", p.peakVolts[1]);
     row += p.valid ? ",1," : ",0," + Quoted(p.reason);
     return row + "\n";
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "analysis/Measurements.h"
 #include "analysis/ToneFit.h"
 #include "text/Translate.h"
 
@@ -10,24 +11,6 @@ namespace Varnel {
 namespace {
 
 constexpr double kCornerDb = 3.0;
-
-// printf follows the C locale's decimal point; a locale set by the toolkit
-// must not turn full stops into commas.
-std::string PointDecimal(std::string text) {
-    for (char& c : text)
-        if (c == ',') c = '.';
-    return text;
-}
-
-// Any finite value, however large: a file read back may hold 1e300.
-std::string Format(const char* format, double value) {
-    const int length = std::snprintf(nullptr, 0, format, value);
-    if (length <= 0) return std::string();
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(text.data(), text.size(), format, value);
-    text.resize(static_cast<std::size_t>(length));
-    return PointDecimal(std::move(text));
-}
 
 struct Crossing {
     double hz;
@@ -47,8 +30,8 @@ Crossing Between(const ResponsePoint& a, const ResponsePoint& b, double level) {
 }  // namespace
 
 std::string FormatHz(double hz) {
-    if (hz >= 1000.0) return Format("%.4g kHz", hz / 1000.0);
-    return Format("%.4g Hz", hz);
+    if (hz >= 1000.0) return FormatPoint("%.4g kHz", hz / 1000.0);
+    return FormatPoint("%.4g Hz", hz);
 }
 
 ResponseSummary Summarize(const std::vector<ResponsePoint>& points, CornerReference reference) {
@@ -91,12 +74,12 @@ std::vector<std::string> SummaryLines(const ResponseSummary& s) {
     }
     // Rounded first, so that -0.0017 dB reads 0.00 dB and not -0.00.
     const double peak = std::round(*s.peakGainDb * 100.0) / 100.0 + 0.0;
-    lines.push_back(Fill(Tr("Peak %s at %s"), {Format("%.2f dB", peak), FormatHz(s.peakHz)}));
+    lines.push_back(Fill(Tr("Peak %s at %s"), {FormatPoint("%.2f dB", peak), FormatHz(s.peakHz)}));
     // Each corner's line whole in the catalog: the word order is the language's.
     auto corner = [&](const std::string& at, const std::string& missing,
                       const std::optional<double>& hz, const std::optional<double>& phase) {
         if (hz) {
-            lines.push_back(Fill(at, {FormatHz(*hz), Format("%.1f", *phase) + "\xC2\xB0"}));
+            lines.push_back(Fill(at, {FormatHz(*hz), FormatPoint("%.1f", *phase) + "\xC2\xB0"}));
         } else {
             lines.push_back(missing);
         }
