@@ -87,9 +87,9 @@ std::optional<int> ParseSweepWord(std::string_view text) {
     const std::optional<double> value = Decimal(s);
     if (!value) return std::nullopt;
     const double micros = *value * perUnit;
-    constexpr double kMicrosPerDivision[] = {62.5, 250.0, 1000.0, 4000.0, 16000.0};
-    for (int i = 0; i < 5; ++i) {
-        if (std::fabs(kMicrosPerDivision[i] - micros) < 1e-6) return i + 1;
+    for (std::size_t i = 1; i < kSweepSecondsPerDivision.size(); ++i) {
+        if (std::fabs(kSweepSecondsPerDivision[i] * 1e6 - micros) < 1e-6)
+            return static_cast<int>(i);
     }
     return std::nullopt;
 }

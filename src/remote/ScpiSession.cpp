@@ -4,20 +4,20 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "Version.h"
 #include "analysis/Measurements.h"
 #include "app/Branding.h"
 #include "protocol/Commands.h"
+#include "protocol/SelectorWords.h"
 #include "remote/RemoteTarget.h"
 
 namespace Varnel {
 
 namespace {
 
-// Seconds per division of the sweep selector's entries; entry 0 is "X-Y".
-constexpr double kSweepSeconds[] = {0.0, 62.5e-6, 0.25e-3, 1e-3, 4e-3, 16e-3};
-constexpr int kSweepCount = 6;
+constexpr int kSweepCount = static_cast<int>(kSweepSecondsPerDivision.size());
 // 4096 counts span the ten divisions of the plot's height.
 constexpr double kCountsPerScreen = 4096.0;
 constexpr double kDivisions = 10.0;
@@ -61,12 +61,13 @@ std::string ChannelWord(int channel) {
 
 // The step of `steps` nearest to `value` by ratio: the selectors' steps are
 // roughly geometric, so 0.3 V is nearer 0.4 V than 0.2 V.
-template <std::size_t N>
-int NearestStep(const double (&steps)[N], double value, int first) {
+template <typename Steps>
+int NearestStep(const Steps& steps, double value, int first) {
+    const int n = static_cast<int>(std::size(steps));
     int best = first;
     double bestDistance = 1e300;
-    for (int i = first; i < static_cast<int>(N); ++i) {
-        const double d = std::fabs(std::log(value / steps[i]));
+    for (int i = first; i < n; ++i) {
+        const double d = std::fabs(std::log(value / steps[static_cast<std::size_t>(i)]));
         if (d < bestDistance) {
             bestDistance = d;
             best = i;
@@ -610,11 +611,11 @@ ScpiSession::Step ScpiSession::ChannelDisplayQuery(Call& call) {
 ScpiSession::Step ScpiSession::TimebaseScale(Call& call) {
     const std::optional<double> v = NumberParameter(call);
     if (!v) return Step::Done;
-    if (!InRange(*v, kSweepSeconds[1], kSweepSeconds[kSweepCount - 1])) {
+    if (!InRange(*v, kSweepSecondsPerDivision[1], kSweepSecondsPerDivision[kSweepCount - 1])) {
         Error(-222, "TIM:SCAL takes 6.25e-05 to 0.016 s/div");
         return Step::Done;
     }
-    m_target.SetSweep(NearestStep(kSweepSeconds, *v, 1));
+    m_target.SetSweep(NearestStep(kSweepSecondsPerDivision, *v, 1));
     NoteIfOffline();
     return Step::Done;
 }
@@ -626,7 +627,7 @@ ScpiSession::Step ScpiSession::TimebaseScaleQuery(Call& call) {
         Error(-221, sweep == 0 ? "the sweep is X-Y" : "no sweep selected");
         Answer(call, ScpiFormat(kScpiNotANumber));
     } else {
-        Answer(call, ScpiFormat(kSweepSeconds[sweep]));
+        Answer(call, ScpiFormat(kSweepSecondsPerDivision[sweep]));
     }
     return Step::Done;
 }

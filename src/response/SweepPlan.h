@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "protocol/SelectorWords.h"
+
 namespace Varnel {
 
 // What the user asks of a frequency-response sweep.
@@ -39,10 +41,6 @@ struct SweepPlan {
 // frequency is rounded to the millihertz the generator command carries.
 SweepPlan PlanSweep(const SweepRequest& request);
 
-// The board's time bases (sweep codes 1..5, code 0 is X-Y) in seconds per
-// division, as the selector names them; a frame spans ten divisions.
-inline constexpr std::array<double, 6> kSweepSecondsPerDivision = {0.0,    62.5e-6, 0.25e-3,
-                                                                   1.0e-3, 4.0e-3,  16.0e-3};
 inline constexpr int kFastestSweep = 1;
 inline constexpr int kSlowestSweep = 5;
 // A frame must hold this many periods, with at least this many samples in

@@ -5,6 +5,7 @@
 
 #include "protocol/BoardSetup.h"
 #include "protocol/Commands.h"
+#include "protocol/SelectorWords.h"
 #include "text/Translate.h"
 
 namespace Varnel {
@@ -28,14 +29,6 @@ constexpr double kFollowsRange = 3.0;
 constexpr double kEdgeDivisions = 4.8;
 constexpr double kLeastDivisions = 3.0;
 constexpr double kLeastPeriods = 2.0;
-
-// Seconds per division of sweep 1..5, as the selector says.
-constexpr std::array<double, 6> kSecondsPerDivision = {0.0, 62.5e-6, 250e-6, 1e-3, 4e-3, 16e-3};
-
-constexpr std::array<const char*, 8> kScaleWords = {"4.8V", "4.0V", "3.2V", "2.4V",
-                                                    "1.6V", "0.8V", "0.4V", "0.2V"};
-constexpr std::array<const char*, 6> kSweepWords = {"X-Y",        "62.5 uSec/div", "0.25 mSec/div",
-                                                    "1 mSec/div", "4 mSec/div",    "16 mSec/div"};
 
 double VoltsPerDivision(int range) {
     return ScaleTable[static_cast<std::size_t>(range)] / 5.0 / 1000.0;
@@ -79,7 +72,8 @@ int AutosetRange(double minVolts, double maxVolts) {
 
 int AutosetSweep(double frequencyHz) {
     for (int s = 1; s <= kSlowestSweep; ++s) {
-        if (10.0 * kSecondsPerDivision[static_cast<std::size_t>(s)] * frequencyHz >= kLeastPeriods)
+        if (10.0 * kSweepSecondsPerDivision[static_cast<std::size_t>(s)] * frequencyHz >=
+            kLeastPeriods)
             return s;
     }
     return kSlowestSweep;
