@@ -1,4 +1,5 @@
-// Cost of the trigger decision on the largest frame the board sends (32768
+// Cost of the trigger decision (the frame's extremes for its band, then its
+// edges) on the largest frame the board sends (32768
 // points): a noisy sine crossing at the marker, and a flat noisy line that
 // never crosses (the whole frame is scanned).
 //   build/varnel_bench --benchmark_filter=Trigger
