@@ -25,7 +25,7 @@ bool WaveformPanel::SetZoom(const TimeZoom& zoom) {
 }
 
 bool WaveformPanel::ZoomBy(int steps) {
-    if (View().xyMode) return false;
+    if (!m_model.TimePlotShown()) return false;
     TimeZoom zoom = m_model.Zoom();
     return zoom.ZoomAround(0.5, steps) && SetZoom(zoom);
 }
@@ -40,7 +40,7 @@ bool WaveformPanel::ZoomReset() {
 // to the window.
 void WaveformPanel::OnMouseWheel(wxMouseEvent& event) {
     const bool sideways = event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL;
-    if (View().xyMode || !(sideways || event.ShiftDown() || event.ControlDown())) {
+    if (!m_model.TimePlotShown() || !(sideways || event.ShiftDown() || event.ControlDown())) {
         event.Skip();
         return;
     }
@@ -66,7 +66,8 @@ void WaveformPanel::OnMouse(wxMouseEvent& event) {
     const wxSize size = PlotSize();
     const wxPoint at = event.GetPosition() / WindowUnitsPerPlotPixel(*this);
     // The middle button drags the zoomed picture, whatever the cursors do.
-    if (event.MiddleDown() && !View().xyMode) {
+    if (event.MiddleDown() && m_model.TimePlotShown()) {
+        SetFocus();  // so that the zoom's keys reach the plot next
         m_panFromX = at.x;
         if (!HasCapture() && IsShownOnScreen()) CaptureMouse();
         return;
@@ -146,7 +147,7 @@ void WaveformPanel::OnKeyDown(wxKeyEvent& event) {
     }
     // The zoom's keys; one that changes nothing is passed on.
     TimeZoom zoom = m_model.Zoom();
-    bool zoomKey = true;
+    bool zoomKey = m_model.TimePlotShown();
     switch (event.GetKeyCode()) {
         case '+':
         case '=':
@@ -164,7 +165,7 @@ void WaveformPanel::OnKeyDown(wxKeyEvent& event) {
         // Without the cursors, Left and Right pan a division (Shift: half the plot).
         case WXK_LEFT:
         case WXK_RIGHT:
-            zoomKey = !View().options.cursors;
+            zoomKey = zoomKey && !View().options.cursors;
             if (zoomKey) {
                 const double step = event.ShiftDown() ? 0.5 : 0.1;
                 zoom.Pan(event.GetKeyCode() == WXK_LEFT ? -step : step);

@@ -192,10 +192,14 @@ public:
 
     // The time traces' horizontal zoom (x1: the whole frame). It belongs to
     // the plot on screen, not to a frame: a new frame keeps it. It applies
-    // to the time plot only: the X-Y figure and the spectra are drawn whole.
+    // to the time plot only, while a channel's trace is on it: the X-Y
+    // figure and the spectra are drawn whole, and the zoom waits meanwhile.
     void SetZoom(const TimeZoom& zoom) { m_zoom = zoom; }
     const TimeZoom& Zoom() const { return m_zoom; }
-    bool ZoomApplies() const { return m_zoom.Zoomed() && !m_view.xyMode; }
+    bool TimePlotShown() const {
+        return !m_view.xyMode && (m_view.showTrace[0] || m_view.showTrace[1]);
+    }
+    bool ZoomApplies() const { return m_zoom.Zoomed() && TimePlotShown(); }
     // The zoom as a plot `width` pixels wide lays it out; none in X-Y mode.
     ZoomSpan ZoomSpanAt(int width) const { return ZoomApplies() ? m_zoom.SpanAt(width) : ZoomSpan{}; }
 

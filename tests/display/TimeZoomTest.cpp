@@ -305,12 +305,20 @@ TEST(ZoomModel, ZoomedPlotDrawsTheVisibleSamplesAndSaysWhatIsMeasured) {
     // The grid's key holds the zoom: a zoomed grid is made again.
     EXPECT_EQ(model.Grid(1320, 800).zoom, zoom.SpanAt(1320));
 
-    PlotView view = model.View();
-    view.xyMode = true;
-    model.SetView(view);
-    EXPECT_EQ(model.ZoomSpanAt(1320), ZoomSpan());
-    EXPECT_EQ(caption(), "");
-    EXPECT_EQ(model.Zoom(), zoom);  // kept for the time plot
+    // No time plot, no zoom: in X-Y, or with only the spectra shown. It is
+    // kept for the time plot's return.
+    for (const bool xy : {true, false}) {
+        PlotView view = model.View();
+        view.xyMode = xy;
+        view.showTrace = {xy, xy};  // X-Y with its traces, or the spectra alone
+        view.showSpectrum = {true, true};
+        model.SetView(view);
+        EXPECT_FALSE(model.TimePlotShown());
+        EXPECT_EQ(model.ZoomSpanAt(1320), ZoomSpan());
+        EXPECT_EQ(model.Grid(1320, 800).zoom, ZoomSpan());
+        EXPECT_EQ(caption(), "");
+        EXPECT_EQ(model.Zoom(), zoom);
+    }
 }
 
 // The time cursors mark times of the frame: zoomed they move with it, are
