@@ -95,8 +95,8 @@ void WaveformPanel::OnMouse(wxMouseEvent& event) {
     if (event.LeftDown()) {
         SetFocus();
         const ZoomSpan zoom = m_model.ZoomSpanAt(size.x);
-        m_dragCursor = CursorAt(m_overlay.cursors, at.x + zoom.offset, at.y,
-                                size.x * zoom.factor, size.y, kCursorGrab);
+        m_dragCursor = CursorAt(m_overlay.cursors, at.x + zoom.offset, at.y, size.x * zoom.factor,
+                                size.y, kCursorGrab);
         if (m_dragCursor < 0) return;
         if (m_dragCursor < 2) {
             m_overlay.cursors.activeTime = m_dragCursor;
@@ -110,8 +110,7 @@ void WaveformPanel::OnMouse(wxMouseEvent& event) {
         // The time cursors are placed on the frame as it is laid out
         // zoomed, held to the part on screen.
         const ZoomSpan zoom = m_model.ZoomSpanAt(size.x);
-        const int pixel =
-            m_dragCursor < 2 ? std::clamp(at.x, 0, size.x) + zoom.offset : at.y;
+        const int pixel = m_dragCursor < 2 ? std::clamp(at.x, 0, size.x) + zoom.offset : at.y;
         PlaceCursor(m_overlay.cursors, m_dragCursor, pixel, size.x * zoom.factor, size.y);
         Refresh();
     } else if (event.LeftUp() && m_dragCursor >= 0) {
@@ -127,8 +126,8 @@ void WaveformPanel::OnMouseCaptureLost(wxMouseCaptureLostEvent&) {
 
 // Arrows move the active time cursor (Left, Right) and voltage cursor (Up,
 // Down) by a pixel, ten with Shift; Enter makes the other one of each pair
-// active (Space stays Run/Stop, cursors or not). Tab always goes on to the next control (Shift+Tab back), so a
-// keyboard user is never held in the plot.
+// active (Space stays Run/Stop, cursors or not). Tab always goes on to the next control (Shift+Tab
+// back), so a keyboard user is never held in the plot.
 void WaveformPanel::OnKeyDown(wxKeyEvent& event) {
     if (event.GetKeyCode() == WXK_SPACE && !event.HasAnyModifiers() && m_onSpace) {
         m_onSpace();

@@ -229,14 +229,15 @@ SampleRange VisibleSamples(std::size_t count, std::uint32_t points, bool haveCha
     const std::int64_t first = left * n / laidOut;
     const std::int64_t last = (right * n + laidOut - 1) / laidOut + 1;
     const auto clampToCount = [count](std::int64_t k) {
-        return static_cast<std::size_t>(std::min<std::int64_t>(k, static_cast<std::int64_t>(count)));
+        return static_cast<std::size_t>(
+            std::min<std::int64_t>(k, static_cast<std::int64_t>(count)));
     };
     return {clampToCount(first), clampToCount(last)};
 }
 
 std::size_t ZoomedTracePoints(const std::int16_t* samples, std::size_t count, std::uint32_t points,
-                              bool haveChannel1Samples, int width, int height,
-                              const ZoomSpan& zoom, std::vector<PlotPoint>& out) {
+                              bool haveChannel1Samples, int width, int height, const ZoomSpan& zoom,
+                              std::vector<PlotPoint>& out) {
     const SampleRange range = VisibleSamples(count, points, haveChannel1Samples, width, zoom);
     if (!zoom.Zoomed() || !haveChannel1Samples || points == 0 || width <= 0) {
         TracePoints(samples, count, points, haveChannel1Samples, width, height, out);

@@ -54,9 +54,8 @@ struct GridGeometry {
     bool operator==(const GridGeometry& o) const {
         return width == o.width && height == o.height && points == o.points &&
                sampleInterval == o.sampleInterval && fileRateHz == o.fileRateHz &&
-               scaleMv == o.scaleMv &&
-               syncPosition == o.syncPosition && haveChannel1Samples == o.haveChannel1Samples &&
-               zoom == o.zoom;
+               scaleMv == o.scaleMv && syncPosition == o.syncPosition &&
+               haveChannel1Samples == o.haveChannel1Samples && zoom == o.zoom;
     }
     std::uint32_t FrequencyStep() const;       // F: T == 0 ? 5000 : (1000000 / T) / 2 / 10
     std::uint32_t SamplesPerDivision() const;  // S: (N / 10 / 50) * 50
@@ -124,8 +123,8 @@ SampleRange VisibleSamples(std::size_t count, std::uint32_t points, bool haveCha
 // (k * w * factor / N - offset, y as unzoomed); at factor 1 exactly
 // TracePoints. Gives `first`.
 std::size_t ZoomedTracePoints(const std::int16_t* samples, std::size_t count, std::uint32_t points,
-                              bool haveChannel1Samples, int width, int height,
-                              const ZoomSpan& zoom, std::vector<PlotPoint>& out);
+                              bool haveChannel1Samples, int width, int height, const ZoomSpan& zoom,
+                              std::vector<PlotPoint>& out);
 
 // X-Y figure: (w / 2 + s1 * w / 4096, h / 2 - s2 * h / 4096), unclamped, over
 // the shorter channel; empty when either channel is empty.

@@ -201,7 +201,9 @@ public:
     }
     bool ZoomApplies() const { return m_zoom.Zoomed() && TimePlotShown(); }
     // The zoom as a plot `width` pixels wide lays it out; none in X-Y mode.
-    ZoomSpan ZoomSpanAt(int width) const { return ZoomApplies() ? m_zoom.SpanAt(width) : ZoomSpan{}; }
+    ZoomSpan ZoomSpanAt(int width) const {
+        return ZoomApplies() ? m_zoom.SpanAt(width) : ZoomSpan{};
+    }
 
     GridGeometry Grid(int width, int height) const;
     // The colours the View menu chose.
@@ -256,8 +258,7 @@ void PlotModel::ForEachLine(int width, int height, Draw&& draw, int scale) {
     // Zoomed, the time traces are laid out over `factor` widths of the plot,
     // shifted by the plot's offset in the layer's pixels.
     ZoomSpan zoom = ZoomSpanAt(w / s);
-    const int markerX =
-        (SyncMarkerX(w / s * zoom.factor, m_view.syncPosition) - zoom.offset) * s;
+    const int markerX = (SyncMarkerX(w / s * zoom.factor, m_view.syncPosition) - zoom.offset) * s;
     zoom.offset *= s;
     const int markerY = SyncMarkerY(h / s, m_view.syncLevel) * s;
     m_points.assign({{markerX, 0}, {markerX, h}});

@@ -47,9 +47,8 @@ bool TimeZoom::Reset() {
 ZoomSpan TimeZoom::SpanAt(int width) const {
     if (!Zoomed() || width <= 0) return {};
     const std::int64_t laidOut = static_cast<std::int64_t>(width) * m_factor;
-    const std::int64_t offset =
-        std::clamp<std::int64_t>(std::llround(m_start * static_cast<double>(laidOut)), 0,
-                                 laidOut - width);
+    const std::int64_t offset = std::clamp<std::int64_t>(
+        std::llround(m_start * static_cast<double>(laidOut)), 0, laidOut - width);
     return {m_factor, static_cast<int>(offset)};
 }
 

@@ -17,9 +17,9 @@ void PlotModel::ComposeZoomBar(int width, int height, const TextMeasure& measure
     int side = 0;
     for (int c = 0; c < 2; ++c) {
         for (const int row : {0, 10}) {
-            side = std::max(side, measure.Measure(ScaleLabelText(ShownScaleMv(c), row),
-                                                  PlotFont::ScaleLabels)
-                                      .width);
+            side = std::max(
+                side,
+                measure.Measure(ScaleLabelText(ShownScaleMv(c), row), PlotFont::ScaleLabels).width);
         }
     }
     side += 8;

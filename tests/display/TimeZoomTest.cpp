@@ -34,18 +34,18 @@ TEST(TimeZoom, ZoomKeepsThePointUnderTheMouseWhereTheEndsAllow) {
         double newStart;
     };
     const Case cases[] = {
-        {1, 0.0, 0.5, 1, true, 2, 0.25},           // around the middle
-        {1, 0.0, 0.0, 1, true, 2, 0.0},            // at the left edge
-        {1, 0.0, 1.0, 1, true, 2, 0.5},            // at the right edge
-        {1, 0.0, 0.3, 3, true, 8, 0.3 - 0.3 / 8},  // three notches at once
+        {1, 0.0, 0.5, 1, true, 2, 0.25},             // around the middle
+        {1, 0.0, 0.0, 1, true, 2, 0.0},              // at the left edge
+        {1, 0.0, 1.0, 1, true, 2, 0.5},              // at the right edge
+        {1, 0.0, 0.3, 3, true, 8, 0.3 - 0.3 / 8},    // three notches at once
         {1, 0.0, 0.5, 9, true, 64, 0.5 - 0.5 / 64},  // held at x64
         {64, 0.2, 0.5, 1, false, 64, 0.2},
-        {1, 0.0, 0.5, -1, false, 1, 0.0},          // nothing below x1
+        {1, 0.0, 0.5, -1, false, 1, 0.0},  // nothing below x1
         {4, 0.5, 0.5, -1, true, 2, 0.5 + 0.125 - 0.25},
-        {2, 0.5, 0.9, -1, true, 1, 0.0},           // back to x1: the whole frame
-        {8, 0.0, 0.1, -2, true, 2, 0.0},           // the left end holds it
-        {8, 0.875, 0.9, -1, true, 4, 0.75},        // the right end holds it
-        {4, 0.25, 2.0, 1, true, 8, 0.5 - 1.0 / 8}, // a point past the edge counts as the edge
+        {2, 0.5, 0.9, -1, true, 1, 0.0},            // back to x1: the whole frame
+        {8, 0.0, 0.1, -2, true, 2, 0.0},            // the left end holds it
+        {8, 0.875, 0.9, -1, true, 4, 0.75},         // the right end holds it
+        {4, 0.25, 2.0, 1, true, 8, 0.5 - 1.0 / 8},  // a point past the edge counts as the edge
     };
     for (const Case& c : cases) {
         TimeZoom z = ZoomedTo(c.factor, c.start);
@@ -74,8 +74,8 @@ TEST(TimeZoom, PanAndDragMoveTheViewInsideTheFrame) {
         double newStart;
     };
     const Case cases[] = {
-        {4, 0.0, 0.1, true, 0.025},  {4, 0.5, -0.1, true, 0.475}, {4, 0.5, 10.0, true, 0.75},
-        {4, 0.5, -10.0, true, 0.0},  {4, 0.0, -0.1, false, 0.0},  {1, 0.0, 0.5, false, 0.0},
+        {4, 0.0, 0.1, true, 0.025},     {4, 0.5, -0.1, true, 0.475}, {4, 0.5, 10.0, true, 0.75},
+        {4, 0.5, -10.0, true, 0.0},     {4, 0.0, -0.1, false, 0.0},  {1, 0.0, 0.5, false, 0.0},
         {64, 0.0, 1.0, true, 1.0 / 64},
     };
     for (const Case& c : cases) {
@@ -125,8 +125,8 @@ TEST(ZoomGeometry, ZoomedTraceIsTheVisibleStretchOfTheLaidOutTrace) {
         ZoomSpan zoom;
     };
     const Case cases[] = {
-        {4096, 1320, {2, 660}},   {4096, 1320, {64, 0}},     {4096, 1320, {64, 1320 * 63}},
-        {32768, 1320, {8, 4000}}, {1000, 641, {16, 3001}},  {128, 1320, {64, 40000}},
+        {4096, 1320, {2, 660}},   {4096, 1320, {64, 0}},   {4096, 1320, {64, 1320 * 63}},
+        {32768, 1320, {8, 4000}}, {1000, 641, {16, 3001}}, {128, 1320, {64, 40000}},
         {4096, 1, {4, 2}},
     };
     for (const Case& c : cases) {
@@ -295,7 +295,9 @@ TEST(ZoomModel, ZoomedPlotDrawsTheVisibleSamplesAndSaysWhatIsMeasured) {
     TimeZoom zoom;
     zoom.ZoomAround(0.3, 3);
     model.SetZoom(zoom);
-    EXPECT_EQ(caption(), "\xC3\x97" "8  measurements: whole frame");
+    EXPECT_EQ(caption(),
+              "\xC3\x97"
+              "8  measurements: whole frame");
     for (const std::size_t n : traceSizes()) {
         EXPECT_GE(n, 4096u / 8);
         EXPECT_LE(n, 4096u / 8 + 3);
