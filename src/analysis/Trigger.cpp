@@ -111,7 +111,7 @@ Edges ScanRising(const std::int16_t* s, std::size_t count, int low, int high, in
         fromStart = false;
         // Past the marker by more than the tolerance, later edges only get
         // farther away.
-        if (out.best > target + kTriggerToleranceSamples) break;
+        if (crossing > target + kTriggerToleranceSamples) break;
     }
     return out;
 }
@@ -155,6 +155,9 @@ TriggerDecision DecideTrigger(const std::int16_t* samples, std::size_t count,
     // Samples are whole counts: compare against whole thresholds.
     const int low = static_cast<int>(std::floor(level - half));  // at or below: armed (rising)
     const int high = static_cast<int>(std::ceil(level + half));  // at or above: fired (rising)
+    // A signal that never reaches the band's far edge has no edge at all:
+    // a flat line or noise alone is settled by its extremes.
+    if (settings.polarity == 0 ? highest < high : lowest > low) return out;
     const Edges edges =
         settings.polarity == 0
             ? ScanRising<1>(samples, count, low, high, settings.levelCounts, target)
