@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "capture/CaptureDetail.h"
+
 namespace Varnel {
 
 namespace {
@@ -153,6 +155,25 @@ void AppendSampleCsvRows(std::string& out, const DecodedFrame& frame, int frameN
         }
         out += '\n';
     }
+}
+
+void AppendFrameTime(std::string& out, std::int64_t micros) {
+    out += "# Time: ";
+    AppendMillionths(out, micros);
+    out += " s\n";
+}
+
+std::optional<std::int64_t> ParseFrameTime(std::string_view line) {
+    constexpr std::string_view kStart = "# Time: ";
+    constexpr std::string_view kEnd = " s";
+    if (line.size() <= kStart.size() + kEnd.size() || line.substr(0, kStart.size()) != kStart ||
+        line.substr(line.size() - kEnd.size()) != kEnd)
+        return std::nullopt;
+    long long micros = 0;
+    if (!CaptureDetail::ParseMicro(
+            line.substr(kStart.size(), line.size() - kStart.size() - kEnd.size()), micros))
+        return std::nullopt;
+    return micros;
 }
 
 std::string FormatSampleCsv(const SampleCsvSource& source, const DecodedFrame& frame,

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "protocol/FrameAssembler.h"
@@ -58,6 +60,13 @@ std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& 
 // empty field at a gap).
 void AppendSampleCsvRows(std::string& out, const DecodedFrame& frame, int frameNumber = -1,
                          const MathColumn* math = nullptr, const SampleRate& rate = {});
+
+// The line before each frame of a recording that says when it came, from
+// the recording's start, in whole microseconds: "# Time: 12.400000 s". A
+// comment line, so numpy, pandas and readers of files without it pass over it.
+void AppendFrameTime(std::string& out, std::int64_t micros);
+// The microseconds such a line gives; nullopt for any other line.
+std::optional<std::int64_t> ParseFrameTime(std::string_view line);
 
 // One frame as a complete file.
 std::string FormatSampleCsv(const SampleCsvSource& source, const DecodedFrame& frame,

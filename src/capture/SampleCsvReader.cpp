@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "capture/CaptureDetail.h"
+#include "capture/SampleCsv.h"
 #include "text/Translate.h"
 
 namespace Varnel {
@@ -129,7 +130,13 @@ SampleCsvReader::RowRead SampleCsvReader::ReadRow(Row& row, std::size_t rowNumbe
         m_line.swap(m_heldLine);
         m_heldLine.clear();
     } else {
-        r = ReadLine(m_in, m_line, kMaxLine);
+        // Comment lines between frames are passed over; a recording's say
+        // when the frame after them came.
+        for (;;) {
+            r = ReadLine(m_in, m_line, kMaxLine);
+            if (r != LineRead::Line || m_line.empty() || m_line.front() != '#') break;
+            if (const std::optional<std::int64_t> time = ParseFrameTime(m_line)) m_timeAhead = time;
+        }
     }
     if (r == LineRead::End) return RowRead::End;
     if (r != LineRead::TooLong && ParseRow(m_line, row))
@@ -152,7 +159,11 @@ bool SampleCsvReader::StartsAnotherFrame(const Row& row, const Frame& frame) con
 bool SampleCsvReader::AddRow(const Row& row, Frame& frame) {
     DecodedFrame& f = frame.capture.frame;
     const std::size_t n = f.channel1.size();
-    if (n == 0) frame.firstFrameNumber = row.frame;
+    if (n == 0) {
+        frame.firstFrameNumber = row.frame;
+        frame.capture.timeMicros = m_timeAhead;
+        m_timeAhead.reset();
+    }
     const auto fits = [](long long c) { return c >= -32768 && c <= 32767; };
     if (row.index != static_cast<long long>(n) || !fits(row.counts[0]) || !fits(row.counts[1])) {
         m_error = Fill(Tr("Row %s of a frame is out of order."), {std::to_string(n)});
@@ -255,6 +266,7 @@ void SampleCsvReader::StartAt(std::uint64_t offset) {
     m_in.clear();
     m_in.seekg(static_cast<std::streamoff>(offset));
     m_heldLine.clear();
+    m_timeAhead.reset();
     m_done = !m_in;
 }
 
