@@ -88,6 +88,13 @@ void MainFrame::CreateControls() {
     auto* plotColumn = new wxBoxSizer(wxVERTICAL);
     m_waveformPanel = new WaveformPanel(this, wxID_ANY);
     plotColumn->Add(m_waveformPanel, 1, wxEXPAND, 0);
+    // An opened recording's frames, under the plot; hidden for anything else.
+    m_frameSlider = new wxSlider(this, ID_FrameSlider, 0, 0, 1, wxDefaultPosition, wxDefaultSize,
+                                 wxSL_HORIZONTAL);
+    m_frameSlider->SetToolTip(_("The frame of the opened recording shown on the plot"));
+    m_frameSlider->Hide();
+    Bind(wxEVT_SLIDER, &MainFrame::OnFrameSlider, this, ID_FrameSlider);
+    plotColumn->Add(m_frameSlider, 0, wxEXPAND | wxTOP, 2);
     LoadViewOptions();
     LoadReferences();
     m_syncPosSlider = new wxSlider(this, ID_SyncPos, 50, 0, 4000, wxDefaultPosition, wxDefaultSize,

@@ -174,6 +174,8 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
         rightWidth = DbLabelColumnLeft(w, view, measure) - 4 - inset;
     }
 
+    // The cursors' readout, and under it which frame of a recording this is.
+    std::vector<ReadoutLine> bottomLeft;
     // Time cursors mean nothing on the X-Y figure, which has no time axis.
     if (view.options.cursors && !view.xyMode) {
         const CursorSet& cursors = state.cursors;
@@ -206,8 +208,13 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
                                 view.syncPosition, DrawnVoltsPerCount(channel));
         }
         for (std::string& text : texts) lines.push_back({std::move(text), palette.cursor});
-        AddReadout(out, measure, w, h, Corner::BottomLeft, large, fill, std::move(lines));
+        bottomLeft = std::move(lines);
     }
+    if (!state.playback.empty()) {
+        const Rgb ink = fill == BackgroundColour ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
+        bottomLeft.push_back({state.playback, ink});
+    }
+    AddReadout(out, measure, w, h, Corner::BottomLeft, large, fill, std::move(bottomLeft));
 
     // The spectra's peaks, and under them "Remote" while a script drives the
     // window, so whoever looks at the screen knows.
