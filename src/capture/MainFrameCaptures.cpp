@@ -288,9 +288,8 @@ void MainFrame::RunPlayback() {
         return;
     }
     const PlaybackPace::Step step =
-        m_playbackPace.Next(m_clock(), m_recordingIndex->Frames(), [this](std::size_t f) {
-            return m_recordingIndex->TimeMicros(f);
-        });
+        m_playbackPace.Next(m_clock(), m_recordingIndex->Frames(),
+                            [this](std::size_t f) { return m_recordingIndex->TimeMicros(f); });
     if (step.frame != m_frameShown) {
         if (!ShowRecordingFrame(step.frame)) {
             StopPlayback();
@@ -346,8 +345,8 @@ void MainFrame::ShowFrameIndicator() {
     if (stepping) {
         std::optional<int> percent;
         if (m_indexing) percent = m_indexing->PercentRead();
-        text = RecordingFrameText(m_frameShown, m_recordingIndex->Frames(), m_frameShownTime,
-                                  percent);
+        text =
+            RecordingFrameText(m_frameShown, m_recordingIndex->Frames(), m_frameShownTime, percent);
     }
     m_waveformPanel->SetPlayback(text);
     if (!m_frameSlider) return;
