@@ -15,8 +15,8 @@
 #include "analysis/Averaging.h"
 #include "app/LogLines.h"
 #include "app/WindowFit.h"
-#include "capture/Recorder.h"
 #include "capture/PlaybackPace.h"
+#include "capture/Recorder.h"
 #include "capture/RecordingIndex.h"
 #include "display/PlotExtras.h"
 #include "protocol/AcquisitionCycle.h"
@@ -348,6 +348,7 @@ private:
     std::size_t m_frameShown = 0;
     std::optional<std::int64_t> m_frameShownTime;  // the frame's own, from the file
     wxSlider* m_frameSlider = nullptr;             // shown only while a recording is open
+    wxStaticText* m_frameSliderLabel = nullptr;
     // Playing: the pace decides which frame is due and when the next is; the
     // timer runs once for each wait.
     void StartPlayback();

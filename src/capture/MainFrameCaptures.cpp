@@ -14,6 +14,7 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/slider.h>
+#include <wx/stattext.h>
 
 #include "app/Branding.h"
 #include "app/ControlIds.h"
@@ -358,6 +359,7 @@ void MainFrame::ShowFrameIndicator() {
     }
     if (m_frameSlider->IsShown() != stepping) {
         m_frameSlider->Show(stepping);
+        if (m_frameSliderLabel) m_frameSliderLabel->Show(stepping);
         Layout();
     }
 }
