@@ -11,6 +11,9 @@ namespace Varnel {
 
 namespace {
 
+// Longer names are cut: a comment line a reader can take in one piece.
+constexpr std::size_t kMaxChannelName = 100;
+
 void AppendInt(std::string& out, std::int64_t value) {
     char digits[24];
     const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value);
@@ -87,20 +90,29 @@ std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& 
     }
     out += "\n# Ch1: ";
     AppendInt(out, first.UvPerCnt1());
-    // A frame of another instrument's file has no probe to name.
-    const auto probe = [&](int factor) {
+    // A frame of another instrument's file has no probe to name, and a name
+    // of its own for the channel.
+    const auto probe = [&](int factor, const std::string& name) {
         if (!source.probesKnown) {
-            out += " uV/count; probe unknown\n";
-            return;
+            out += " uV/count; probe unknown";
+        } else {
+            out += " uV/count; probe ";
+            AppendInt(out, factor);
+            out += "x";
         }
-        out += " uV/count; probe ";
-        AppendInt(out, factor);
-        out += "x\n";
+        if (!name.empty()) {
+            // No commas, line ends or semicolons: the line stays one
+            // comment of one cell and its fields stay apart.
+            out += "; name ";
+            for (const char c : name.substr(0, kMaxChannelName))
+                out += c == ',' || c == ';' || c == '\n' || c == '\r' ? '_' : c;
+        }
+        out += "\n";
     };
-    probe(source.probeFactor1);
+    probe(source.probeFactor1, source.names[0]);
     out += "# Ch2: ";
     AppendInt(out, first.UvPerCnt2());
-    probe(source.probeFactor2);
+    probe(source.probeFactor2, source.names[1]);
     out += framed ? "frame," : "";
     out += "index,time_s,ch1_counts,ch2_counts,ch1_V,ch2_V";
     if (math) out += "," + math->name;

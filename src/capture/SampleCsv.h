@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -25,6 +26,10 @@ struct SampleCsvSource {
     // Above 1: the samples are the mean of this many frames, which the port
     // line says ("# Port: COM3; mean of 12 frames"); the line count stays.
     int averagedFrames = 0;
+    // What another instrument's file called its channels ("A0", "CH3"),
+    // named at the end of the Ch1 and Ch2 lines ("...; probe unknown; name
+    // A0"), so they come back when the file is opened; empty: ours.
+    std::array<std::string, 2> names{};
 };
 
 // The math trace M beside the channels, when it was on: one more column (or

@@ -65,6 +65,11 @@ bool SampleCsvReader::ReadPreamble() {
             if ((l.substr(0, 7) == "# Ch1: " || l.substr(0, 7) == "# Ch2: ") &&
                 l.find("; probe unknown") != std::string_view::npos)
                 m_probesUnknown = true;
+            if (l.substr(0, 5) == "# Ch1" || l.substr(0, 5) == "# Ch2") {
+                const std::size_t at = l.find("; name ");
+                if (at != std::string_view::npos)
+                    m_names[l[4] == '1' ? 0 : 1] = std::string(Trim(l.substr(at + 7)));
+            }
             if (l.substr(0, 10) == "# Points: ") number("# Points: ", " ", m_firstPoints);
             if (l.substr(0, 18) == "# SampleInterval: ") {
                 const std::size_t at = l.find("; rate ");
@@ -277,6 +282,7 @@ std::optional<SavedFrame> SampleCsvReader::Next() {
     frame.capture.probeFactor1 = m_probe1 > 0 && m_probe1 <= 1000 ? m_probe1 : 1;
     frame.capture.probeFactor2 = m_probe2 > 0 && m_probe2 <= 1000 ? m_probe2 : 1;
     frame.capture.probesKnown = !m_probesUnknown;
+    frame.capture.names = m_names;
     for (;;) {
         Row row;
         const RowRead got = ReadRow(row, frame.capture.frame.channel1.size());
