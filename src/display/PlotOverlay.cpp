@@ -236,10 +236,7 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
             peaks.push_back({SpectrumPeakLine(c, m_peak[c]), colours[c]});
         }
         if (!m_extras.MathSpectrum().empty() && !view.xyMode) {
-            const std::optional<SpectrumPeak> peak = FindSpectrumPeak(
-                m_extras.MathSpectrum().data(), m_extras.MathSpectrum().size(),
-                m_rate.SecondsPerSample(), m_extras.Math().ScalePerDivision() / kCountsPerDivision);
-            std::string line = SpectrumPeakLine(0, peak);
+            std::string line = SpectrumPeakLine(0, m_extras.MathPeak());
             // "CH1 peak ..." names M here, in dB of M's own unit.
             line.replace(0, 3, "M");
             peaks.push_back({std::move(line), MathColour});
