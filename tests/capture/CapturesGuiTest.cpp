@@ -178,6 +178,7 @@ TEST_F(Captures, AnOpenedRecordingIsSteppedFrameByFrame) {
     }));
     EXPECT_TRUE(app.LogText().EndsWith("steps.csv holds 3 frames\n"));
     EXPECT_TRUE(app.FrameSlider()->IsShown());
+    EXPECT_TRUE(app.FrameSlider()->AcceptsFocusFromKeyboard());
     EXPECT_EQ(app.FrameSlider()->GetMax(), 2);
 
     struct Step {
