@@ -165,6 +165,13 @@ enum RemoteMenuId {
     ID_RemoteStatus,
 };
 
+// The time plot's zoom, in the View menu (6400-6419).
+enum ZoomId {
+    ID_ZoomIn = 6400,
+    ID_ZoomOut,
+    ID_ZoomReset,
+};
+
 // The window's language and the plot's colours (6380-6399).
 enum LanguageColourId {
     ID_Language = 6380,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -92,10 +93,10 @@ public:
     // `draw(colour, points)`.
     template <class Draw>
     void ForEachMathLine(int width, int height, std::uint32_t points, bool haveChannel1Samples,
-                         Draw&& draw);
+                         Draw&& draw, const ZoomSpan& zoom = {});
     // The references shown, dashed: each dash a polyline of its own.
     template <class Draw>
-    void ForEachReferenceLine(int width, int height, Draw&& draw);
+    void ForEachReferenceLine(int width, int height, Draw&& draw, const ZoomSpan& zoom = {});
     // The X-Y figure with M: M's plot counts against channel 1 or 2.
     void MathXYPoints(const std::array<std::vector<std::int16_t>, 2>& samples, int width,
                       int height, std::vector<PlotPoint>& out) const;
@@ -132,33 +133,39 @@ inline constexpr int kReferenceDash = 6;
 
 template <class Draw>
 void PlotExtras::ForEachMathLine(int width, int height, std::uint32_t points,
-                                 bool haveChannel1Samples, Draw&& draw) {
+                                 bool haveChannel1Samples, Draw&& draw, const ZoomSpan& zoom) {
     if (!MathShown()) return;
-    TracePoints(m_math.displayCounts.data(), m_math.displayCounts.size(), points,
-                haveChannel1Samples, width, height, m_points);
+    // Zoomed, only the samples on screen: point k - first is sample k.
+    const std::size_t first =
+        ZoomedTracePoints(m_math.displayCounts.data(), m_math.displayCounts.size(), points,
+                          haveChannel1Samples, width, height, zoom, m_points);
+    const std::size_t last = first + m_points.size();
     MathRuns(m_math, m_runs);
     std::vector<PlotPoint> run;
     for (const MathRun& r : m_runs) {
-        if (m_runs.size() == 1) {
+        if (m_runs.size() == 1 && first == 0) {
             draw(MathColour, m_points);
             return;
         }
-        run.assign(m_points.begin() + static_cast<std::ptrdiff_t>(r.first),
-                   m_points.begin() + static_cast<std::ptrdiff_t>(r.last));
+        const std::size_t from = std::max<std::size_t>(r.first, first);
+        const std::size_t to = std::min<std::size_t>(r.last, last);
+        if (from >= to) continue;
+        run.assign(m_points.begin() + static_cast<std::ptrdiff_t>(from - first),
+                   m_points.begin() + static_cast<std::ptrdiff_t>(to - first));
         draw(MathColour, run);
     }
 }
 
 template <class Draw>
-void PlotExtras::ForEachReferenceLine(int width, int height, Draw&& draw) {
+void PlotExtras::ForEachReferenceLine(int width, int height, Draw&& draw, const ZoomSpan& zoom) {
     std::vector<PlotPoint> dash;
     for (int slot = 0; slot < kReferenceSlots; ++slot) {
         const ReferenceTrace& r = m_references[slot];
         if (r.Empty() || !r.shown) continue;
         const std::vector<std::int16_t>& counts = m_referenceCounts[slot];
         // Over the whole width at its own time scale, whatever the frame's.
-        TracePoints(counts.data(), counts.size(), static_cast<std::uint32_t>(counts.size()), true,
-                    width, height, m_points);
+        ZoomedTracePoints(counts.data(), counts.size(), static_cast<std::uint32_t>(counts.size()),
+                          true, width, height, zoom, m_points);
         std::size_t i = 0;
         while (i < m_points.size()) {
             const int start = m_points[i].x;

@@ -151,7 +151,13 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
         for (int c = 0; c < 2; ++c) {
             const std::vector<std::int16_t>& samples = m_samples[c];
             if (!view.showTrace[c] || samples.empty()) continue;
-            TracePoints(samples.data(), 1, m_header.Points(), !m_samples[0].empty(), w, h, start);
+            // The first point on screen: zoomed, the last at or left of the edge.
+            const ZoomSpan zoom = ZoomSpanAt(w);
+            const SampleRange shown =
+                VisibleSamples(samples.size(), m_header.Points(), !m_samples[0].empty(), w, zoom);
+            ZoomedTracePoints(samples.data(), std::min(samples.size(), shown.first + 1),
+                              m_header.Points(), !m_samples[0].empty(), w, h, zoom, start);
+            if (start.empty()) continue;
             std::string name = "CH" + std::to_string(c + 1);
             const TextSize size = measure.Measure(name, PlotFont::ScaleLabels);
             // Above the trace's first point, below it where the top is too near.
@@ -179,13 +185,16 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
     // Time cursors mean nothing on the X-Y figure, which has no time axis.
     if (view.options.cursors && !view.xyMode) {
         const CursorSet& cursors = state.cursors;
+        // The time cursors mark times of the frame: zoomed, they move with it.
+        const ZoomSpan zoom = ZoomSpanAt(w);
         for (int i = 0; i < kCursorCount; ++i) {
             PlotStroke s;
             const bool active = i == cursors.activeTime || i == cursors.activeVolt;
             s.kind = active ? PlotStroke::Kind::Line : PlotStroke::Kind::DashedLine;
             s.colour = palette.cursor;
             if (i < 2) {
-                s.x0 = s.x1 = CursorPixel(cursors.timeX[i], w);
+                s.x0 = s.x1 = CursorPixel(cursors.timeX[i], w * zoom.factor) - zoom.offset;
+                if (zoom.Zoomed() && (s.x0 < 0 || s.x0 > w)) continue;
                 s.y1 = h;
             } else {
                 s.y0 = s.y1 = CursorPixel(cursors.voltY[i - 2], h);
@@ -311,6 +320,7 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
         }
     }
 
+    ComposeZoomBar(w, h, measure, out);
     if (!state.recording.empty())
         AddRecordIndicator(out, measure, w, h, view, state.recording, fill);
 
