@@ -115,6 +115,8 @@ enum PlaybackId {
     ID_FrameLast,
     ID_FramePlay,  // play from the frame shown to the last, or pause
     ID_PlaybackTimer,
+    ID_PlayAsFastAsItDraws,  // check item: not at the recorded pace
+    ID_FrameSlider,          // under the plot while a recording is open
 };
 
 // The user's guide (Help menu) and the keys of the scope's common actions,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "analysis/MathTrace.h"
 #include "analysis/Measurements.h"
 #include "analysis/ReferenceTrace.h"
+#include "analysis/SpectrumPeak.h"
 #include "capture/SampleCsv.h"
 #include "display/Colours.h"
 #include "display/PlotGeometry.h"
@@ -64,11 +66,13 @@ ExtrasView ReadMathOptions(std::string_view text);
 // references are kept as stored.
 class PlotExtras {
 public:
+    // `sampleSeconds`: the frame's true interval (a file's own rate), which
+    // the header's whole microseconds may only approximate; 0: the header's.
     void SetView(const ExtrasView& view, const std::array<std::vector<std::int16_t>, 2>& samples,
-                 const FrameHeader& header);
+                 const FrameHeader& header, double sampleSeconds = 0.0);
     const ExtrasView& View() const { return m_view; }
     void SetFrame(const std::array<std::vector<std::int16_t>, 2>& samples,
-                  const FrameHeader& header);
+                  const FrameHeader& header, double sampleSeconds = 0.0);
     void Clear();
 
     void SetReference(int slot, ReferenceTrace r);
@@ -79,6 +83,9 @@ public:
     const MathTrace& Math() const { return m_math; }
     const ChannelMeasurements& MathMeasurements() const { return m_measurements; }
     const std::vector<ComplexF>& MathSpectrum() const { return m_spectrum; }
+    // M's strongest component while its spectrum is shown: from the whole
+    // frame, as the channels' spectrum readouts (FrameSpectrumPeak).
+    const std::optional<SpectrumPeak>& MathPeak() const { return m_peak; }
     // Whether anything of M or the references is drawn on the time plot.
     bool DrawsAnything() const;
 
@@ -107,12 +114,14 @@ public:
     MathColumn Column() const;
 
 private:
-    void Update(const std::array<std::vector<std::int16_t>, 2>& samples, const FrameHeader& header);
+    void Update(const std::array<std::vector<std::int16_t>, 2>& samples, const FrameHeader& header,
+                double sampleSeconds);
 
     ExtrasView m_view;
     MathTrace m_math;
     ChannelMeasurements m_measurements;
     std::vector<ComplexF> m_spectrum;
+    std::optional<SpectrumPeak> m_peak;
     std::array<ReferenceTrace, kReferenceSlots> m_references;
     std::array<std::vector<std::int16_t>, kReferenceSlots> m_referenceCounts;
     std::vector<PlotPoint> m_points;

@@ -75,7 +75,7 @@ void PlotModel::SetFrame(const std::vector<std::int16_t>& channel1,
         m_measured = true;
     }
     for (int c = 0; c < 2; ++c) UpdateSpectrum(c);
-    if (m_extras.MathOn()) m_extras.SetFrame(m_samples, m_header);
+    if (m_extras.MathOn()) m_extras.SetFrame(m_samples, m_header, m_rate.SecondsPerSample());
 }
 
 void PlotModel::FitOwnScale() {
@@ -117,7 +117,7 @@ double PlotModel::DrawnVoltsPerCount(int channel) const {
 }
 
 void PlotModel::SetExtras(const ExtrasView& view) {
-    m_extras.SetView(view, m_samples, m_header);
+    m_extras.SetView(view, m_samples, m_header, m_rate.SecondsPerSample());
 }
 
 std::string PlotModel::MathGridKey() const {

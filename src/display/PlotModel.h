@@ -81,6 +81,9 @@ struct OverlayState {
     // The Autoset and Single buttons in the plot's bottom corner.
     bool plotButtons = false;
     std::string recording;  // the record indicator's text; none when empty
+    // Which frame of an opened recording is shown ("Frame 3 of 172  12.40 s"),
+    // in the bottom-left corner; none when empty.
+    std::string playback;
     bool remote = false;    // a script drives the window: "Remote" in the corner
 };
 inline constexpr char kRemoteCornerText[] = "Remote";

@@ -180,6 +180,8 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
         rightWidth = DbLabelColumnLeft(w, view, measure) - 4 - inset;
     }
 
+    // The cursors' readout, and under it which frame of a recording this is.
+    std::vector<ReadoutLine> bottomLeft;
     // Time cursors mean nothing on the X-Y figure, which has no time axis.
     if (view.options.cursors && !view.xyMode) {
         const CursorSet& cursors = state.cursors;
@@ -215,8 +217,13 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
                                 view.syncPosition, DrawnVoltsPerCount(channel));
         }
         for (std::string& text : texts) lines.push_back({std::move(text), palette.cursor});
-        AddReadout(out, measure, w, h, Corner::BottomLeft, large, fill, std::move(lines));
+        bottomLeft = std::move(lines);
     }
+    if (!state.playback.empty()) {
+        const Rgb ink = fill == BackgroundColour ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
+        bottomLeft.push_back({state.playback, ink});
+    }
+    AddReadout(out, measure, w, h, Corner::BottomLeft, large, fill, std::move(bottomLeft));
 
     // The spectra's peaks, and under them "Remote" while a script drives the
     // window, so whoever looks at the screen knows.
@@ -238,10 +245,7 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
             peaks.push_back({SpectrumPeakLine(c, m_peak[c]), colours[c]});
         }
         if (!m_extras.MathSpectrum().empty() && !view.xyMode) {
-            const std::optional<SpectrumPeak> peak = FindSpectrumPeak(
-                m_extras.MathSpectrum().data(), m_extras.MathSpectrum().size(),
-                m_rate.SecondsPerSample(), m_extras.Math().ScalePerDivision() / kCountsPerDivision);
-            std::string line = SpectrumPeakLine(0, peak);
+            std::string line = SpectrumPeakLine(0, m_extras.MathPeak());
             // "CH1 peak ..." names M here, in dB of M's own unit.
             line.replace(0, 3, "M");
             peaks.push_back({std::move(line), MathColour});

@@ -176,6 +176,12 @@ void WaveformPanel::SetRecording(const std::string& text) {
     Refresh();
 }
 
+void WaveformPanel::SetPlayback(const std::string& text) {
+    if (text == m_overlay.playback) return;
+    m_overlay.playback = text;
+    Refresh();
+}
+
 void WaveformPanel::SetRemoteConnected(bool connected) {
     if (connected == m_overlay.remote) return;
     m_overlay.remote = connected;

@@ -78,6 +78,9 @@ public:
     // it), placed where it hides no label or readout; empty: none.
     void SetRecording(const std::string& text);
     const std::string& Recording() const { return m_overlay.recording; }
+    // Which frame of an opened recording is shown; empty: none.
+    void SetPlayback(const std::string& text);
+    const std::string& Playback() const { return m_overlay.playback; }
     // "Remote" in the corner while a script is connected.
     void SetRemoteConnected(bool connected);
     bool RemoteConnected() const { return m_overlay.remote; }

@@ -138,6 +138,8 @@ TEST(PlotLabelLayout, NoTextOrBoxHidesAnother) {
                                 const FontMeasure measure(large, scale);
                                 OverlayState state;
                                 state.recording = "REC 01:02:03  1234 frames  12.3 MB  (held)";
+                                // An opened recording's frame, under the cursors' readout.
+                                state.playback = "Frame 10514 of 10514  2102.60 s";
                                 PlotScene grid, overlay;
                                 const int w = screen.plotWidth;
                                 model.ComposeGrid(w, plotHeight, measure, grid);
@@ -172,6 +174,9 @@ TEST(PlotLabelLayout, NoTextOrBoxHidesAnother) {
                                                std::string::npos;
                                     });
                                 EXPECT_EQ(bar, zoomSteps > 0);
+                                EXPECT_TRUE(std::any_of(
+                                    all.begin(), all.end(),
+                                    [&](const Placed& p) { return p.what == state.playback; }));
                             }
                         }
                     }
