@@ -1,6 +1,8 @@
-// Cost of the trigger decision on the largest frame the board sends (32768
-// points): a noisy sine crossing at the marker, and a flat noisy line that
-// never crosses (the whole frame is scanned).
+// Cost of the trigger decision (the frame's extremes for its band, then its
+// edges) on the largest frame the board sends (32768 points): a noisy sine
+// crossing at the marker in the middle; the same with the marker at the right
+// end, where every edge of the frame is timed; and a flat noisy line, which
+// its extremes settle.
 //   build/varnel_bench --benchmark_filter=Trigger
 #include <benchmark/benchmark.h>
 
@@ -33,15 +35,17 @@ std::vector<std::int16_t> Frame(double amplitude) {
 
 void BM_TriggerDecision32768(benchmark::State& state) {
     const std::vector<std::int16_t> s = Frame(state.range(0));
-    const TriggerSettings settings{0, 2048, 0};  // the marker in the middle of the frame
+    const TriggerSettings settings{0, static_cast<int>(state.range(1)), 0};
     for (auto _ : state) {
         TriggerDecision d = DecideTrigger(s.data(), s.size(), settings);
         benchmark::DoNotOptimize(d);
     }
 }
 BENCHMARK(BM_TriggerDecision32768)
-    ->Arg(1500)  // a sine through the level at the marker
-    ->Arg(0)     // noise only: no edge, every sample looked at
+    ->ArgNames({"amplitude", "position"})
+    ->Args({1500, 2048})  // a sine through the level at the marker in the middle
+    ->Args({1500, 4095})  // the marker at the end: every edge timed
+    ->Args({0, 2048})     // noise only: no edge
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", FastestOf);
 

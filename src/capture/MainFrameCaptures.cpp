@@ -393,6 +393,10 @@ bool MainFrame::StartRecording(const wxString& path) {
     about.program = std::string(Branding::kProduct) + " " + Branding::kVersion;
     about.localTime = LocalTimestamp(std::time(nullptr));
     about.port = m_serialPort->IsOpen() ? m_serialPort->Name() : savedPortName;
+    // Frames are recorded as shown: the port line says they are means, of
+    // the frames Averaging is set to (the first ones after a change of the
+    // settings, while it fills again, of fewer).
+    about.averagedFrames = m_averager.On() ? m_averager.Count() : 0;
     if (!m_recorder.Start(ToFsPath(path), about, Recorder::Clock::now())) {
         Log(wxString::Format(_("Error: Could not write %s"), path) + "\n");
         wxMessageBox(wxString::FromUTF8(m_recorder.Error()), _("Record"), wxOK | wxICON_ERROR,

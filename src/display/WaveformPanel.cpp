@@ -466,35 +466,61 @@ void WaveformPanel::ComposeLayer(const PixelLayer& target, int scale) {
     // over the same grid, the grid only has to come back where the last
     // paint's lines lay, a few percent of a dense screen's 17 MB.
     const bool drawnHolds = m_drawnValid && m_gridValid && m_drawnGrid == m_gridKey;
-    RestoreGrid(target, m_gridPixels.data(),
+    const PlotView& view = m_model.View();
+    // With persistence on, what comes back is the grid with the older traces
+    // mixed in, kept by the layer: it comes back where the last paint's lines
+    // lay and where the layer changed since.
+    const std::uint8_t* background = m_gridPixels.data();
+    const bool persistence = m_persistence.On();
+    if (persistence) {
+        m_persistence.Resize(target.width, target.height);
+        const PlotPalette& palette = m_model.Palette();
+        // X-Y's figure is drawn in the markers' colour: so are its older ones.
+        m_persistence.SetColours(view.xyMode ? palette.marker : palette.channel1,
+                                 palette.channel2);
+        if (m_frameSinceCompose) {
+            m_persistence.Fade();
+            // The channels' time traces only (or X-Y's figure): the first
+            // line in a channel's colour while its trace is shown (its
+            // spectrum comes later, the references and M have colours of
+            // their own).
+            std::array<int, 2> seen{0, 0};
+            m_model.ForEachLine(
+                target.width, target.height,
+                [&](Rgb colour, const std::vector<PlotPoint>& points, bool trace) {
+                    if (!trace) return;
+                    if (view.xyMode) {  // the figure first, M's after it
+                        if (seen[0]++ == 0)
+                            m_persistence.AddTrace(0, points,
+                                                   std::max(1, view.options.traceWidth * scale));
+                        return;
+                    }
+                    for (int c = 0; c < 2; ++c) {
+                        const Rgb own = palette.Channel(c);
+                        if (colour.r != own.r || colour.g != own.g || colour.b != own.b) continue;
+                        if (seen[c]++ == 0 && view.showTrace[c])
+                            m_persistence.AddTrace(c, points,
+                                                   std::max(1, view.options.traceWidth * scale));
+                        return;
+                    }
+                },
+                scale);
+        }
+        const bool sameGrid = m_persistenceShown && m_persistenceGrid == m_gridKey;
+        m_persistence.ComposeOver(m_gridPixels.data(), target, !sameGrid, m_drawn);
+        m_persistenceGrid = m_gridKey;
+        background = m_persistence.ComposedPixels();
+    } else if (m_persistenceShown) {
+        // The older traces go: the plain grid comes back everywhere.
+        m_drawn.push_back({0, 0, target.width - 1, target.height - 1});
+    }
+    m_persistenceShown = persistence;
+    RestoreGrid(target, background,
                 ChooseGridRestore(drawnHolds ? &m_drawnLayer : nullptr, target, m_drawn), m_drawn);
     m_drawn.clear();
     m_drawnValid = false;
     PixelLayer layer = target;
     layer.touched = &m_drawn;
-    const PlotView& view = m_model.View();
-    const bool spectra = view.showSpectrum[0] || view.showSpectrum[1];
-    if (m_persistence.On() && !view.xyMode && !spectra) {
-        // Each new frame dims the older traces and lights its own; the
-        // layer covers the whole plot, so the next paint puts the whole
-        // grid back.
-        m_persistence.Resize(target.width, target.height);
-        if (m_frameSinceCompose) {
-            m_persistence.Fade();
-            int channel = 0;
-            m_model.ForEachLine(
-                target.width, target.height,
-                [&](Rgb colour, const std::vector<PlotPoint>& points, bool trace) {
-                    if (!trace) return;
-                    channel = colour.r == Channel2Colour.r && colour.b == Channel2Colour.b ? 1 : 0;
-                    m_persistence.AddTrace(channel, points,
-                                           std::max(1, view.options.traceWidth * scale));
-                },
-                scale);
-        }
-        m_persistence.Compose(target);
-        m_drawn.push_back({0, 0, target.width - 1, target.height - 1});
-    }
     m_frameSinceCompose = false;
     m_model.RasterPlot(layer, scale);
     m_drawnLayer = target;

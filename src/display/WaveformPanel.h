@@ -192,6 +192,11 @@ private:
     bool m_drawnValid = false;
     PlotModel m_model;
     PersistenceLayer m_persistence;
+    // Whether the last paint put the persistence layer under its lines, and
+    // over which grid.
+    bool m_persistenceShown = false;
+    GridKey m_persistenceGrid;
+
     bool m_frameSinceCompose = false;  // a frame came that the layer has not lit yet
     PlotScene m_scene;  // the strokes of the layer being drawn, reused
     // The sizes of the texts the overlay measured in the last paint, and what

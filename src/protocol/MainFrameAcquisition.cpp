@@ -151,7 +151,8 @@ void MainFrame::ShowFrame(const DecodedFrame& frame) {
     if (m_waveformPanel) m_waveformPanel->SetFrameData(shown.channel1, shown.channel2, h);
     // A frame is the end of any trouble the banner was telling about.
     SetNotice(ScopeNotice());
-    if (m_recorder.IsRecording()) RecordFrame(frame);
+    // A recording holds the frames as they are shown: averaged, when on.
+    if (m_recorder.IsRecording()) RecordFrame(shown);
     // A script's query for data waits for this frame.
     if (m_remote) m_remote->FrameShown();
     ResponseSeesFrame(frame);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,9 @@ struct Case {
     Shape shape;
     TriggerSettings settings;
     bool triggered;
-    std::optional<double> crossing;  // checked to a tenth of a sample when given
+    std::optional<double> crossing;  // checked to `within` samples when given
     int noise = 0;
+    double within = 0.1;
 };
 
 // Position slider 2000 puts the marker on sample 2000 * 4096 / 4096 = 2000.
@@ -106,12 +108,40 @@ const std::vector<Case>& Cases() {
          std::nullopt},
         {"ClippedSquareEdge", SquareRisingAt(3000.0, 3000, 1024), {0, 3000, 0}, true, std::nullopt},
         {"FlatLine", [](double) { return 400.0; }, {0, 2000, 400}, false, std::nullopt, 3},
+        // Noise a little above the converter's, alone around the level:
+        // within the band's floor, so no edge.
         {"NoiseAroundTheLevelIsNoEdge",
          [](double) { return 0.0; },
          {0, 2000, 0},
          false,
          std::nullopt,
-         30},
+         5},
+        // 1 V at 4.8 V/div: 4096 / 48 counts a volt, about 85 counts of peak,
+        // which the 82-count band of a large signal would not let through
+        // at the default level of 50. The converter's noise moves the
+        // crossing of so gentle a slope: timed to a sample.
+        {"SmallSineAtTheLargestRange",
+         SineRisingThrough(2000.0, 50, 4096.0 / 48.0, 400),
+         {0, 2000, 50},
+         true,
+         2000.0,
+         3,
+         1.0},
+        {"SmallSineFallingAtTheLargestRange",
+         [](double i) { return -SineRisingThrough(1000.0, 30, 4096.0 / 48.0, 300)(i); },
+         {1, 1000, -30},
+         true,
+         1000.0,
+         3,
+         1.0},
+        {"SmallSquareEdge", SquareRisingAt(2000.0, 30, 512), {0, 2000, 0}, true, std::nullopt, 3},
+        // A swing of a few counts is no larger than the band's floor: noise
+        // of its own size would fire as often.
+        {"SwingWithinTheFloorIsNoEdge",
+         SineRisingThrough(2000.0, 0, 4, 400),
+         {0, 2000, 0},
+         false,
+         std::nullopt},
         {"LevelAboveTheSignal",
          SineRisingThrough(2000.0, 0, 500, 400),
          {0, 2000, 1200},
@@ -144,7 +174,7 @@ TEST_P(TriggerCases, Decides) {
     EXPECT_EQ(d.triggered, c.triggered);
     if (c.crossing) {
         ASSERT_TRUE(d.crossing.has_value());
-        EXPECT_NEAR(*d.crossing, *c.crossing, 0.1);
+        EXPECT_NEAR(*d.crossing, *c.crossing, c.within);
     }
     if (!c.triggered && !c.crossing) {
         EXPECT_FALSE(d.crossing.has_value());
@@ -153,6 +183,24 @@ TEST_P(TriggerCases, Decides) {
 
 INSTANTIATE_TEST_SUITE_P(Table, TriggerCases, ::testing::Range<std::size_t>(0, Cases().size()),
                          [](const auto& info) { return Cases()[info.param].name; });
+
+TEST(TriggerTest, BandFollowsTheSignalsSizeBetweenItsFloorAndTwoPercent) {
+    struct Band {
+        int peakToPeak;
+        double counts;
+    };
+    const Band bands[] = {
+        {4095, 82.0},  // clipped at both ends: 2 % of the plot
+        {400, 82.0},   // from a quarter of 328 counts up, the same
+        {176, 44.0},   // 1 V at 4.8 V/div with noise: a quarter of it
+        {60, 15.0},    //
+        {6, 12.0},     // the converter's noise alone: the floor
+        {0, 12.0},     // a flat line
+        {-5, 12.0},    // nonsense in, the floor out
+    };
+    for (const Band& b : bands)
+        EXPECT_DOUBLE_EQ(TriggerHysteresis(b.peakToPeak), b.counts) << b.peakToPeak;
+}
 
 TEST(TriggerTest, LevelTextIsTheLevelInVolts) {
     // 4096 counts are ten divisions: at 400 mV/div, 532 counts are 0.52 V.
@@ -177,16 +225,30 @@ TEST(TriggerTest, AgreesWithTheSimulatedBoardsSync) {
         Sim::Waveform wave;
         int polarity, position, level;
         bool locked;
+        // An outside signal at the largest range instead of the generator
+        // at 0.8 V/div.
+        std::optional<Sim::InputSignal> input = std::nullopt;
     };
     const Run runs[] = {
-        {Sim::Waveform::Sine, 0, 2000, 50, true},    {Sim::Waveform::Sine, 1, 1000, -300, true},
-        {Sim::Waveform::Square, 0, 50, 0, true},     {Sim::Waveform::Triangle, 1, 3900, 200, true},
+        {Sim::Waveform::Sine, 0, 2000, 50, true},
+        {Sim::Waveform::Sine, 1, 1000, -300, true},
+        {Sim::Waveform::Square, 0, 50, 0, true},
+        {Sim::Waveform::Triangle, 1, 3900, 200, true},
         {Sim::Waveform::Sine, 0, 2000, 1900, false},  // the level is above the sine's peak
+        // The window's first picture: a 1 V sine at 4.8 V/div, level 50.
+        {Sim::Waveform::Sine, 0, 2000, 50, true, Sim::InputSignal{Sim::Waveform::Sine, 1000, 1}},
+        {Sim::Waveform::Sine, 1, 1000, -20, true, Sim::InputSignal{Sim::Waveform::Sine, 1000, 0.5}},
+        {Sim::Waveform::Sine, 0, 3000, 0, true, Sim::InputSignal{Sim::Waveform::Square, 250, 0.4}},
+        {Sim::Waveform::Sine, 0, 2000, 50, false,  // 0.5 V peak: 43 counts, below the level
+         Sim::InputSignal{Sim::Waveform::Sine, 1000, 0.5}},
+        {Sim::Waveform::Sine, 0, 2000, 0, true,  // clipped at both ends
+         Sim::InputSignal{Sim::Waveform::Sine, 300, 40}},
     };
     for (const Run& run : runs) {
         Sim::BoardModel board(3);
         board.SetGenerator(0, {run.wave, 700.0, 0.8});
-        ASSERT_TRUE(board.Apply("%X5\r"));
+        board.SetInput(0, run.input);
+        ASSERT_TRUE(board.Apply(run.input ? "%X0\r" : "%X5\r"));
         ASSERT_TRUE(board.Apply("%H3\r"));
         char sync[32];
         std::snprintf(sync, sizeof sync, "%%S0%d%5d%5d\r", run.polarity, run.position / 2,
@@ -201,7 +263,8 @@ TEST(TriggerTest, AgreesWithTheSimulatedBoardsSync) {
         ASSERT_EQ(frame.header.SyncPos() >= 0, run.locked);
         const TriggerDecision d = DecideTrigger(frame.channel1.data(), frame.channel1.size(),
                                                 {run.polarity, run.position, run.level});
-        EXPECT_EQ(d.triggered, run.locked) << "position " << run.position;
+        EXPECT_EQ(d.triggered, run.locked)
+            << "position " << run.position << (run.input ? " outside signal" : "");
         if (run.locked) {
             ASSERT_TRUE(d.crossing.has_value());
             EXPECT_NEAR(*d.crossing, frame.header.SyncPos() - 0.5, 1.0);

@@ -9,6 +9,7 @@
 
 #include <wx/image.h>
 
+#include "app/ControlIds.h"
 #include "capture/CaptureFile.h"
 #include "capture/Recorder.h"
 #include "capture/SampleCsvReader.h"
@@ -309,6 +310,41 @@ TEST_F(Captures, RecordingTakesEveryFrameAndPausesUnderHold) {
     while (reader.Next()) ++read;
     EXPECT_EQ(reader.Error(), "");
     EXPECT_EQ(read, frames);
+}
+
+// With averaging on, a recording holds the averaged frames the plot shows,
+// and its port line says so, as a saved CSV's does.
+TEST_F(Captures, RecordingHoldsTheAveragedFramesAsShown) {
+    MainFrameTestPeer& app = ShowingAFrame();
+    app.Menu(ID_AverageFirst + 2);  // 4 frames
+    ASSERT_TRUE(
+        app.TickUntil([&] { return app.Panel().Status().find("Avg 4/4") != std::string::npos; }));
+    const std::string path = m_root + "/averaged.csv";
+    ASSERT_TRUE(app.StartRecording(path));
+    ASSERT_TRUE(app.TickUntil([&] { return app.Recording().Frames() >= 3; }));
+    app.SetChecked(app.HoldCheck(), true);
+    app.Tick(10);  // a frame under way when Hold came is not shown
+    const auto shown = app.Panel().Model().Samples();
+    app.StopRecording();
+
+    std::ifstream in(path, std::ios::binary);
+    std::string first;
+    std::getline(in, first);
+    std::string port;
+    while (std::getline(in, port) && port.rfind("# Port: ", 0) != 0) {
+    }
+    EXPECT_NE(port.find("; mean of 4 frames"), std::string::npos) << port;
+    in.clear();
+    in.seekg(0);
+    SampleCsvReader reader(in);
+    std::optional<SavedFrame> last;
+    while (auto next = reader.Next()) last = std::move(next);
+    EXPECT_EQ(reader.Error(), "");
+    ASSERT_TRUE(last.has_value());
+    // The board's noise differs from frame to frame: only the mean on screen
+    // is the same, count for count.
+    EXPECT_EQ(last->frame.channel1, shown[0]);
+    EXPECT_EQ(last->frame.channel2, shown[1]);
 }
 
 TEST_F(Captures, CaptionGoesUnderThePlotOfASavedPicture) {

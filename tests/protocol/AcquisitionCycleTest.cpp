@@ -776,3 +776,86 @@ TEST(AutosetSessionTest, RunsOverTheLineAndAlwaysLeavesTheBoardAsThePanelSays) {
 
 }  // namespace
 }  // namespace Varnel
+
+namespace Varnel {
+namespace {
+
+// A held single shot is one whole frame as the board sent it, wherever in a
+// frame's passage Single is pressed, once or twice, from RUN or from STOP: a
+// square's edges all there, no sample from another frame.
+TEST(SingleShotTest, HeldFrameIsOneWholeFrameOfTheBoardWhereverSingleIsPressed) {
+    for (int armAt = 2; armAt < 62; armAt += 3) {
+        for (const bool twice : {false, true}) {
+            for (const bool fromStop : {false, true}) {
+                Sim::BoardModel board{1};
+                board.SetForcedPoints(4096);
+                board.SetInput(0, Sim::InputSignal{Sim::Waveform::Square, 250, 2});
+                ASSERT_TRUE(board.Apply("%X0\r"));
+                ASSERT_TRUE(board.Apply("%S00 1000   50\r"));
+                std::vector<Bytes> built;  // by sequence number - 1
+                FakeLine fake;
+                fake.bytesPerTick = kBytesPerTickAt115200;  // 4096 points: 29 ticks a frame
+                fake.answer = [&](int) {
+                    built.push_back(BoardFrame(board));
+                    return built.back();
+                };
+                AcquisitionCycle run(fake, [&] { return fake.now; });
+                RunControl control;
+                if (fromStop) control.SetHold(true);
+                std::optional<DecodedFrame> held;
+                auto single = [&] {
+                    const bool stale = run.FramePending();
+                    control.ArmSingle(fake.now, stale, milliseconds(1400));
+                    run.SetManualRequests(true);
+                    if (!stale) run.Request();
+                };
+                for (int t = 0; t < 300 && !held; ++t) {
+                    if (t == armAt) single();
+                    if (twice && t == armAt + 17) single();
+                    fake.Arrive();
+                    const TickOutcome out = run.Tick(!control.Acquiring());
+                    if (!out.frameReady) {
+                        fake.now += milliseconds(50);
+                        continue;
+                    }
+                    const DecodedFrame& f = run.Frame();
+                    const bool triggered =
+                        DecideTrigger(f.channel1.data(), f.channel1.size(), {0, 2000, 50})
+                            .triggered;
+                    const RunControl::State before = control.GetState();
+                    const RunControl::Verdict v = control.OnFrame(triggered, fake.now);
+                    if (before == RunControl::State::Wait &&
+                        control.GetState() == RunControl::State::Single) {
+                        run.SetManualRequests(false);
+                        held = f;
+                        EXPECT_EQ(v, RunControl::Verdict::Show);
+                    } else if (v == RunControl::Verdict::Drop &&
+                               control.GetState() == RunControl::State::Wait) {
+                        run.Request();
+                    }
+                    fake.now += milliseconds(50);
+                }
+                const std::string name = "armed at tick " + std::to_string(armAt) +
+                                         (twice ? ", twice" : "") + (fromStop ? ", from STOP" : "");
+                ASSERT_TRUE(held.has_value()) << name;
+                // The presses fall all over a frame's passage.
+                ASSERT_GT(built.front().size(), 28 * kBytesPerTickAt115200);
+                const std::uint32_t sequence =
+                    FrameHeader::ReadU32(&held->header.bytes[Sim::kSequenceOffset]);
+                ASSERT_GE(sequence, 1u) << name;
+                ASSERT_LE(sequence, built.size()) << name;
+                FrameAssembler assembler;
+                const Bytes& sent = built[sequence - 1];
+                ASSERT_EQ(assembler.Append(sent.data(), sent.size()),
+                          FrameAssembler::Status::FrameReady);
+                DecodedFrame expected;
+                assembler.TakeFrame(expected);
+                EXPECT_EQ(held->channel1, expected.channel1) << name;
+                EXPECT_EQ(held->channel2, expected.channel2) << name;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Varnel
