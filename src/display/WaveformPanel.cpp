@@ -303,26 +303,28 @@ void WaveformPanel::Replay(wxDC& dc, const PlotScene& scene) {
     if (scene.empty()) return;
     DisableAntialiasing(dc);
     int font = -1;
-    for (const PlotStroke& s : scene) {
-        switch (s.kind) {
-            case PlotStroke::Kind::Text:
-                if (DrawTextFromLayout(dc, s)) break;
-                DcTextMeasure::SelectFont(dc, *this, s.font, font);
-                dc.SetTextForeground(ToColour(s.colour));
-                dc.DrawText(wxString::FromUTF8(s.text), s.x0, s.y0);
-                break;
-            case PlotStroke::Kind::Box:
-                dc.SetPen(wxPen(ToColour(s.colour), 1, wxPENSTYLE_SOLID));
-                dc.SetBrush(wxBrush(ToColour(s.fill), wxBRUSHSTYLE_SOLID));
-                dc.DrawRectangle(s.x0, s.y0, s.x1 - s.x0, s.y1 - s.y0);
-                break;
-            case PlotStroke::Kind::DottedLine:
-            case PlotStroke::Kind::DashedLine:
-            case PlotStroke::Kind::Line: {
-                dc.SetPen(wxPen(ToColour(s.colour), 1, PenStyle(s.kind)));
-                dc.DrawLine(s.x0, s.y0, s.x1, s.y1);
-                break;
-            }
+    for (const PlotStroke& s : scene) ReplayStroke(dc, s, font);
+}
+
+void WaveformPanel::ReplayStroke(wxDC& dc, const PlotStroke& s, int& font) {
+    switch (s.kind) {
+        case PlotStroke::Kind::Text:
+            if (DrawTextFromLayout(dc, s)) break;
+            DcTextMeasure::SelectFont(dc, *this, s.font, font);
+            dc.SetTextForeground(ToColour(s.colour));
+            dc.DrawText(wxString::FromUTF8(s.text), s.x0, s.y0);
+            break;
+        case PlotStroke::Kind::Box:
+            dc.SetPen(wxPen(ToColour(s.colour), 1, wxPENSTYLE_SOLID));
+            dc.SetBrush(wxBrush(ToColour(s.fill), wxBRUSHSTYLE_SOLID));
+            dc.DrawRectangle(s.x0, s.y0, s.x1 - s.x0, s.y1 - s.y0);
+            break;
+        case PlotStroke::Kind::DottedLine:
+        case PlotStroke::Kind::DashedLine:
+        case PlotStroke::Kind::Line: {
+            dc.SetPen(wxPen(ToColour(s.colour), 1, PenStyle(s.kind)));
+            dc.DrawLine(s.x0, s.y0, s.x1, s.y1);
+            break;
         }
     }
 }
@@ -523,16 +525,47 @@ struct WaveformPanel::TextLayouts {
     }
     std::map<Key, PangoLayout*> last;
     std::map<Key, PangoLayout*> current;
+    // The description of a plot font, as its layouts are kept under.
+    const std::string& Description(const WaveformPanel& panel, PlotFont font);
     std::array<std::string, 3> fonts;  // the descriptions of the plot's fonts this paint
     bool replaying = false;            // only the overlay's texts: the grid's are pixels
 };
 
-bool WaveformPanel::DrawTextFromLayout(wxDC& dc, const PlotStroke& stroke) {
+namespace {
+
+// The DC's Cairo context where it draws at one device pixel a unit with no
+// scale of its own; null elsewhere.
+cairo_t* PlainCairoContext(wxDC& dc) {
     wxGraphicsContext* gc = dc.GetGraphicsContext();
-    if (!gc || gc->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer()) return false;
+    if (!gc || gc->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer()) return nullptr;
     // wx scales fonts of its own on a dense screen: there its DrawText draws.
-    if (dc.GetContentScaleFactor() != 1.0) return false;
-    cairo_t* cr = static_cast<cairo_t*>(gc->GetNativeContext());
+    if (dc.GetContentScaleFactor() != 1.0) return nullptr;
+    return static_cast<cairo_t*>(gc->GetNativeContext());
+}
+
+// Whether what is drawn at whole units on `cr` lands on whole device pixels,
+// one to one, so an image copied there is the picture drawn there.
+bool WholePixels(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xx != 1.0 || m.yy != 1.0 || m.xy != 0.0 || m.yx != 0.0) return false;
+    if (m.x0 != std::floor(m.x0) || m.y0 != std::floor(m.y0)) return false;
+    double sx = 0, sy = 0;
+    cairo_surface_get_device_scale(cairo_get_target(cr), &sx, &sy);
+    return sx == 1.0 && sy == 1.0;
+}
+
+}  // namespace
+
+const std::string& WaveformPanel::TextLayouts::Description(const WaveformPanel& panel,
+                                                           PlotFont font) {
+    std::string& description = fonts[static_cast<std::size_t>(font)];
+    if (description.empty()) description = panel.FontOf(font).GetNativeFontInfoDesc().utf8_string();
+    return description;
+}
+
+bool WaveformPanel::DrawTextFromLayout(wxDC& dc, const PlotStroke& stroke) {
+    cairo_t* cr = PlainCairoContext(dc);
     if (!cr || !m_textLayouts || !m_textLayouts->replaying) return false;
     const wxFont font = FontOf(stroke.font);
     const wxNativeFontInfo* info = font.GetNativeFontInfo();
@@ -540,9 +573,7 @@ bool WaveformPanel::DrawTextFromLayout(wxDC& dc, const PlotStroke& stroke) {
         return false;
     }
     TextLayouts& layouts = *m_textLayouts;
-    std::string& description = layouts.fonts[static_cast<std::size_t>(stroke.font)];
-    if (description.empty()) description = font.GetNativeFontInfoDesc().utf8_string();
-    TextLayouts::Key key(description, stroke.text);
+    TextLayouts::Key key(layouts.Description(*this, stroke.font), stroke.text);
     PangoLayout* layout = nullptr;
     if (const auto kept = layouts.current.find(key); kept != layouts.current.end()) {
         layout = kept->second;
@@ -565,13 +596,190 @@ bool WaveformPanel::DrawTextFromLayout(wxDC& dc, const PlotStroke& stroke) {
     return true;
 }
 
+// The overlay's boxes with their lines, each drawn once into an image of its
+// own while what it shows stays (its size, colours, lines, fonts and the
+// font options of the DC), and copied onto the picture in one step on every
+// paint. A box is opaque and its lines lie inside it, so the copy is the
+// picture drawing them there would give, whatever lies under it. Each paint
+// keeps only the images it used.
+struct WaveformPanel::BoxImages {
+    ~BoxImages() {
+        for (auto* kept : {&last, &current}) {
+            for (auto& entry : *kept) {
+                if (entry.second) cairo_surface_destroy(entry.second);
+            }
+        }
+        if (options) cairo_font_options_destroy(options);
+    }
+    void EndPaint() {
+        for (auto& entry : last) {
+            if (entry.second) cairo_surface_destroy(entry.second);
+        }
+        last.clear();
+        last.swap(current);
+        if (options) cairo_font_options_destroy(options);
+        options = nullptr;
+    }
+    // A null image: a box whose lines reach past it, drawn stroke by stroke.
+    std::map<std::string, cairo_surface_t*> last;
+    std::map<std::string, cairo_surface_t*> current;
+    // The font options the DC's texts are set with this paint, as Pango
+    // takes them from the context and its surface.
+    cairo_font_options_t* options = nullptr;
+    std::string key;  // reused
+};
+
+namespace {
+
+void AppendInt(std::string& key, int v) {
+    key.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+void AppendRgb(std::string& key, const Rgb& c) {
+    key += static_cast<char>(c.r);
+    key += static_cast<char>(c.g);
+    key += static_cast<char>(c.b);
+}
+
+void SetSource(cairo_t* cr, const Rgb& c) {
+    cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, 1.0);
+}
+
+// The box as the DC draws it (its one-pixel frame and the fill inside, no
+// antialiasing) and its lines as DrawText sets them; null where a line's
+// glyphs would reach past the box, or a font is one Pango alone cannot set.
+cairo_surface_t* DrawBoxImage(const WaveformPanel& panel, const PlotStroke* box, std::size_t lines,
+                              const cairo_font_options_t* options) {
+    const int w = box->x1 - box->x0;
+    const int h = box->y1 - box->y0;
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(image);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(image);
+    cairo_set_font_options(cr, options);
+    SetSource(cr, box->colour);
+    cairo_paint(cr);
+    SetSource(cr, box->fill);
+    cairo_rectangle(cr, 1, 1, w - 2, h - 2);
+    cairo_fill(cr);
+    bool inside = true;
+    for (std::size_t i = 1; i <= lines && inside; ++i) {
+        const PlotStroke& line = box[i];
+        const wxFont font = panel.FontOf(line.font);
+        const wxNativeFontInfo* info = font.GetNativeFontInfo();
+        if (!info || !info->description || font.GetUnderlined() || font.GetStrikethrough()) {
+            inside = false;
+            break;
+        }
+        PangoLayout* layout = pango_cairo_create_layout(cr);
+        pango_layout_set_font_description(layout, info->description);
+        pango_layout_set_text(layout, line.text.data(), static_cast<int>(line.text.size()));
+        PangoRectangle ink;
+        pango_layout_get_pixel_extents(layout, &ink, nullptr);
+        // A pixel of margin for the glyphs' smoothing, which may reach past their outlines.
+        const int x = line.x0 - box->x0;
+        const int y = line.y0 - box->y0;
+        if (ink.width > 0 && ink.height > 0) {
+            inside = x + ink.x >= 1 && y + ink.y >= 1 && x + ink.x + ink.width <= w - 1 &&
+                     y + ink.y + ink.height <= h - 1;
+        }
+        if (inside) {
+            SetSource(cr, line.colour);
+            cairo_move_to(cr, x, y);
+            pango_cairo_show_layout(cr, layout);
+        }
+        g_object_unref(layout);
+    }
+    cairo_destroy(cr);
+    if (!inside) {
+        cairo_surface_destroy(image);
+        return nullptr;
+    }
+    cairo_surface_flush(image);
+    return image;
+}
+
+}  // namespace
+
+bool WaveformPanel::DrawBoxFromImage(wxDC& dc, const PlotStroke* box, std::size_t lines) {
+    cairo_t* cr = PlainCairoContext(dc);
+    if (!cr || !m_textLayouts || !WholePixels(cr)) return false;
+    const int w = box->x1 - box->x0;
+    const int h = box->y1 - box->y0;
+    if (w < 2 || h < 2) return false;
+    if (!m_boxImages) m_boxImages = std::make_unique<BoxImages>();
+    BoxImages& images = *m_boxImages;
+    if (!images.options) {
+        images.options = cairo_font_options_create();
+        cairo_surface_get_font_options(cairo_get_target(cr), images.options);
+        cairo_font_options_t* own = cairo_font_options_create();
+        cairo_get_font_options(cr, own);
+        cairo_font_options_merge(images.options, own);
+        cairo_font_options_destroy(own);
+    }
+    std::string& key = images.key;
+    key.clear();
+    AppendInt(key, w);
+    AppendInt(key, h);
+    AppendRgb(key, box->colour);
+    AppendRgb(key, box->fill);
+    AppendInt(key, static_cast<int>(cairo_font_options_hash(images.options)));
+    for (std::size_t i = 1; i <= lines; ++i) {
+        const PlotStroke& line = box[i];
+        AppendInt(key, line.x0 - box->x0);
+        AppendInt(key, line.y0 - box->y0);
+        AppendRgb(key, line.colour);
+        const std::string& description = m_textLayouts->Description(*this, line.font);
+        AppendInt(key, static_cast<int>(description.size()));
+        key += description;
+        AppendInt(key, static_cast<int>(line.text.size()));
+        key += line.text;
+    }
+    cairo_surface_t* image = nullptr;
+    if (const auto kept = images.current.find(key); kept != images.current.end()) {
+        image = kept->second;
+    } else if (const auto known = images.last.find(key); known != images.last.end()) {
+        image = known->second;
+        images.last.erase(known);
+        images.current.emplace(key, image);
+    } else {
+        image = DrawBoxImage(*this, box, lines, images.options);
+        images.current.emplace(key, image);
+    }
+    if (!image) return false;
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, image, box->x0, box->y0);
+    cairo_rectangle(cr, box->x0, box->y0, w, h);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    return true;
+}
+
 void WaveformPanel::ReplayOverlay(wxDC& dc) {
     if (!m_textLayouts) m_textLayouts = std::make_unique<TextLayouts>();
     m_textLayouts->fonts = {};
     m_textLayouts->replaying = true;
-    Replay(dc, m_scene);
+    if (!m_scene.empty()) {
+        DisableAntialiasing(dc);
+        int font = -1;
+        for (std::size_t i = 0; i < m_scene.size(); ++i) {
+            const PlotStroke& s = m_scene[i];
+            if (s.kind == PlotStroke::Kind::Box) {
+                const std::size_t lines = BoxLineCount(m_scene, i);
+                if (DrawBoxFromImage(dc, &s, lines)) {
+                    i += lines;
+                    continue;
+                }
+            }
+            ReplayStroke(dc, s, font);
+        }
+    }
     m_textLayouts->replaying = false;
     m_textLayouts->EndPaint();
+    if (m_boxImages) m_boxImages->EndPaint();
 }
 
 // RGB24 keeps each pixel as a native-endian 32-bit 0x00RRGGBB.
@@ -668,6 +876,7 @@ bool WaveformPanel::DrawThroughCairo(wxDC& dc, const wxSize& size, int scale) {
 #else
 struct WaveformPanel::CairoLayer {};
 struct WaveformPanel::TextLayouts {};
+struct WaveformPanel::BoxImages {};
 
 bool WaveformPanel::DrawTextFromLayout(wxDC&, const PlotStroke&) {
     return false;
