@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include <wx/dcbuffer.h>
+#include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
 #include <wx/rawbmp.h>
@@ -720,7 +721,7 @@ bool WaveformPanel::DrawBoxFromImage(wxDC& dc, const PlotStroke* box, std::size_
         cairo_font_options_destroy(own);
     }
     std::string& key = images.key;
-    key.clear();
+    key.assign(1, 'B');
     AppendInt(key, w);
     AppendInt(key, h);
     AppendRgb(key, box->colour);
@@ -758,6 +759,73 @@ bool WaveformPanel::DrawBoxFromImage(wxDC& dc, const PlotStroke* box, std::size_
     return true;
 }
 
+// A line of the overlay (a cursor, the level line) as an image of the
+// pixels it covers, transparent elsewhere: drawn once by the DC's own line
+// call on an image of its own, without antialiasing, so each pixel is the
+// line's colour or untouched, and laid over the picture on every paint.
+bool WaveformPanel::DrawLineFromImage(wxDC& dc, const PlotStroke& line) {
+    cairo_t* cr = PlainCairoContext(dc);
+    if (!cr || !WholePixels(cr)) return false;
+    // Room for the pen's caps beyond the ends and its width beside the line.
+    constexpr int kMargin = 2;
+    const int left = std::min(line.x0, line.x1) - kMargin;
+    const int top = std::min(line.y0, line.y1) - kMargin;
+    const int w = std::abs(line.x1 - line.x0) + 2 * kMargin + 1;
+    const int h = std::abs(line.y1 - line.y0) + 2 * kMargin + 1;
+    if (!m_boxImages) m_boxImages = std::make_unique<BoxImages>();
+    BoxImages& images = *m_boxImages;
+    PlotStroke there = line;
+    there.x0 -= left;
+    there.x1 -= left;
+    there.y0 -= top;
+    there.y1 -= top;
+    std::string& key = images.key;
+    key.assign(1, 'L');
+    key += static_cast<char>(line.kind);
+    AppendRgb(key, line.colour);
+    for (const int v : {there.x0, there.y0, there.x1, there.y1}) AppendInt(key, v);
+    cairo_surface_t* image = nullptr;
+    if (const auto kept = images.current.find(key); kept != images.current.end()) {
+        image = kept->second;
+    } else if (const auto known = images.last.find(key); known != images.last.end()) {
+        image = known->second;
+        images.last.erase(known);
+        images.current.emplace(key, image);
+    } else {
+        image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+            cairo_t* own = cairo_create(image);
+            // wx may or may not take a reference of its own to a context it
+            // is handed; one more of ours keeps it alive to the end either way.
+            cairo_reference(own);
+            {
+                wxGraphicsContext* gc =
+                    wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(own);
+                // As on the DC's own context: one-pixel pens through the pixels' centres.
+                gc->EnableOffset(true);
+                wxGCDC imageDc(gc);
+                DisableAntialiasing(imageDc);
+                int font = -1;
+                ReplayStroke(imageDc, there, font);
+            }
+            for (unsigned n = cairo_get_reference_count(own); n > 0; --n) cairo_destroy(own);
+            cairo_surface_flush(image);
+        } else {
+            cairo_surface_destroy(image);
+            image = nullptr;
+        }
+        images.current.emplace(key, image);
+    }
+    if (!image) return false;
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_source_surface(cr, image, left, top);
+    cairo_rectangle(cr, left, top, w, h);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    return true;
+}
+
 void WaveformPanel::ReplayOverlay(wxDC& dc) {
     if (!m_textLayouts) m_textLayouts = std::make_unique<TextLayouts>();
     m_textLayouts->fonts = {};
@@ -773,6 +841,8 @@ void WaveformPanel::ReplayOverlay(wxDC& dc) {
                     i += lines;
                     continue;
                 }
+            } else if (s.kind != PlotStroke::Kind::Text && DrawLineFromImage(dc, s)) {
+                continue;
             }
             ReplayStroke(dc, s, font);
         }

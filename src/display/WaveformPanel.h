@@ -167,6 +167,8 @@ private:
     // image kept while they stay the same, where the DC draws with Cairo at
     // one device pixel a unit; false elsewhere, or where they cannot be.
     bool DrawBoxFromImage(wxDC& dc, const PlotStroke* box, std::size_t lines);
+    // A line of the overlay the same way, as the pixels it covers.
+    bool DrawLineFromImage(wxDC& dc, const PlotStroke& line);
     // The overlay's scene: its boxes from kept images, its other texts from
     // the kept layouts where they can be.
     void ReplayOverlay(wxDC& dc);
