@@ -646,53 +646,65 @@ void SetSource(cairo_t* cr, const Rgb& c) {
     cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, 1.0);
 }
 
-// The box as the DC draws it (its one-pixel frame and the fill inside, no
-// antialiasing) and its lines as DrawText sets them; null where a line's
-// glyphs would reach past the box, or a font is one Pango alone cannot set.
-cairo_surface_t* DrawBoxImage(const WaveformPanel& panel, const PlotStroke* box, std::size_t lines,
-                              const cairo_font_options_t* options) {
-    const int w = box->x1 - box->x0;
-    const int h = box->y1 - box->y0;
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+// Whether the strip's outermost columns, and its first and last rows where
+// `top` and `bottom` say they border the frame, are the fill alone: the
+// glyphs' smoothing never reaches the frame, which is drawn under them.
+bool GlyphsClearOfEdges(cairo_surface_t* image, Rgb fill, bool top, bool bottom) {
+    cairo_surface_flush(image);
+    const std::uint8_t* data = cairo_image_surface_get_data(image);
+    const int w = cairo_image_surface_get_width(image);
+    const int h = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const std::uint32_t want =
+        (std::uint32_t{fill.r} << 16) | (std::uint32_t{fill.g} << 8) | fill.b;
+    const auto at = [&](int x, int y) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, data + static_cast<std::ptrdiff_t>(y) * stride + 4 * x, 4);
+        return (v & 0x00FFFFFFu) == want;
+    };
+    for (int y = 0; y < h; ++y) {
+        if (!at(0, y) || !at(w - 1, y)) return false;
+    }
+    for (int x = 0; x < w; ++x) {
+        if ((top && !at(x, 0)) || (bottom && !at(x, h - 1))) return false;
+    }
+    return true;
+}
+
+// One line of a box on the box's fill, over its strip of the box's inside:
+// `width` x `height` pixels, the line's corner at `x`, `y` in it, set as
+// DrawText sets it. Null where the line's glyphs would reach past the strip,
+// or its font is one Pango alone cannot set.
+cairo_surface_t* DrawStripImage(const WaveformPanel& panel, const PlotStroke& line, Rgb fill, int x,
+                                int y, int width, int height, const cairo_font_options_t* options) {
+    const wxFont font = panel.FontOf(line.font);
+    const wxNativeFontInfo* info = font.GetNativeFontInfo();
+    if (!info || !info->description || font.GetUnderlined() || font.GetStrikethrough()) {
+        return nullptr;
+    }
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(image);
         return nullptr;
     }
     cairo_t* cr = cairo_create(image);
     cairo_set_font_options(cr, options);
-    SetSource(cr, box->colour);
+    SetSource(cr, fill);
     cairo_paint(cr);
-    SetSource(cr, box->fill);
-    cairo_rectangle(cr, 1, 1, w - 2, h - 2);
-    cairo_fill(cr);
-    bool inside = true;
-    for (std::size_t i = 1; i <= lines && inside; ++i) {
-        const PlotStroke& line = box[i];
-        const wxFont font = panel.FontOf(line.font);
-        const wxNativeFontInfo* info = font.GetNativeFontInfo();
-        if (!info || !info->description || font.GetUnderlined() || font.GetStrikethrough()) {
-            inside = false;
-            break;
-        }
-        PangoLayout* layout = pango_cairo_create_layout(cr);
-        pango_layout_set_font_description(layout, info->description);
-        pango_layout_set_text(layout, line.text.data(), static_cast<int>(line.text.size()));
-        PangoRectangle ink;
-        pango_layout_get_pixel_extents(layout, &ink, nullptr);
-        // A pixel of margin for the glyphs' smoothing, which may reach past their outlines.
-        const int x = line.x0 - box->x0;
-        const int y = line.y0 - box->y0;
-        if (ink.width > 0 && ink.height > 0) {
-            inside = x + ink.x >= 1 && y + ink.y >= 1 && x + ink.x + ink.width <= w - 1 &&
-                     y + ink.y + ink.height <= h - 1;
-        }
-        if (inside) {
-            SetSource(cr, line.colour);
-            cairo_move_to(cr, x, y);
-            pango_cairo_show_layout(cr, layout);
-        }
-        g_object_unref(layout);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    pango_layout_set_font_description(layout, info->description);
+    pango_layout_set_text(layout, line.text.data(), static_cast<int>(line.text.size()));
+    PangoRectangle ink;
+    pango_layout_get_pixel_extents(layout, &ink, nullptr);
+    const bool inside = ink.width <= 0 || ink.height <= 0 ||
+                        (x + ink.x >= 0 && y + ink.y >= 0 && x + ink.x + ink.width <= width &&
+                         y + ink.y + ink.height <= height);
+    if (inside) {
+        SetSource(cr, line.colour);
+        cairo_move_to(cr, x, y);
+        pango_cairo_show_layout(cr, layout);
     }
+    g_object_unref(layout);
     cairo_destroy(cr);
     if (!inside) {
         cairo_surface_destroy(image);
@@ -704,12 +716,22 @@ cairo_surface_t* DrawBoxImage(const WaveformPanel& panel, const PlotStroke* box,
 
 }  // namespace
 
+// A box is drawn as its frame and, inside it, one strip a line: from the
+// line's top to the next line's (the first from the inside's top, the last
+// to its bottom), the inside's width. Each strip's image holds the fill and
+// its line, so a readout whose figures change draws again only the lines
+// that changed. The strips are opaque and each line's glyphs lie inside its
+// own, so they make the picture drawing the box and its lines there gives.
 bool WaveformPanel::DrawBoxFromImage(wxDC& dc, const PlotStroke* box, std::size_t lines) {
     cairo_t* cr = PlainCairoContext(dc);
-    if (!cr || !m_textLayouts || !WholePixels(cr)) return false;
-    const int w = box->x1 - box->x0;
-    const int h = box->y1 - box->y0;
-    if (w < 2 || h < 2) return false;
+    if (!cr || !m_textLayouts || lines == 0 || !WholePixels(cr)) return false;
+    const int left = box->x0 + 1;
+    const int width = box->x1 - box->x0 - 2;
+    if (width <= 0 || box->y1 - box->y0 <= 2) return false;
+    for (std::size_t i = 1; i < lines; ++i) {
+        if (box[i + 1].y0 <= box[i].y0) return false;
+    }
+    if (box[1].y0 < box->y0 + 1 || box[lines].y0 >= box->y1 - 1) return false;
     if (!m_boxImages) m_boxImages = std::make_unique<BoxImages>();
     BoxImages& images = *m_boxImages;
     if (!images.options) {
@@ -720,41 +742,59 @@ bool WaveformPanel::DrawBoxFromImage(wxDC& dc, const PlotStroke* box, std::size_
         cairo_font_options_merge(images.options, own);
         cairo_font_options_destroy(own);
     }
-    std::string& key = images.key;
-    key.assign(1, 'B');
-    AppendInt(key, w);
-    AppendInt(key, h);
-    AppendRgb(key, box->colour);
-    AppendRgb(key, box->fill);
-    AppendInt(key, static_cast<int>(cairo_font_options_hash(images.options)));
+    std::array<cairo_surface_t*, 32> strips{};
+    if (lines > strips.size()) return false;
     for (std::size_t i = 1; i <= lines; ++i) {
         const PlotStroke& line = box[i];
-        AppendInt(key, line.x0 - box->x0);
-        AppendInt(key, line.y0 - box->y0);
+        const int top = i == 1 ? box->y0 + 1 : line.y0;
+        const int bottom = i == lines ? box->y1 - 1 : box[i + 1].y0;
+        const int x = line.x0 - left;
+        std::string& key = images.key;
+        key.assign(1, 'S');
+        AppendInt(key, width);
+        AppendInt(key, bottom - top);
+        AppendInt(key, x);
+        AppendInt(key, line.y0 - top);
+        AppendInt(key, i == 1);
+        AppendInt(key, i == lines);
+        AppendRgb(key, box->fill);
         AppendRgb(key, line.colour);
-        const std::string& description = m_textLayouts->Description(*this, line.font);
-        AppendInt(key, static_cast<int>(description.size()));
-        key += description;
-        AppendInt(key, static_cast<int>(line.text.size()));
+        AppendInt(key, static_cast<int>(cairo_font_options_hash(images.options)));
+        key += m_textLayouts->Description(*this, line.font);
+        key += '\0';
         key += line.text;
+        cairo_surface_t* image = nullptr;
+        if (const auto kept = images.current.find(key); kept != images.current.end()) {
+            image = kept->second;
+        } else if (const auto known = images.last.find(key); known != images.last.end()) {
+            image = known->second;
+            images.last.erase(known);
+            images.current.emplace(key, image);
+        } else {
+            image = DrawStripImage(*this, line, box->fill, x, line.y0 - top, width, bottom - top,
+                                   images.options);
+            if (image && !GlyphsClearOfEdges(image, box->fill, i == 1, i == lines)) {
+                cairo_surface_destroy(image);
+                image = nullptr;
+            }
+            images.current.emplace(key, image);
+        }
+        if (!image) return false;
+        strips[i - 1] = image;
     }
-    cairo_surface_t* image = nullptr;
-    if (const auto kept = images.current.find(key); kept != images.current.end()) {
-        image = kept->second;
-    } else if (const auto known = images.last.find(key); known != images.last.end()) {
-        image = known->second;
-        images.last.erase(known);
-        images.current.emplace(key, image);
-    } else {
-        image = DrawBoxImage(*this, box, lines, images.options);
-        images.current.emplace(key, image);
-    }
-    if (!image) return false;
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, image, box->x0, box->y0);
-    cairo_rectangle(cr, box->x0, box->y0, w, h);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    SetSource(cr, box->colour);
+    cairo_rectangle(cr, box->x0, box->y0, box->x1 - box->x0, box->y1 - box->y0);
     cairo_fill(cr);
+    for (std::size_t i = 1; i <= lines; ++i) {
+        const int top = i == 1 ? box->y0 + 1 : box[i].y0;
+        const int bottom = i == lines ? box->y1 - 1 : box[i + 1].y0;
+        cairo_set_source_surface(cr, strips[i - 1], left, top);
+        cairo_rectangle(cr, left, top, width, bottom - top);
+        cairo_fill(cr);
+    }
     cairo_restore(cr);
     return true;
 }
