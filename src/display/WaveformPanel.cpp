@@ -224,10 +224,13 @@ namespace {
 class DcTextMeasure : public TextMeasure {
 public:
     using Sizes = std::map<std::pair<int, std::string>, TextSize>;
+    using LayoutMeasure = std::function<bool(const std::string&, PlotFont, TextSize&)>;
     DcTextMeasure(wxDC& dc, const WaveformPanel& panel) : m_dc(dc), m_panel(panel) {}
+    // With `layouts`, a text is measured from the layout that panel keeps to
+    // draw it with, where it keeps one.
     DcTextMeasure(wxDC& dc, const WaveformPanel& panel, std::string& measuredOn, Sizes& last,
-                  Sizes& current)
-        : m_dc(dc), m_panel(panel), m_last(&last), m_current(&current) {
+                  Sizes& current, const LayoutMeasure* layouts = nullptr)
+        : m_dc(dc), m_panel(panel), m_last(&last), m_current(&current), m_layouts(layouts) {
         const wxDCImpl& impl = *dc.GetImpl();
         std::string on = typeid(impl).name();
         on += ' ' + std::to_string(dc.GetContentScaleFactor());
@@ -267,6 +270,8 @@ public:
 
 private:
     TextSize MeasureOnDc(const std::string& text, PlotFont font) const {
+        TextSize size;
+        if (m_layouts && (*m_layouts)(text, font, size)) return size;
         SelectFont(m_dc, m_panel, font, m_font);
         wxCoord tw = 0, th = 0;
         m_dc.GetTextExtent(wxString::FromUTF8(text), &tw, &th);
@@ -277,6 +282,7 @@ private:
     const WaveformPanel& m_panel;
     Sizes* m_last = nullptr;
     Sizes* m_current = nullptr;
+    const LayoutMeasure* m_layouts = nullptr;
     mutable int m_font = -1;
 };
 
@@ -340,8 +346,13 @@ void WaveformPanel::DrawGridLayer(wxDC& dc, const wxSize& size) {
 
 void WaveformPanel::DrawOverlayLayer(wxDC& dc, const wxSize& size) {
     {
+        const DcTextMeasure::LayoutMeasure fromLayout = [this, &dc](const std::string& text,
+                                                                    PlotFont font, TextSize& size) {
+            return MeasureFromLayout(dc, text, font, size);
+        };
+        const bool layouts = BeginOverlayText(dc);
         const DcTextMeasure measure(dc, *this, m_textSizes.measuredOn, m_textSizes.last,
-                                    m_textSizes.current);
+                                    m_textSizes.current, layouts ? &fromLayout : nullptr);
         // The record indicator is for the screen: a saved picture never shows it.
         if (m_drawingOnScreen || m_overlay.recording.empty()) {
             m_model.ComposeOverlay(size.x, size.y, measure, m_overlay, m_scene);
@@ -528,8 +539,14 @@ struct WaveformPanel::TextLayouts {
     std::map<Key, PangoLayout*> current;
     // The description of a plot font, as its layouts are kept under.
     const std::string& Description(const WaveformPanel& panel, PlotFont font);
+    PangoLayout* Kept(const WaveformPanel& panel, cairo_t* cr, const std::string& text,
+                      PlotFont font);
     std::array<std::string, 3> fonts;  // the descriptions of the plot's fonts this paint
     bool replaying = false;            // only the overlay's texts: the grid's are pixels
+    // Whether Pango sets the plot's fonts as the DC does, and on what that
+    // was last found (the DC's surface, the fonts).
+    std::string checkedOn;
+    bool agrees = false;
 };
 
 namespace {
@@ -565,29 +582,81 @@ const std::string& WaveformPanel::TextLayouts::Description(const WaveformPanel& 
     return description;
 }
 
-bool WaveformPanel::DrawTextFromLayout(wxDC& dc, const PlotStroke& stroke) {
-    cairo_t* cr = PlainCairoContext(dc);
-    if (!cr || !m_textLayouts || !m_textLayouts->replaying) return false;
-    const wxFont font = FontOf(stroke.font);
-    const wxNativeFontInfo* info = font.GetNativeFontInfo();
-    if (!info || !info->description || font.GetUnderlined() || font.GetStrikethrough()) {
-        return false;
-    }
-    TextLayouts& layouts = *m_textLayouts;
-    TextLayouts::Key key(layouts.Description(*this, stroke.font), stroke.text);
-    PangoLayout* layout = nullptr;
+// The layout a text is set with in one of the plot's fonts: kept from the
+// last paint where it was used there, else made for `cr`. Null where the
+// font is one Pango alone cannot set.
+PangoLayout* WaveformPanel::TextLayouts::Kept(const WaveformPanel& panel, cairo_t* cr,
+                                              const std::string& text, PlotFont font) {
+    TextLayouts& layouts = *this;
+    TextLayouts::Key key(layouts.Description(panel, font), text);
     if (const auto kept = layouts.current.find(key); kept != layouts.current.end()) {
-        layout = kept->second;
-    } else if (const auto known = layouts.last.find(key); known != layouts.last.end()) {
-        layout = known->second;
+        return kept->second;
+    }
+    if (const auto known = layouts.last.find(key); known != layouts.last.end()) {
+        PangoLayout* layout = known->second;
         layouts.last.erase(known);
         layouts.current.emplace(std::move(key), layout);
-    } else {
-        layout = pango_cairo_create_layout(cr);
-        pango_layout_set_font_description(layout, info->description);
-        pango_layout_set_text(layout, stroke.text.data(), static_cast<int>(stroke.text.size()));
-        layouts.current.emplace(std::move(key), layout);
+        return layout;
     }
+    const wxFont f = panel.FontOf(font);
+    const wxNativeFontInfo* info = f.GetNativeFontInfo();
+    if (!info || !info->description || f.GetUnderlined() || f.GetStrikethrough()) return nullptr;
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    pango_layout_set_font_description(layout, info->description);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    layouts.current.emplace(std::move(key), layout);
+    return layout;
+}
+
+// Pango is asked to set the overlay's texts only where it sets them as the
+// DC's own calls do: a sample line in each of the plot's fonts must measure
+// what the DC measures (where the desktop scales its fonts, wx sets them
+// larger than their descriptions say, and the DC draws them all).
+bool WaveformPanel::BeginOverlayText(wxDC& dc) {
+    if (!m_textLayouts) m_textLayouts = std::make_unique<TextLayouts>();
+    TextLayouts& layouts = *m_textLayouts;
+    layouts.fonts = {};
+    cairo_t* cr = PlainCairoContext(dc);
+    if (!cr) return layouts.agrees = false;
+    std::string on = std::to_string(reinterpret_cast<std::uintptr_t>(cairo_get_target(cr)));
+    for (const PlotFont font : {PlotFont::Labels, PlotFont::ScaleLabels, PlotFont::Banner}) {
+        on += '|' + layouts.Description(*this, font);
+    }
+    if (on == layouts.checkedOn) return layouts.agrees;
+    layouts.checkedOn = std::move(on);
+    layouts.agrees = true;
+    static constexpr char kSample[] = "Vpp 999.9mV  Freq 1.000kHz  CH1 peak -9.0dBV";
+    for (const PlotFont font : {PlotFont::Labels, PlotFont::ScaleLabels, PlotFont::Banner}) {
+        dc.SetFont(FontOf(font));
+        wxCoord w = 0, h = 0;
+        dc.GetTextExtent(kSample, &w, &h);
+        PangoLayout* layout = layouts.Kept(*this, cr, kSample, font);
+        int pw = -1, ph = -1;
+        if (layout) {
+            pango_cairo_update_layout(cr, layout);
+            pango_layout_get_pixel_size(layout, &pw, &ph);
+        }
+        if (pw != w || ph != h) layouts.agrees = false;
+    }
+    return layouts.agrees;
+}
+
+bool WaveformPanel::MeasureFromLayout(wxDC& dc, const std::string& text, PlotFont font,
+                                      TextSize& size) {
+    cairo_t* cr = PlainCairoContext(dc);
+    if (!cr || !m_textLayouts || !m_textLayouts->agrees) return false;
+    PangoLayout* layout = m_textLayouts->Kept(*this, cr, text, font);
+    if (!layout) return false;
+    pango_cairo_update_layout(cr, layout);
+    pango_layout_get_pixel_size(layout, &size.width, &size.height);
+    return true;
+}
+
+bool WaveformPanel::DrawTextFromLayout(wxDC& dc, const PlotStroke& stroke) {
+    cairo_t* cr = PlainCairoContext(dc);
+    if (!cr || !m_textLayouts || !m_textLayouts->replaying || !m_textLayouts->agrees) return false;
+    PangoLayout* layout = m_textLayouts->Kept(*this, cr, stroke.text, stroke.font);
+    if (!layout) return false;
     // A context with other font options or another matrix lays it out again.
     pango_cairo_update_layout(cr, layout);
     cairo_set_source_rgba(cr, stroke.colour.r / 255.0, stroke.colour.g / 255.0,
@@ -673,15 +742,10 @@ bool GlyphsClearOfEdges(cairo_surface_t* image, Rgb fill, bool top, bool bottom)
 
 // One line of a box on the box's fill, over its strip of the box's inside:
 // `width` x `height` pixels, the line's corner at `x`, `y` in it, set as
-// DrawText sets it. Null where the line's glyphs would reach past the strip,
-// or its font is one Pango alone cannot set.
-cairo_surface_t* DrawStripImage(const WaveformPanel& panel, const PlotStroke& line, Rgb fill, int x,
-                                int y, int width, int height, const cairo_font_options_t* options) {
-    const wxFont font = panel.FontOf(line.font);
-    const wxNativeFontInfo* info = font.GetNativeFontInfo();
-    if (!info || !info->description || font.GetUnderlined() || font.GetStrikethrough()) {
-        return nullptr;
-    }
+// DrawText sets it, from the line's kept layout. Null where the line's
+// glyphs would reach past the strip.
+cairo_surface_t* DrawStripImage(PangoLayout* layout, const PlotStroke& line, Rgb fill, int x, int y,
+                                int width, int height, const cairo_font_options_t* options) {
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(image);
@@ -691,9 +755,7 @@ cairo_surface_t* DrawStripImage(const WaveformPanel& panel, const PlotStroke& li
     cairo_set_font_options(cr, options);
     SetSource(cr, fill);
     cairo_paint(cr);
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    pango_layout_set_font_description(layout, info->description);
-    pango_layout_set_text(layout, line.text.data(), static_cast<int>(line.text.size()));
+    pango_cairo_update_layout(cr, layout);
     PangoRectangle ink;
     pango_layout_get_pixel_extents(layout, &ink, nullptr);
     const bool inside = ink.width <= 0 || ink.height <= 0 ||
@@ -704,7 +766,6 @@ cairo_surface_t* DrawStripImage(const WaveformPanel& panel, const PlotStroke& li
         cairo_move_to(cr, x, y);
         pango_cairo_show_layout(cr, layout);
     }
-    g_object_unref(layout);
     cairo_destroy(cr);
     if (!inside) {
         cairo_surface_destroy(image);
@@ -724,7 +785,9 @@ cairo_surface_t* DrawStripImage(const WaveformPanel& panel, const PlotStroke& li
 // own, so they make the picture drawing the box and its lines there gives.
 bool WaveformPanel::DrawBoxFromImage(wxDC& dc, const PlotStroke* box, std::size_t lines) {
     cairo_t* cr = PlainCairoContext(dc);
-    if (!cr || !m_textLayouts || lines == 0 || !WholePixels(cr)) return false;
+    if (!cr || !m_textLayouts || !m_textLayouts->agrees || lines == 0 || !WholePixels(cr)) {
+        return false;
+    }
     const int left = box->x0 + 1;
     const int width = box->x1 - box->x0 - 2;
     if (width <= 0 || box->y1 - box->y0 <= 2) return false;
@@ -771,8 +834,11 @@ bool WaveformPanel::DrawBoxFromImage(wxDC& dc, const PlotStroke* box, std::size_
             images.last.erase(known);
             images.current.emplace(key, image);
         } else {
-            image = DrawStripImage(*this, line, box->fill, x, line.y0 - top, width, bottom - top,
-                                   images.options);
+            PangoLayout* layout = m_textLayouts->Kept(*this, cr, line.text, line.font);
+            if (layout) {
+                image = DrawStripImage(layout, line, box->fill, x, line.y0 - top, width,
+                                       bottom - top, images.options);
+            }
             if (image && !GlyphsClearOfEdges(image, box->fill, i == 1, i == lines)) {
                 cairo_surface_destroy(image);
                 image = nullptr;
@@ -868,7 +934,6 @@ bool WaveformPanel::DrawLineFromImage(wxDC& dc, const PlotStroke& line) {
 
 void WaveformPanel::ReplayOverlay(wxDC& dc) {
     if (!m_textLayouts) m_textLayouts = std::make_unique<TextLayouts>();
-    m_textLayouts->fonts = {};
     m_textLayouts->replaying = true;
     if (!m_scene.empty()) {
         DisableAntialiasing(dc);
@@ -987,6 +1052,14 @@ bool WaveformPanel::DrawThroughCairo(wxDC& dc, const wxSize& size, int scale) {
 struct WaveformPanel::CairoLayer {};
 struct WaveformPanel::TextLayouts {};
 struct WaveformPanel::BoxImages {};
+
+bool WaveformPanel::BeginOverlayText(wxDC&) {
+    return false;
+}
+
+bool WaveformPanel::MeasureFromLayout(wxDC&, const std::string&, PlotFont, TextSize&) {
+    return false;
+}
 
 bool WaveformPanel::DrawTextFromLayout(wxDC&, const PlotStroke&) {
     return false;

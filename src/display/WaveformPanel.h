@@ -160,6 +160,11 @@ private:
     void ComposeLayer(const PixelLayer& layer, int scale);
     bool DrawThroughCairo(wxDC& dc, const wxSize& size, int scale);
     bool DrawThroughBitmap(wxDC& dc, const wxSize& size, int scale);
+    // Starts a paint's overlay texts on `dc`: whether they can be measured
+    // and drawn from kept Pango layouts there (MeasureFromLayout).
+    bool BeginOverlayText(wxDC& dc);
+    // A text's size from the layout it is drawn with, where there is one.
+    bool MeasureFromLayout(wxDC& dc, const std::string& text, PlotFont font, TextSize& size);
     // A text stroke from a layout kept while its text and font stay, where
     // the DC draws with Cairo at one device pixel a unit; false elsewhere.
     bool DrawTextFromLayout(wxDC& dc, const PlotStroke& stroke);
