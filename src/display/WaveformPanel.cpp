@@ -666,12 +666,10 @@ bool WaveformPanel::DrawTextFromLayout(wxDC& dc, const PlotStroke& stroke) {
     return true;
 }
 
-// The overlay's boxes with their lines, each drawn once into an image of its
-// own while what it shows stays (its size, colours, lines, fonts and the
-// font options of the DC), and copied onto the picture in one step on every
-// paint. A box is opaque and its lines lie inside it, so the copy is the
-// picture drawing them there would give, whatever lies under it. Each paint
-// keeps only the images it used.
+// The overlay's kept images: a strip of a box's inside for each of its
+// lines, and each line of the overlay, drawn once while what it shows stays
+// (its size, colours, text, font and the font options of the DC) and copied
+// onto the picture on every paint. Each paint keeps only the images it used.
 struct WaveformPanel::BoxImages {
     ~BoxImages() {
         for (auto* kept : {&last, &current}) {
@@ -690,7 +688,8 @@ struct WaveformPanel::BoxImages {
         if (options) cairo_font_options_destroy(options);
         options = nullptr;
     }
-    // A null image: a box whose lines reach past it, drawn stroke by stroke.
+    // A null image: one that cannot be made (a line's glyphs reach past its
+    // strip); its box is drawn stroke by stroke.
     std::map<std::string, cairo_surface_t*> last;
     std::map<std::string, cairo_surface_t*> current;
     // The font options the DC's texts are set with this paint, as Pango
