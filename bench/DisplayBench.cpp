@@ -181,6 +181,29 @@ BENCHMARK(BM_PaintReference)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", Fastest);
 
+// The same paint zoomed `factor` times around the middle: only the samples
+// on screen are traced, so it must cost no more than the whole frame.
+void BM_PaintZoomed(benchmark::State& state) {
+    Screen screen;
+    FrameAssembler assembler;
+    DecodedFrame frame;
+    Decode(BenchFrameBytes(static_cast<std::uint32_t>(state.range(0))), assembler, frame);
+    screen.panel->SetFrameData(frame.channel1, frame.channel2, frame.header);
+    TimeZoom zoom;
+    zoom.ZoomAround(0.5, static_cast<int>(std::log2(state.range(1))));
+    screen.panel->SetZoom(zoom);
+    for (auto _ : state) screen.panel->Draw(screen.dc, wxSize(kWidth, kHeight));
+}
+BENCHMARK(BM_PaintZoomed)
+    ->ArgNames({"points", "factor"})
+    ->Args({4096, 1})
+    ->Args({4096, 8})
+    ->Args({32768, 1})
+    ->Args({32768, 8})
+    ->Args({32768, 64})
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
+
 void BM_FrameToScreen(benchmark::State& state) {
     const std::uint32_t points = static_cast<std::uint32_t>(state.range(0));
     Screen screen;

@@ -9,7 +9,11 @@
 // set going (a generator's pause and drain, a reconnection) is measured too.
 //
 //   tests/support/with-xvfb build/varnel_stalls [--points N] [--pace-baud B] [--runs N]
-//                                               [--only TEXT]
+//                                               [--only TEXT] [--recording FILE.csv]
+//
+// With --recording, the actions end with the recording opened (the handler
+// ends once its first frame is painted) and stepped a frame at a time (read,
+// measured and painted), each line also giving the program's resident memory.
 //
 // Prints one line per action: the longest gap in ms over all runs, the median
 // of the per-run longest gaps, and the longest time the action's own handler
@@ -82,6 +86,18 @@ struct MainFrameTestPeer {
     void SavePicture(const wxString& path) { frame->SavePicture(path); }
     void SaveCapture(const wxString& path) { frame->SaveCapture(path); }
     unsigned PointsOnScreen() const { return frame->m_waveformPanel->Model().Header().Points(); }
+    // Opened, and on screen before it returns.
+    void OpenRecording(const wxString& path) {
+        frame->OpenCapture(path);
+        frame->m_waveformPanel->Update();
+    }
+    void NextFrame() {
+        Menu(ID_FrameNext);
+        frame->m_waveformPanel->Update();
+    }
+    std::size_t FramesFound() const {
+        return frame->m_recordingIndex ? frame->m_recordingIndex->Frames() : 0;
+    }
 };
 
 namespace {
@@ -99,7 +115,16 @@ struct Options {
     long paceBaud = 0;
     int runs = 3;
     std::string only;  // runs only the actions whose name holds this text
+    std::string recording;
 };
+
+long ResidentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
 
 // Ticks every 5 ms and keeps the longest gap between two ticks since Mark.
 class LoopProbe : public wxTimer {
@@ -174,6 +199,13 @@ public:
             {"save picture as PNG", [this, out] { m_peer->SavePicture(out + "/p.png"); }, 500},
             {"save capture (.sr)", [this, out] { m_peer->SaveCapture(out + "/c.sr"); }, 500},
         };
+        if (!m_options.recording.empty()) {
+            const wxString path = wxString::FromUTF8(m_options.recording);
+            m_actions.push_back(
+                {"open the recording", [this, path] { m_peer->OpenRecording(path); }, 500});
+            for (int i = 0; i < 5; ++i)
+                m_actions.push_back({"next frame", [this] { m_peer->NextFrame(); }, 200});
+        }
         if (!m_options.only.empty()) {
             m_actions.erase(std::remove_if(m_actions.begin(), m_actions.end(),
                                            [this](const Action& a) {
@@ -213,8 +245,11 @@ private:
     void Step() {
         if (m_current >= 0) {
             m_longest[m_current].push_back(m_probe.LongestMs());
-            std::fprintf(stderr, "run %d, %s: %.1f ms\n", m_run + 1, m_actions[m_current].name,
-                         m_longest[m_current].back());
+            std::fprintf(
+                stderr,
+                "run %d, %s: %.1f ms (handler %.1f ms), %ld kB resident, %zu frames found\n",
+                m_run + 1, m_actions[m_current].name, m_longest[m_current].back(), m_lastHandlerMs,
+                ResidentKb(), m_peer->FramesFound());
         }
         if (m_current < 0 && m_peer->PointsOnScreen() == 0) {
             std::fprintf(stderr, "varnel_stalls: no frame on screen yet\n");
@@ -230,9 +265,8 @@ private:
         const double cpu = ThreadCpuMs();
         action.run();
         m_handlerCpu[m_current] = std::max(m_handlerCpu[m_current], ThreadCpuMs() - cpu);
-        m_handlerWall[m_current] =
-            std::max(m_handlerWall[m_current],
-                     std::chrono::duration<double, std::milli>(Clock::now() - wall).count());
+        m_lastHandlerMs = std::chrono::duration<double, std::milli>(Clock::now() - wall).count();
+        m_handlerWall[m_current] = std::max(m_handlerWall[m_current], m_lastHandlerMs);
         m_step.StartOnce(action.watchMs);
     }
 
@@ -264,6 +298,7 @@ private:
     wxTimer m_step;
     int m_current = -1;
     int m_run = 0;
+    double m_lastHandlerMs = 0;
 };
 
 }  // namespace
@@ -282,6 +317,8 @@ int main(int argc, char** argv) {
             options.runs = static_cast<int>(std::max(1L, value));
         else if (arg == "--only")
             options.only = argv[i + 1];
+        else if (arg == "--recording")
+            options.recording = argv[i + 1];
     }
     char pattern[] = "/tmp/varnel-stalls-XXXXXX";
     if (!mkdtemp(pattern)) return 1;

@@ -303,6 +303,7 @@ int Capture(const CaptureOptions& o) {
     long captured = 0;
     int status = kOk;
     std::string problem;
+    const auto started = std::chrono::steady_clock::now();
     while (captured < o.frames) {
         const auto result =
             source.Next(frame, g_stop, [&] { progress.Update(captured, source.BytesReceived()); });
@@ -339,6 +340,11 @@ int Capture(const CaptureOptions& o) {
             if (text.empty()) return Fail(kOutputFailed, "the zip library failed");
         } else {
             if (captured == 0) text = SampleCsvPreamble(about, frame.header, framed);
+            // Several frames: each with its time, as a recording's.
+            if (framed)
+                AppendFrameTime(text, std::chrono::duration_cast<std::chrono::microseconds>(
+                                          std::chrono::steady_clock::now() - started)
+                                          .count());
             AppendSampleCsvRows(text, frame, framed ? int(captured) : -1);
         }
         if (!output.Write(text)) {

@@ -279,7 +279,20 @@ void BoardModel::SetInput(int channel, std::optional<InputSignal> input) {
     m_input[channel] = input;
 }
 
+double RecordedInput::VoltsAt(int channel, double t) const {
+    const std::vector<float>& v = volts[channel];
+    if (v.empty() || !(secondsPerSample > 0.0)) return 0.0;
+    const double n = static_cast<double>(v.size());
+    double at = std::fmod(t / secondsPerSample, n);
+    if (at < 0.0) at += n;
+    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(at));
+    const double frac = at - static_cast<double>(i);
+    const double next = v[i + 1 < v.size() ? i + 1 : 0];
+    return v[i] + frac * (next - v[i]);
+}
+
 double BoardModel::SignalVolts(int channel, double timeSeconds) const {
+    if (Recorded(channel)) return m_recorded->VoltsAt(channel, timeSeconds);
     if (const auto& in = m_input[channel])
         return in->offsetV +
                in->amplitudeV * Shape(in->wave, Fraction(in->frequencyHz * timeSeconds));
@@ -347,7 +360,10 @@ void BoardModel::BuildFrame(std::vector<std::uint8_t>& out) {
         static_cast<std::uint32_t>(std::uint64_t(m_sync.position) * n / 2048);
 
     double start = m_clockSeconds;
-    const std::optional<double> phase = SyncPhase();
+    // A capture on the sync source is shown from its start each time.
+    const bool fromCapture = Recorded(m_sync.source);
+    const std::optional<double> phase = fromCapture ? std::nullopt : SyncPhase();
+    if (fromCapture) start = 0.0;
     if (phase) {
         // The first start at or after the free-running one that puts the source's
         // crossing half a sample before sample syncIndex: that sample is the first

@@ -4,6 +4,7 @@
 #include <array>
 #include <complex>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,19 @@ struct InputSignal {
 // range (frequency above 0 and at most 1 MHz, amplitude 0 to 100 V, offset
 // within 100 V).
 std::optional<InputSignal> ParseInputSignal(std::string_view text);
+
+// Another instrument's capture played into the inputs, in volts at the
+// board's input, one value every `secondsPerSample` and repeating: the board
+// digitises it at its own range and sweep as it would any outside signal, so
+// its frames say what a kit would have shown of it. An empty channel keeps
+// its own signal.
+struct RecordedInput {
+    std::array<std::vector<float>, 2> volts;
+    double secondsPerSample = 0.0;
+    // Volts at `t` seconds from the capture's start (linear between
+    // samples, the capture over again past its end); 0 for an empty channel.
+    double VoltsAt(int channel, double t) const;
+};
 
 struct SyncSetting {
     int source = 0;     // 0: channel 1, 1: channel 2
@@ -115,6 +129,13 @@ public:
     void SetGenerator(int generator, const GeneratorSetting& setting);
     // An outside signal on input 0 or 1; empty puts the generator back.
     void SetInput(int channel, std::optional<InputSignal> input);
+    // A capture on the inputs (before any other signal); null takes it away.
+    // While it drives the sync source each frame starts at the capture's
+    // start, as a trigger at its first sample would, and says it found no
+    // crossing of its own.
+    void SetRecordedInput(std::shared_ptr<const RecordedInput> input) {
+        m_recorded = std::move(input);
+    }
     // Peak of the uniform noise on every sample, in counts (0: none).
     void SetNoise(int counts) { m_noiseCounts = std::max(0, counts); }
     // With a circuit, channel 2 shows generator 1 through it (at the true
@@ -149,6 +170,8 @@ private:
     SyncSetting m_sync;
     std::array<GeneratorSetting, 2> m_generator;
     std::array<std::optional<InputSignal>, 2> m_input;
+    std::shared_ptr<const RecordedInput> m_recorded;
+    bool Recorded(int channel) const { return m_recorded && !m_recorded->volts[channel].empty(); }
     int m_noiseCounts = kNoiseCounts;
     Circuit m_circuit;
     // Generator 1's harmonics as they leave the circuit, in units of its

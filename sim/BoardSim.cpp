@@ -323,10 +323,12 @@ void BoardSim::AnswerFrameRequest() {
         }
         const int count = faulty && fault.kind == Fault::Kind::DoubleFrame ? 2 : 1;
         for (int i = 0; i < count; ++i) {
-            if (m_replay)
+            if (m_replay && !m_replay->Foreign()) {
                 m_replay->BuildFrame(frame);
-            else
+            } else {
+                if (m_replay) m_model.SetRecordedInput(m_replay->NextInput());
                 m_model.BuildFrame(frame);
+            }
         }
     }
     if (!faulty) {

@@ -44,6 +44,32 @@ std::optional<SavedFrame> FrameReplay::NextFromFile() {
     return std::nullopt;
 }
 
+bool FrameReplay::Foreign() const {
+    return m_next && (m_next->clipped.has_value() || !m_next->probesKnown);
+}
+
+std::shared_ptr<const RecordedInput> FrameReplay::NextInput() {
+    if (!m_next) return nullptr;
+    if (m_single && m_input) return m_input;
+    auto input = std::make_shared<RecordedInput>();
+    const DecodedFrame& f = m_next->frame;
+    input->secondsPerSample = RateOf(*m_next).SecondsPerSample();
+    const std::size_t n = std::min(f.channel1.size(), f.channel2.size());
+    for (int c = 0; c < m_next->channels && c < 2; ++c) {
+        const std::vector<std::int16_t>& counts = c == 0 ? f.channel1 : f.channel2;
+        const double volts = VoltsPerCount(f.header, c);
+        input->volts[c].resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            input->volts[c][i] = static_cast<float>(counts[i] * volts);
+    }
+    if (m_single) {
+        m_input = input;
+    } else if (std::optional<SavedFrame> next = NextFromFile()) {
+        m_next = std::move(next);
+    }
+    return input;
+}
+
 void FrameReplay::BuildFrame(std::vector<std::uint8_t>& out) {
     if (!m_next) return;
     const DecodedFrame& f = m_next->frame;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BoardModel.h"
 #include "capture/CaptureFile.h"
 #include "capture/SampleCsvReader.h"
 
@@ -23,6 +24,12 @@ public:
     bool Open(const std::filesystem::path& path, std::string& error);
     // Appends the next frame as the board sends it: header, then the sample pairs.
     void BuildFrame(std::vector<std::uint8_t>& out);
+    // Whether the frames are another instrument's (a rate and a scale the
+    // board's header cannot carry): those are played into the inputs as an
+    // outside signal, digitised at the board's own range and sweep.
+    bool Foreign() const;
+    // The next frame as that signal, in volts at the board's input.
+    std::shared_ptr<const RecordedInput> NextInput();
 
 private:
     std::optional<SavedFrame> NextFromFile();
@@ -30,6 +37,7 @@ private:
     std::filesystem::path m_path;
     bool m_single = false;  // a sigrok session: its one frame every time
     std::optional<SavedFrame> m_next;
+    std::shared_ptr<const RecordedInput> m_input;  // of a session's one frame, made once
     std::unique_ptr<std::ifstream> m_in;
     std::unique_ptr<SampleCsvReader> m_reader;
 };

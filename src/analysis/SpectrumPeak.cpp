@@ -178,37 +178,4 @@ std::optional<SpectrumPeak> FrameSpectrumPeak(const std::int16_t* samples, std::
     return peak;
 }
 
-std::optional<SpectrumPeak> FindSpectrumPeak(const ComplexF* spectrum, std::size_t count,
-                                             double sampleSeconds, double voltsPerCount) {
-    const int m = TransformLength(count);
-    const int bins = m / 2;
-    if (bins < 2 || voltsPerCount <= 0.0) return std::nullopt;
-    int best = 0;
-    double bestMagnitude = 0.0;
-    for (int k = 1; k < bins; ++k) {
-        const double magnitude = std::abs(spectrum[k]);
-        if (magnitude > bestMagnitude) {
-            bestMagnitude = magnitude;
-            best = k;
-        }
-    }
-    if (best == 0) return std::nullopt;
-    SpectrumPeak peak;
-    peak.bin = best;
-    peak.levelDbV = BinLevelDbV(bestMagnitude, m, voltsPerCount);
-    if (best + 1 < bins) {
-        const double a = BinLevelDbV(std::abs(spectrum[best - 1]), m, voltsPerCount);
-        const double b = peak.levelDbV;
-        const double c = BinLevelDbV(std::abs(spectrum[best + 1]), m, voltsPerCount);
-        const double curvature = a - 2.0 * b + c;
-        if (curvature < 0.0) {
-            const double p = 0.5 * (a - c) / curvature;
-            peak.bin = best + p;
-            peak.levelDbV = b - 0.25 * (a - c) * p;
-        }
-    }
-    if (sampleSeconds > 0.0) peak.frequencyHz = peak.bin / (m * sampleSeconds);
-    return peak;
-}
-
 }  // namespace Varnel

@@ -32,14 +32,6 @@ inline constexpr std::size_t kPeakTransformPoints = 32768;
 std::optional<SpectrumPeak> FrameSpectrumPeak(const std::int16_t* samples, std::size_t count,
                                               double sampleSeconds, double voltsPerCount);
 
-// The largest bin of a spectrum already computed by ApplyWindow +
-// ComputeFft over `count` samples, from bin 1 up to just below half the
-// sample rate, refined by a parabola through the dB levels of it and its
-// neighbours: the math trace's peak, from its displayed spectrum. Empty when
-// there are no such bins or all are 0.
-std::optional<SpectrumPeak> FindSpectrumPeak(const ComplexF* spectrum, std::size_t count,
-                                             double sampleSeconds, double voltsPerCount);
-
 // RMS level in dB re 1 V of a bin magnitude: the window's coherent gain is 1,
 // so a sine of amplitude A counts on a bin has magnitude A * M / 2.
 double BinLevelDbV(double magnitude, int transformLength, double voltsPerCount);

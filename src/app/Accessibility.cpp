@@ -23,6 +23,7 @@ void MainFrame::MakeControlsAccessible() {
     } names[] = {
         {m_syncLevelSlider, _("Sync level")},
         {m_waveformPanel, _("Scope screen")},
+        {m_frameSlider, _("Recording frame")},
         {m_syncPosSlider, _("Sync position")},
         {m_scale1Combo, _("Channel 1 volts per division")},
         {m_probe1Combo, _("Channel 1 probe")},

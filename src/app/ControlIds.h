@@ -115,6 +115,8 @@ enum PlaybackId {
     ID_FrameLast,
     ID_FramePlay,  // play from the frame shown to the last, or pause
     ID_PlaybackTimer,
+    ID_PlayAsFastAsItDraws,  // check item: not at the recorded pace
+    ID_FrameSlider,          // under the plot while a recording is open
 };
 
 // The user's guide (Help menu) and the keys of the scope's common actions,
@@ -161,6 +163,13 @@ enum RemoteMenuId {
     ID_RemoteEnabled,
     ID_RemotePort,
     ID_RemoteStatus,
+};
+
+// The time plot's zoom, in the View menu (6400-6419).
+enum ZoomId {
+    ID_ZoomIn = 6400,
+    ID_ZoomOut,
+    ID_ZoomReset,
 };
 
 // The window's language and the plot's colours (6380-6399).

@@ -15,6 +15,7 @@
 #include "analysis/Averaging.h"
 #include "app/LogLines.h"
 #include "app/WindowFit.h"
+#include "capture/PlaybackPace.h"
 #include "capture/Recorder.h"
 #include "capture/RecordingIndex.h"
 #include "display/PlotExtras.h"
@@ -333,19 +334,30 @@ private:
     std::optional<std::array<int, 2>> m_openedProbes;  // none: the file names no probe
     // An opened recording, stepped a frame at a time through its index,
     // which is built in the background.
+    // The frames found so far can be stepped through while it is.
     void OnIndexReady();
+    void OnIndexGrew();
     void OnFrameStep(wxCommandEvent& event);
+    void OnFrameSlider(wxCommandEvent& event);
     bool ShowRecordingFrame(std::size_t frame);
-    void ShowFrameIndicator();
+    void ShowFrameIndicator();  // the plot's corner and the frame slider
+    bool CanStepFrames() const { return m_recordingIndex && m_recordingIndex->Frames() > 1; }
     std::unique_ptr<BackgroundIndex> m_indexing;
-    std::optional<RecordingIndex> m_recordingIndex;
+    std::optional<RecordingIndex> m_recordingIndex;  // so far, while m_indexing runs
     std::filesystem::path m_recordingPath;
     std::size_t m_frameShown = 0;
-    wxStaticText* m_frameIndicator = nullptr;
-    // Playing: a frame each time the timer runs, as fast as the plot draws.
+    std::optional<std::int64_t> m_frameShownTime;  // the frame's own, from the file
+    wxSlider* m_frameSlider = nullptr;             // shown only while a recording is open
+    wxStaticText* m_frameSliderLabel = nullptr;
+    // Playing: the pace decides which frame is due and when the next is; the
+    // timer runs once for each wait.
+    void StartPlayback();
+    void RunPlayback();
     void OnPlaybackTimer(wxTimerEvent& event);
     void StopPlayback();
     std::unique_ptr<wxTimer> m_playbackTimer;
+    PlaybackPace m_playbackPace;
+    bool m_playing = false;
     // app/MainFramePlotMenu.cpp: the caption Save Picture can put under the plot
     wxBitmap CaptionedPicture();
     std::vector<std::string> CaptionMeasurementLines() const;

@@ -88,6 +88,19 @@ void MainFrame::CreateControls() {
     auto* plotColumn = new wxBoxSizer(wxVERTICAL);
     m_waveformPanel = new WaveformPanel(this, wxID_ANY);
     plotColumn->Add(m_waveformPanel, 1, wxEXPAND, 0);
+    // An opened recording's frames, under the plot, named so it is not taken
+    // for the sync position's slider below it; hidden for anything else.
+    auto* frameRow = new wxBoxSizer(wxHORIZONTAL);
+    m_frameSliderLabel = new wxStaticText(this, wxID_ANY, _("Recording frame"));
+    frameRow->Add(m_frameSliderLabel, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    m_frameSlider = new wxSlider(this, ID_FrameSlider, 0, 0, 1, wxDefaultPosition, wxDefaultSize,
+                                 wxSL_HORIZONTAL);
+    m_frameSlider->SetToolTip(_("The frame of the opened recording shown on the plot"));
+    frameRow->Add(m_frameSlider, 1, wxEXPAND, 0);
+    m_frameSliderLabel->Hide();
+    m_frameSlider->Hide();
+    Bind(wxEVT_SLIDER, &MainFrame::OnFrameSlider, this, ID_FrameSlider);
+    plotColumn->Add(frameRow, 0, wxEXPAND | wxTOP, 2);
     LoadViewOptions();
     LoadReferences();
     m_syncPosSlider = new wxSlider(this, ID_SyncPos, 50, 0, 4000, wxDefaultPosition, wxDefaultSize,

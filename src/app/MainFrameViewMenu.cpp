@@ -40,6 +40,13 @@ void MainFrame::AppendViewItems(wxMenu& menu) const {
                          _("Read the voltage cursors in channel 2's volts"));
     menu.AppendCheckItem(ID_ViewSpectrumDb, _("Spectrum in dB") + "\tCtrl+D",
                          _("Draw the spectrum on a decibel scale"));
+    // The time plot's zoom; its keys (+, -, Home) are the plot's own, so that
+    // typing in a field is never taken for them.
+    menu.AppendSeparator();
+    menu.Append(ID_ZoomIn, _("Zoom In"),
+                _("Show half as much of the frame, twice as wide (+ on the plot, or Ctrl+wheel)"));
+    menu.Append(ID_ZoomOut, _("Zoom Out"), _("Show twice as much of the frame (- on the plot)"));
+    menu.Append(ID_ZoomReset, _("Whole Frame"), _("Show the whole frame again (Home on the plot)"));
     menu.AppendSeparator();
     for (int i = 0; ID_ViewSpanFirst + i <= ID_ViewSpanLast; ++i) {
         menu.AppendRadioItem(ID_ViewSpanFirst + i, SpanLabel(kSpectrumZoomSteps[i]),
@@ -90,6 +97,17 @@ wxMenu* MainFrame::CreateViewMenu() {
     Bind(wxEVT_MENU, &MainFrame::OnViewItem, this, ID_ViewTraceWidthFirst, ID_ViewLargeLabels);
     Bind(wxEVT_MENU, &MainFrame::OnViewItem, this, ID_ViewSafeColours, ID_ViewLightPlot);
     BindMathCommands();
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent& event) {
+            if (!m_waveformPanel) return;
+            if (event.GetId() == ID_ZoomReset) {
+                m_waveformPanel->ZoomReset();
+            } else {
+                m_waveformPanel->ZoomBy(event.GetId() == ID_ZoomIn ? 1 : -1);
+            }
+        },
+        ID_ZoomIn, ID_ZoomReset);
     // The window's language is the menu bar's only: the plot's menu is for the plot.
     menu->AppendSeparator();
     menu->Append(ID_Language, _("Language..."), _("Choose the language of the window"));

@@ -50,6 +50,7 @@ std::optional<std::string> EncodeCapture(CaptureFormat format, const SampleCsvSo
             source.probeFactor1 = capture.probeFactor1;
             source.probeFactor2 = capture.probeFactor2;
             source.probesKnown = capture.probesKnown;
+            source.names = capture.names;
             return FormatSampleCsv(source, capture.frame, math, capture.rate);
         }
     }

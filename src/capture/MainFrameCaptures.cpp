@@ -3,7 +3,9 @@
 // frames do not replace it); and a recording of every frame that arrives.
 // The formats and the recorder are toolkit-free (CaptureFile, Recorder); this
 // file asks for paths, shows the results and says what went wrong.
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <ctime>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/slider.h>
 #include <wx/stattext.h>
 
 #include "app/Branding.h"
@@ -50,8 +53,8 @@ void MainFrame::AppendCaptureItems(wxMenu& menu, bool withAccelerators) const {
     menu.Append(ID_Record, withAccelerators ? record + "\tCtrl+R" : record,
                 _("Write every frame that arrives to a file until stopped"));
     menu.Enable(ID_SaveCapture, HasFrameOnScreen());
-    // An opened recording, a frame at a time, once its index is there.
-    const bool stepping = m_recordingIndex && m_recordingIndex->Frames() > 1;
+    // An opened recording, a frame at a time, once its first frames are found.
+    const bool stepping = CanStepFrames();
     menu.AppendSeparator();
     const auto key = [withAccelerators](const wxString& label, const char* accelerator) {
         return withAccelerators ? label + "\t" + accelerator : label;
@@ -66,6 +69,10 @@ void MainFrame::AppendCaptureItems(wxMenu& menu, bool withAccelerators) const {
                 _("Show the last frame of the opened recording"));
     menu.Append(ID_FramePlay, key(_("Play / Pause"), "Ctrl+P"),
                 _("Play the opened recording from the frame shown, or pause it"));
+    menu.AppendCheckItem(ID_PlayAsFastAsItDraws, _("Play As Fast As It Draws"),
+                         _("Play a frame after the other as fast as the plot draws them, not at "
+                           "the pace they were recorded"));
+    menu.Check(ID_PlayAsFastAsItDraws, m_playbackPace.AsFastAsItDraws());
     for (const int id : {ID_FrameNext, ID_FramePrevious, ID_FrameFirst, ID_FrameLast, ID_FramePlay})
         menu.Enable(id, stepping);
 }
@@ -75,6 +82,18 @@ void MainFrame::BindCaptureCommands() {
     Bind(wxEVT_MENU, &MainFrame::OnOpenCapture, this, ID_OpenCapture);
     Bind(wxEVT_MENU, &MainFrame::OnRecord, this, ID_Record);
     Bind(wxEVT_MENU, &MainFrame::OnFrameStep, this, ID_FrameNext, ID_FramePlay);
+    Bind(
+        wxEVT_MENU,
+        [this](wxCommandEvent&) {
+            // The File menu and the plot's menu both have the item: the
+            // pace's own state is the one turned over, the menus follow it.
+            const bool fast = !m_playbackPace.AsFastAsItDraws();
+            m_playbackPace.SetAsFastAsItDraws(fast);
+            if (wxMenuBar* bar = GetMenuBar()) bar->Check(ID_PlayAsFastAsItDraws, fast);
+            // A playing recording goes on at the new pace from the frame shown.
+            if (m_playing) StartPlayback();
+        },
+        ID_PlayAsFastAsItDraws);
     m_playbackTimer = std::make_unique<wxTimer>(this, ID_PlaybackTimer);
     Bind(wxEVT_TIMER, &MainFrame::OnPlaybackTimer, this, ID_PlaybackTimer);
     m_recordTimer = std::make_unique<wxTimer>(this, ID_RecordTimer);
@@ -83,7 +102,7 @@ void MainFrame::BindCaptureCommands() {
     Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
         if (wxMenuBar* bar = GetMenuBar()) {
             bar->Enable(ID_SaveCapture, HasFrameOnScreen());
-            const bool stepping = m_recordingIndex && m_recordingIndex->Frames() > 1;
+            const bool stepping = CanStepFrames();
             for (const int id :
                  {ID_FrameNext, ID_FramePrevious, ID_FrameFirst, ID_FrameLast, ID_FramePlay})
                 bar->Enable(id, stepping);
@@ -181,11 +200,13 @@ bool MainFrame::OpenCapture(const wxString& path) {
     m_indexing.reset();
     m_recordingIndex.reset();
     m_frameShown = 0;
-    if (m_frameIndicator) m_frameIndicator->Hide();
+    m_frameShownTime = read.capture->timeMicros;
+    ShowFrameIndicator();
     if (CaptureFormatFor(ToFsPath(path)) == CaptureFormat::Csv) {
         m_recordingPath = ToFsPath(path);
         m_indexing = std::make_unique<BackgroundIndex>(
-            m_recordingPath, [this] { CallAfter([this] { OnIndexReady(); }); });
+            m_recordingPath, [this] { CallAfter([this] { OnIndexReady(); }); },
+            [this] { CallAfter([this] { OnIndexGrew(); }); });
     }
     return true;
 }
@@ -196,6 +217,8 @@ void MainFrame::OnIndexReady() {
     m_indexing.reset();
     if (!m_recordingIndex || m_recordingIndex->Frames() < 2) {
         m_recordingIndex.reset();
+        StopPlayback();
+        ShowFrameIndicator();
         return;
     }
     Log(wxString::Format("%s holds %llu frames\n", m_openedCapture,
@@ -203,16 +226,24 @@ void MainFrame::OnIndexReady() {
     ShowFrameIndicator();
 }
 
+void MainFrame::OnIndexGrew() {
+    if (!m_indexing || m_indexing->Finished()) return;
+    RecordingIndex sofar = m_indexing->SoFar();
+    if (sofar.Frames() < 2) return;
+    m_recordingIndex = std::move(sofar);
+    ShowFrameIndicator();
+}
+
 void MainFrame::OnFrameStep(wxCommandEvent& event) {
-    if (!m_recordingIndex) return;
+    if (!CanStepFrames()) return;
     const std::size_t last = m_recordingIndex->Frames() - 1;
     if (event.GetId() == ID_FramePlay) {
-        if (m_playbackTimer->IsRunning()) {
+        if (m_playing) {
             StopPlayback();
         } else {
             // From the start again once at the end.
-            if (m_frameShown == last) ShowRecordingFrame(0);
-            m_playbackTimer->Start(50);
+            if (m_frameShown >= last && !m_indexing) ShowRecordingFrame(0);
+            StartPlayback();
         }
         return;
     }
@@ -236,14 +267,55 @@ void MainFrame::OnFrameStep(wxCommandEvent& event) {
     if (frame != m_frameShown) ShowRecordingFrame(frame);
 }
 
-void MainFrame::OnPlaybackTimer(wxTimerEvent&) {
-    if (!m_recordingIndex || m_frameShown + 1 >= m_recordingIndex->Frames() ||
-        !ShowRecordingFrame(m_frameShown + 1) || m_frameShown + 1 >= m_recordingIndex->Frames()) {
+void MainFrame::OnFrameSlider(wxCommandEvent& event) {
+    if (!CanStepFrames()) return;
+    StopPlayback();
+    const int value = event.GetInt();
+    const std::size_t frame =
+        std::min<std::size_t>(value < 0 ? 0 : std::size_t(value), m_recordingIndex->Frames() - 1);
+    if (frame != m_frameShown) ShowRecordingFrame(frame);
+}
+
+void MainFrame::StartPlayback() {
+    m_playing = true;
+    m_playbackPace.Start(m_frameShown, m_clock());
+    RunPlayback();
+}
+
+void MainFrame::RunPlayback() {
+    if (!m_playing) return;
+    if (!CanStepFrames()) {
         StopPlayback();
+        return;
     }
+    const PlaybackPace::Step step =
+        m_playbackPace.Next(m_clock(), m_recordingIndex->Frames(),
+                            [this](std::size_t f) { return m_recordingIndex->TimeMicros(f); });
+    if (step.frame != m_frameShown) {
+        if (!ShowRecordingFrame(step.frame)) {
+            StopPlayback();
+            return;
+        }
+        // Drawn now, so the next frame's wait starts from a frame on screen.
+        m_waveformPanel->Update();
+    }
+    if (step.last) {
+        // At the last frame found so far: more may come while the index grows.
+        if (m_indexing)
+            m_playbackTimer->StartOnce(100);
+        else
+            StopPlayback();
+        return;
+    }
+    m_playbackTimer->StartOnce(static_cast<int>(std::max<long long>(1, step.wait.count())));
+}
+
+void MainFrame::OnPlaybackTimer(wxTimerEvent&) {
+    RunPlayback();
 }
 
 void MainFrame::StopPlayback() {
+    m_playing = false;
     if (m_playbackTimer) m_playbackTimer->Stop();
 }
 
@@ -260,31 +332,43 @@ bool MainFrame::ShowRecordingFrame(std::size_t frame) {
     m_waveformPanel->SetFrameData(f.channel1, f.channel2, f.header, OriginOf(*read.capture));
     m_shownAveraged = 0;
     m_frameShown = frame;
+    m_frameShownTime = read.capture->timeMicros;
     ShowFrameIndicator();
     return true;
 }
 
 void MainFrame::ShowFrameIndicator() {
-    if (!m_waveformPanel || !m_recordingIndex) return;
-    if (!m_frameIndicator) {
-        m_frameIndicator = new wxStaticText(m_waveformPanel, wxID_ANY, wxEmptyString);
-        m_frameIndicator->SetBackgroundColour(*wxBLACK);
-        m_frameIndicator->SetForegroundColour(wxColour(255, 255, 255));
+    if (!m_waveformPanel) return;
+    const bool stepping = CanStepFrames();
+    // Nothing in the corner for a single capture, or before the first
+    // frames of a recording are found.
+    std::string text;
+    if (stepping) {
+        std::optional<int> percent;
+        if (m_indexing) percent = m_indexing->PercentRead();
+        text =
+            RecordingFrameText(m_frameShown, m_recordingIndex->Frames(), m_frameShownTime, percent);
     }
-    m_frameIndicator->SetLabel(
-        wxString::FromUTF8(RecordingFrameText(m_frameShown, m_recordingIndex->Frames())));
-    const wxSize best = m_frameIndicator->GetBestSize();
-    const wxSize panel = m_waveformPanel->GetClientSize();
-    // Bottom left, above the row of the frequency labels.
-    m_frameIndicator->SetSize(60, std::max(0, panel.y - best.y - 30), best.x, best.y);
-    m_frameIndicator->Show();
+    m_waveformPanel->SetPlayback(text);
+    if (!m_frameSlider) return;
+    if (stepping) {
+        const int last = static_cast<int>(
+            std::min<std::size_t>(m_recordingIndex->Frames() - 1, std::size_t(INT_MAX)));
+        if (m_frameSlider->GetMax() != last) m_frameSlider->SetRange(0, last);
+        m_frameSlider->SetValue(static_cast<int>(std::min<std::size_t>(m_frameShown, last)));
+    }
+    if (m_frameSlider->IsShown() != stepping) {
+        m_frameSlider->Show(stepping);
+        if (m_frameSliderLabel) m_frameSliderLabel->Show(stepping);
+        Layout();
+    }
 }
 
 void MainFrame::ForgetOpenedCapture() {
     StopPlayback();
     m_indexing.reset();
     m_recordingIndex.reset();
-    if (m_frameIndicator) m_frameIndicator->Hide();
+    ShowFrameIndicator();
     if (m_openedCapture.empty()) return;
     m_openedCapture.clear();
     SetTitle(Branding::kProduct);

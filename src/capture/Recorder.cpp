@@ -57,6 +57,10 @@ bool Recorder::Add(const DecodedFrame& frame, int probeFactor1, int probeFactor2
     }
     // Frame numbers start at 0; a file longer than INT_MAX frames (years at
     // 20 frames a second) would wrap, which the reader tolerates.
+    // When it came, so it can be played back at the pace it was recorded.
+    AppendFrameTime(m_pending, std::chrono::duration_cast<std::chrono::microseconds>(
+                                   (now > m_started ? now : m_started) - m_started)
+                                   .count());
     AppendSampleCsvRows(m_pending, frame, static_cast<int>(m_frames & 0x7fffffff));
     m_bytes += m_pending.size() - before;
     m_frameEnds.push_back(m_pending.size());

@@ -5,9 +5,14 @@
 #include <cstdio>
 #include <optional>
 
+#include "capture/CaptureDetail.h"
+
 namespace Varnel {
 
 namespace {
+
+// Longer names are cut: a comment line a reader can take in one piece.
+constexpr std::size_t kMaxChannelName = 100;
 
 void AppendInt(std::string& out, std::int64_t value) {
     char digits[24];
@@ -85,20 +90,29 @@ std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& 
     }
     out += "\n# Ch1: ";
     AppendInt(out, first.UvPerCnt1());
-    // A frame of another instrument's file has no probe to name.
-    const auto probe = [&](int factor) {
+    // A frame of another instrument's file has no probe to name, and a name
+    // of its own for the channel.
+    const auto probe = [&](int factor, const std::string& name) {
         if (!source.probesKnown) {
-            out += " uV/count; probe unknown\n";
-            return;
+            out += " uV/count; probe unknown";
+        } else {
+            out += " uV/count; probe ";
+            AppendInt(out, factor);
+            out += "x";
         }
-        out += " uV/count; probe ";
-        AppendInt(out, factor);
-        out += "x\n";
+        if (!name.empty()) {
+            // No commas, line ends or semicolons: the line stays one
+            // comment of one cell and its fields stay apart.
+            out += "; name ";
+            for (const char c : name.substr(0, kMaxChannelName))
+                out += c == ',' || c == ';' || c == '\n' || c == '\r' ? '_' : c;
+        }
+        out += "\n";
     };
-    probe(source.probeFactor1);
+    probe(source.probeFactor1, source.names[0]);
     out += "# Ch2: ";
     AppendInt(out, first.UvPerCnt2());
-    probe(source.probeFactor2);
+    probe(source.probeFactor2, source.names[1]);
     out += framed ? "frame," : "";
     out += "index,time_s,ch1_counts,ch2_counts,ch1_V,ch2_V";
     if (math) out += "," + math->name;
@@ -153,6 +167,25 @@ void AppendSampleCsvRows(std::string& out, const DecodedFrame& frame, int frameN
         }
         out += '\n';
     }
+}
+
+void AppendFrameTime(std::string& out, std::int64_t micros) {
+    out += "# Time: ";
+    AppendMillionths(out, micros);
+    out += " s\n";
+}
+
+std::optional<std::int64_t> ParseFrameTime(std::string_view line) {
+    constexpr std::string_view kStart = "# Time: ";
+    constexpr std::string_view kEnd = " s";
+    if (line.size() <= kStart.size() + kEnd.size() || line.substr(0, kStart.size()) != kStart ||
+        line.substr(line.size() - kEnd.size()) != kEnd)
+        return std::nullopt;
+    long long micros = 0;
+    if (!CaptureDetail::ParseMicro(
+            line.substr(kStart.size(), line.size() - kStart.size() - kEnd.size()), micros))
+        return std::nullopt;
+    return micros;
 }
 
 std::string FormatSampleCsv(const SampleCsvSource& source, const DecodedFrame& frame,

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "protocol/FrameAssembler.h"
@@ -23,6 +26,10 @@ struct SampleCsvSource {
     // Above 1: the samples are the mean of this many frames, which the port
     // line says ("# Port: COM3; mean of 12 frames"); the line count stays.
     int averagedFrames = 0;
+    // What another instrument's file called its channels ("A0", "CH3"),
+    // named at the end of the Ch1 and Ch2 lines ("...; probe unknown; name
+    // A0"), so they come back when the file is opened; empty: ours.
+    std::array<std::string, 2> names{};
 };
 
 // The math trace M beside the channels, when it was on: one more column (or
@@ -58,6 +65,13 @@ std::string SampleCsvPreamble(const SampleCsvSource& source, const FrameHeader& 
 // empty field at a gap).
 void AppendSampleCsvRows(std::string& out, const DecodedFrame& frame, int frameNumber = -1,
                          const MathColumn* math = nullptr, const SampleRate& rate = {});
+
+// The line before each frame of a recording that says when it came, from
+// the recording's start, in whole microseconds: "# Time: 12.400000 s". A
+// comment line, so numpy, pandas and readers of files without it pass over it.
+void AppendFrameTime(std::string& out, std::int64_t micros);
+// The microseconds such a line gives; nullopt for any other line.
+std::optional<std::int64_t> ParseFrameTime(std::string_view line);
 
 // One frame as a complete file.
 std::string FormatSampleCsv(const SampleCsvSource& source, const DecodedFrame& frame,

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "capture/CaptureDetail.h"
+#include "capture/SampleCsv.h"
 #include "text/Translate.h"
 
 namespace Varnel {
@@ -64,6 +65,11 @@ bool SampleCsvReader::ReadPreamble() {
             if ((l.substr(0, 7) == "# Ch1: " || l.substr(0, 7) == "# Ch2: ") &&
                 l.find("; probe unknown") != std::string_view::npos)
                 m_probesUnknown = true;
+            if (l.substr(0, 5) == "# Ch1" || l.substr(0, 5) == "# Ch2") {
+                const std::size_t at = l.find("; name ");
+                if (at != std::string_view::npos)
+                    m_names[l[4] == '1' ? 0 : 1] = std::string(Trim(l.substr(at + 7)));
+            }
             if (l.substr(0, 10) == "# Points: ") number("# Points: ", " ", m_firstPoints);
             if (l.substr(0, 18) == "# SampleInterval: ") {
                 const std::size_t at = l.find("; rate ");
@@ -129,7 +135,13 @@ SampleCsvReader::RowRead SampleCsvReader::ReadRow(Row& row, std::size_t rowNumbe
         m_line.swap(m_heldLine);
         m_heldLine.clear();
     } else {
-        r = ReadLine(m_in, m_line, kMaxLine);
+        // Comment lines between frames are passed over; a recording's say
+        // when the frame after them came.
+        for (;;) {
+            r = ReadLine(m_in, m_line, kMaxLine);
+            if (r != LineRead::Line || m_line.empty() || m_line.front() != '#') break;
+            if (const std::optional<std::int64_t> time = ParseFrameTime(m_line)) m_timeAhead = time;
+        }
     }
     if (r == LineRead::End) return RowRead::End;
     if (r != LineRead::TooLong && ParseRow(m_line, row))
@@ -152,7 +164,11 @@ bool SampleCsvReader::StartsAnotherFrame(const Row& row, const Frame& frame) con
 bool SampleCsvReader::AddRow(const Row& row, Frame& frame) {
     DecodedFrame& f = frame.capture.frame;
     const std::size_t n = f.channel1.size();
-    if (n == 0) frame.firstFrameNumber = row.frame;
+    if (n == 0) {
+        frame.firstFrameNumber = row.frame;
+        frame.capture.timeMicros = m_timeAhead;
+        m_timeAhead.reset();
+    }
     const auto fits = [](long long c) { return c >= -32768 && c <= 32767; };
     if (row.index != static_cast<long long>(n) || !fits(row.counts[0]) || !fits(row.counts[1])) {
         m_error = Fill(Tr("Row %s of a frame is out of order."), {std::to_string(n)});
@@ -255,6 +271,7 @@ void SampleCsvReader::StartAt(std::uint64_t offset) {
     m_in.clear();
     m_in.seekg(static_cast<std::streamoff>(offset));
     m_heldLine.clear();
+    m_timeAhead.reset();
     m_done = !m_in;
 }
 
@@ -265,6 +282,7 @@ std::optional<SavedFrame> SampleCsvReader::Next() {
     frame.capture.probeFactor1 = m_probe1 > 0 && m_probe1 <= 1000 ? m_probe1 : 1;
     frame.capture.probeFactor2 = m_probe2 > 0 && m_probe2 <= 1000 ? m_probe2 : 1;
     frame.capture.probesKnown = !m_probesUnknown;
+    frame.capture.names = m_names;
     for (;;) {
         Row row;
         const RowRead got = ReadRow(row, frame.capture.frame.channel1.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <istream>
 #include <optional>
@@ -79,6 +80,9 @@ private:
     bool m_probesUnknown =
         false;  // "probe unknown" in the comment lines  // "; rate N Hz" on the SampleInterval line
     std::uint32_t m_lastPoints = 0;
+    std::array<std::string, 2> m_names;  // "; name A0" on the Ch lines
+    // The "# Time:" line read before the next frame's first row.
+    std::optional<std::int64_t> m_timeAhead;
     std::string m_line;      // the row being read
     std::string m_heldLine;  // the first row of the next frame, read ahead
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,9 @@ struct SavedFrame {
     // Whether the probe factors are known: another instrument's file names
     // none, and a file saved from it must not take the panel's.
     bool probesKnown = true;
+    // A recorded frame's time from the recording's start, in microseconds;
+    // none for a single capture or a recording made before frames had one.
+    std::optional<std::int64_t> timeMicros;
 };
 
 inline FrameOrigin OriginOf(const SavedFrame& saved) {

@@ -116,36 +116,40 @@ Rgb ReferenceColour(int slot) {
 
 void PlotExtras::SetView(const ExtrasView& view,
                          const std::array<std::vector<std::int16_t>, 2>& samples,
-                         const FrameHeader& header) {
+                         const FrameHeader& header, double sampleSeconds) {
     if (view == m_view) return;
     m_view = view;
-    Update(samples, header);
+    Update(samples, header, sampleSeconds);
 }
 
 void PlotExtras::SetFrame(const std::array<std::vector<std::int16_t>, 2>& samples,
-                          const FrameHeader& header) {
-    Update(samples, header);
+                          const FrameHeader& header, double sampleSeconds) {
+    Update(samples, header, sampleSeconds);
 }
 
 void PlotExtras::Clear() {
     m_math = MathTrace();
     m_measurements = ChannelMeasurements();
     m_spectrum.clear();
+    m_peak.reset();
 }
 
 void PlotExtras::Update(const std::array<std::vector<std::int16_t>, 2>& samples,
-                        const FrameHeader& header) {
+                        const FrameHeader& header, double sampleSeconds) {
     if (!m_view.math.on) {
         Clear();
         return;
     }
-    const double seconds = SampleSeconds(header);
+    const double seconds = sampleSeconds > 0.0 ? sampleSeconds : SampleSeconds(header);
     ComputeMath(m_view.math, samples[0].data(), samples[0].size(), VoltsPerCount(header, 0),
                 samples[1].data(), samples[1].size(), VoltsPerCount(header, 1), seconds, m_math);
     m_measurements = MeasureMath(m_math, seconds);
     m_spectrum.clear();
+    m_peak.reset();
     if (m_view.mathSpectrum && m_math.valid) {
         const std::vector<std::int16_t>& counts = m_math.displayCounts;
+        m_peak = FrameSpectrumPeak(counts.data(), counts.size(), seconds,
+                                   m_math.ScalePerDivision() / kCountsPerDivision);
         m_spectrum.resize(counts.size());
         for (std::size_t j = 0; j < counts.size(); ++j) {
             m_spectrum[j] = ComplexF(static_cast<float>(counts[j]), 0.0f);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "analysis/MathTrace.h"
 #include "analysis/Measurements.h"
 #include "analysis/ReferenceTrace.h"
+#include "analysis/SpectrumPeak.h"
 #include "capture/SampleCsv.h"
 #include "display/Colours.h"
 #include "display/PlotGeometry.h"
@@ -63,11 +66,13 @@ ExtrasView ReadMathOptions(std::string_view text);
 // references are kept as stored.
 class PlotExtras {
 public:
+    // `sampleSeconds`: the frame's true interval (a file's own rate), which
+    // the header's whole microseconds may only approximate; 0: the header's.
     void SetView(const ExtrasView& view, const std::array<std::vector<std::int16_t>, 2>& samples,
-                 const FrameHeader& header);
+                 const FrameHeader& header, double sampleSeconds = 0.0);
     const ExtrasView& View() const { return m_view; }
     void SetFrame(const std::array<std::vector<std::int16_t>, 2>& samples,
-                  const FrameHeader& header);
+                  const FrameHeader& header, double sampleSeconds = 0.0);
     void Clear();
 
     void SetReference(int slot, ReferenceTrace r);
@@ -78,6 +83,9 @@ public:
     const MathTrace& Math() const { return m_math; }
     const ChannelMeasurements& MathMeasurements() const { return m_measurements; }
     const std::vector<ComplexF>& MathSpectrum() const { return m_spectrum; }
+    // M's strongest component while its spectrum is shown: from the whole
+    // frame, as the channels' spectrum readouts (FrameSpectrumPeak).
+    const std::optional<SpectrumPeak>& MathPeak() const { return m_peak; }
     // Whether anything of M or the references is drawn on the time plot.
     bool DrawsAnything() const;
 
@@ -85,10 +93,10 @@ public:
     // `draw(colour, points)`.
     template <class Draw>
     void ForEachMathLine(int width, int height, std::uint32_t points, bool haveChannel1Samples,
-                         Draw&& draw);
+                         Draw&& draw, const ZoomSpan& zoom = {});
     // The references shown, dashed: each dash a polyline of its own.
     template <class Draw>
-    void ForEachReferenceLine(int width, int height, Draw&& draw);
+    void ForEachReferenceLine(int width, int height, Draw&& draw, const ZoomSpan& zoom = {});
     // The X-Y figure with M: M's plot counts against channel 1 or 2.
     void MathXYPoints(const std::array<std::vector<std::int16_t>, 2>& samples, int width,
                       int height, std::vector<PlotPoint>& out) const;
@@ -106,12 +114,14 @@ public:
     MathColumn Column() const;
 
 private:
-    void Update(const std::array<std::vector<std::int16_t>, 2>& samples, const FrameHeader& header);
+    void Update(const std::array<std::vector<std::int16_t>, 2>& samples, const FrameHeader& header,
+                double sampleSeconds);
 
     ExtrasView m_view;
     MathTrace m_math;
     ChannelMeasurements m_measurements;
     std::vector<ComplexF> m_spectrum;
+    std::optional<SpectrumPeak> m_peak;
     std::array<ReferenceTrace, kReferenceSlots> m_references;
     std::array<std::vector<std::int16_t>, kReferenceSlots> m_referenceCounts;
     std::vector<PlotPoint> m_points;
@@ -123,33 +133,39 @@ inline constexpr int kReferenceDash = 6;
 
 template <class Draw>
 void PlotExtras::ForEachMathLine(int width, int height, std::uint32_t points,
-                                 bool haveChannel1Samples, Draw&& draw) {
+                                 bool haveChannel1Samples, Draw&& draw, const ZoomSpan& zoom) {
     if (!MathShown()) return;
-    TracePoints(m_math.displayCounts.data(), m_math.displayCounts.size(), points,
-                haveChannel1Samples, width, height, m_points);
+    // Zoomed, only the samples on screen: point k - first is sample k.
+    const std::size_t first =
+        ZoomedTracePoints(m_math.displayCounts.data(), m_math.displayCounts.size(), points,
+                          haveChannel1Samples, width, height, zoom, m_points);
+    const std::size_t last = first + m_points.size();
     MathRuns(m_math, m_runs);
     std::vector<PlotPoint> run;
     for (const MathRun& r : m_runs) {
-        if (m_runs.size() == 1) {
+        if (m_runs.size() == 1 && first == 0) {
             draw(MathColour, m_points);
             return;
         }
-        run.assign(m_points.begin() + static_cast<std::ptrdiff_t>(r.first),
-                   m_points.begin() + static_cast<std::ptrdiff_t>(r.last));
+        const std::size_t from = std::max<std::size_t>(r.first, first);
+        const std::size_t to = std::min<std::size_t>(r.last, last);
+        if (from >= to) continue;
+        run.assign(m_points.begin() + static_cast<std::ptrdiff_t>(from - first),
+                   m_points.begin() + static_cast<std::ptrdiff_t>(to - first));
         draw(MathColour, run);
     }
 }
 
 template <class Draw>
-void PlotExtras::ForEachReferenceLine(int width, int height, Draw&& draw) {
+void PlotExtras::ForEachReferenceLine(int width, int height, Draw&& draw, const ZoomSpan& zoom) {
     std::vector<PlotPoint> dash;
     for (int slot = 0; slot < kReferenceSlots; ++slot) {
         const ReferenceTrace& r = m_references[slot];
         if (r.Empty() || !r.shown) continue;
         const std::vector<std::int16_t>& counts = m_referenceCounts[slot];
         // Over the whole width at its own time scale, whatever the frame's.
-        TracePoints(counts.data(), counts.size(), static_cast<std::uint32_t>(counts.size()), true,
-                    width, height, m_points);
+        ZoomedTracePoints(counts.data(), counts.size(), static_cast<std::uint32_t>(counts.size()),
+                          true, width, height, zoom, m_points);
         std::size_t i = 0;
         while (i < m_points.size()) {
             const int start = m_points[i].x;

@@ -70,10 +70,39 @@ int GridGeometry::LineX(int i) const {
         dx = Narrow(static_cast<std::int64_t>(SamplesPerDivision()) * width * i /
                     static_cast<std::int64_t>(points));
     }
+    if (zoom.Zoomed()) {
+        const std::int64_t laidOut = static_cast<std::int64_t>(width) * zoom.factor;
+        return Narrow(laidOut * syncPosition / 2048) + dx - zoom.offset;
+    }
     return OriginX() + dx;
 }
 
+int GridGeometry::FirstLine() const {
+    if (!zoom.Zoomed() || !haveChannel1Samples || points == 0 || SamplesPerDivision() == 0) {
+        return -10;
+    }
+    const std::int64_t laidOut = static_cast<std::int64_t>(width) * zoom.factor;
+    const double origin = static_cast<double>(laidOut * syncPosition / 2048);
+    const double spacing = double(SamplesPerDivision()) * width / points;
+    return static_cast<int>(std::floor((zoom.offset - origin) / spacing)) - 1;
+}
+
+int GridGeometry::LastLine() const {
+    if (!zoom.Zoomed() || !haveChannel1Samples || points == 0 || SamplesPerDivision() == 0) {
+        return 10;
+    }
+    const std::int64_t laidOut = static_cast<std::int64_t>(width) * zoom.factor;
+    const double origin = static_cast<double>(laidOut * syncPosition / 2048);
+    const double spacing = double(SamplesPerDivision()) * width / points;
+    return static_cast<int>(std::ceil((zoom.offset + width - origin) / spacing)) + 1;
+}
+
 std::string GridGeometry::TimeLabel(int i) const {
+    if (zoom.Zoomed()) {
+        const double secondsPerSample = fileRateHz > 0.0 ? 1.0 / fileRateHz : sampleInterval * 1e-6;
+        const double step = double(SamplesPerDivision()) * secondsPerSample / zoom.factor;
+        return ZoomedTimeText(step * i, step);
+    }
     if (fileRateHz > 0.0) return Engineering(double(SamplesPerDivision()) * i / fileRateHz, "Sec");
     const std::int64_t st = static_cast<std::int64_t>(SamplesPerDivision()) * sampleInterval;
     if (st >= 1000) return FormatInt("%dmSec", Narrow(st * i / 1000));
@@ -87,6 +116,30 @@ int GridGeometry::FrequencyLabelX(int i) const {
 std::string GridGeometry::FrequencyLabel(int i) const {
     if (fileRateHz > 0.0) return Engineering(fileRateHz / 20.0 * i, "Hz");
     return FormatInt("%dHz", Narrow(static_cast<std::int64_t>(i) * FrequencyStep()));
+}
+
+std::string ZoomedTimeText(double seconds, double stepSeconds) {
+    static const char* const kPrefixes[] = {"p", "n", "u", "m", ""};
+    int p = 2;
+    if (stepSeconds > 0.0) {
+        p = static_cast<int>(std::floor(std::log10(stepSeconds) / 3.0)) + 4;
+        p = std::clamp(p, 0, 4);
+    }
+    const double unit = std::pow(1000.0, p - 4);
+    const double step = stepSeconds / unit;
+    // The fewest decimals that write every multiple of the step exactly.
+    int decimals = 0;
+    for (double shifted = step; decimals < 6; ++decimals, shifted *= 10.0) {
+        if (std::fabs(shifted - std::round(shifted)) <= 1e-6 * std::max(1.0, shifted)) break;
+    }
+    double value = seconds / unit;
+    if (std::fabs(value) < step * 1e-6) value = 0.0;  // no "-0"
+    std::string text = FixedDecimals(value, decimals);
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    return text + kPrefixes[p] + "Sec";
 }
 
 PlotPoint TimeLabelPos(int lineX, int textWidth, int textHeight, int width) {
@@ -163,6 +216,56 @@ void TracePoints(const std::int16_t* samples, std::size_t count, std::uint32_t p
             ++x;
         }
     }
+}
+
+SampleRange VisibleSamples(std::size_t count, std::uint32_t points, bool haveChannel1Samples,
+                           int width, const ZoomSpan& zoom) {
+    if (!zoom.Zoomed() || !haveChannel1Samples || points == 0 || width <= 0) return {0, count};
+    // Point k lies at k * W / N - offset, W the laid-out width.
+    const std::int64_t laidOut = static_cast<std::int64_t>(width) * zoom.factor;
+    const std::int64_t n = points;
+    const std::int64_t left = std::max<std::int64_t>(0, zoom.offset);
+    const std::int64_t right = left + width;
+    const std::int64_t first = left * n / laidOut;
+    const std::int64_t last = (right * n + laidOut - 1) / laidOut + 1;
+    const auto clampToCount = [count](std::int64_t k) {
+        return static_cast<std::size_t>(
+            std::min<std::int64_t>(k, static_cast<std::int64_t>(count)));
+    };
+    return {clampToCount(first), clampToCount(last)};
+}
+
+std::size_t ZoomedTracePoints(const std::int16_t* samples, std::size_t count, std::uint32_t points,
+                              bool haveChannel1Samples, int width, int height, const ZoomSpan& zoom,
+                              std::vector<PlotPoint>& out) {
+    const SampleRange range = VisibleSamples(count, points, haveChannel1Samples, width, zoom);
+    if (!zoom.Zoomed() || !haveChannel1Samples || points == 0 || width <= 0) {
+        TracePoints(samples, count, points, haveChannel1Samples, width, height, out);
+        return 0;
+    }
+    out.resize(range.last - range.first);
+    const int mid = height / 2;
+    // As TracePoints: x = k * W / N stepped by its quotient and remainder.
+    const std::int64_t n = points;
+    const std::int64_t laidOut = static_cast<std::int64_t>(width) * zoom.factor;
+    const std::int64_t whole = laidOut / n;
+    const std::int64_t part = laidOut % n;
+    const std::int64_t start = static_cast<std::int64_t>(range.first) * laidOut;
+    std::int64_t x = start / n;
+    std::int64_t remainder = start % n;
+    for (std::size_t k = range.first; k < range.last; ++k) {
+        int y = mid - samples[k] * height / 4096;
+        y = std::min(y, height);
+        y = std::max(y, 0);
+        out[k - range.first] = {Narrow(x - zoom.offset), y};
+        x += whole;
+        remainder += part;
+        if (remainder >= n) {
+            remainder -= n;
+            ++x;
+        }
+    }
+    return range.first;
 }
 
 void XYPoints(const std::int16_t* ch1, std::size_t count1, const std::int16_t* ch2,

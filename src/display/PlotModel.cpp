@@ -75,7 +75,7 @@ void PlotModel::SetFrame(const std::vector<std::int16_t>& channel1,
         m_measured = true;
     }
     for (int c = 0; c < 2; ++c) UpdateSpectrum(c);
-    if (m_extras.MathOn()) m_extras.SetFrame(m_samples, m_header);
+    if (m_extras.MathOn()) m_extras.SetFrame(m_samples, m_header, m_rate.SecondsPerSample());
 }
 
 void PlotModel::FitOwnScale() {
@@ -117,7 +117,7 @@ double PlotModel::DrawnVoltsPerCount(int channel) const {
 }
 
 void PlotModel::SetExtras(const ExtrasView& view) {
-    m_extras.SetView(view, m_samples, m_header);
+    m_extras.SetView(view, m_samples, m_header, m_rate.SecondsPerSample());
 }
 
 std::string PlotModel::MathGridKey() const {
@@ -154,6 +154,7 @@ GridGeometry PlotModel::Grid(int width, int height) const {
     g.syncPosition = m_view.syncPosition;
     g.haveChannel1Samples = !m_samples[0].empty();
     g.scaleMv = {ShownScaleMv(0), ShownScaleMv(1)};
+    g.zoom = ZoomSpanAt(width);
     return g;
 }
 
@@ -226,7 +227,7 @@ void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, P
         const int y = g.RowY(k);
         line(PlotStroke::Kind::DottedLine, 0, y, w, y);
     }
-    for (int i = -10; i <= 10; ++i) {
+    for (int i = g.FirstLine(); i <= g.LastLine(); ++i) {
         const int x = g.LineX(i);
         line(PlotStroke::Kind::DottedLine, x, 0, x, h);
     }
@@ -292,7 +293,7 @@ void PlotModel::ComposeGrid(int width, int height, const TextMeasure& measure, P
         return std::max(axisLeft, std::min(x, axisRight - textWidth));
     };
     int labelsEnd = std::numeric_limits<int>::min();
-    for (int i = -10; timeLabels && i <= 10; ++i) {
+    for (int i = g.FirstLine(); timeLabels && i <= g.LastLine(); ++i) {
         const int x = g.LineX(i);
         if (!TimeLabelShown(x, w)) continue;
         std::string label = g.TimeLabel(i);

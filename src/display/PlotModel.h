@@ -14,6 +14,7 @@
 #include "display/NoticeGeometry.h"
 #include "display/PlotExtras.h"
 #include "display/PlotGeometry.h"
+#include "display/TimeZoom.h"
 #include "protocol/FrameHeader.h"
 #include "settings/ViewOptions.h"
 #include "text/Translate.h"
@@ -85,6 +86,9 @@ struct OverlayState {
     // The Autoset and Single buttons in the plot's bottom corner.
     bool plotButtons = false;
     std::string recording;  // the record indicator's text; none when empty
+    // Which frame of an opened recording is shown ("Frame 3 of 172  12.40 s"),
+    // in the bottom-left corner; none when empty.
+    std::string playback;
     bool remote = false;    // a script drives the window: "Remote" in the corner
 };
 inline constexpr char kRemoteCornerText[] = "Remote";
@@ -184,11 +188,30 @@ public:
     // then the banner.
     void ComposeOverlay(int width, int height, const TextMeasure& measure,
                         const OverlayState& state, PlotScene& out) const;
+    // While zoomed (display/ZoomOverlay.cpp): the bar along the top that
+    // shows which part of the frame is on screen, with the factor and what
+    // the measurements cover; nothing at x1.
+    void ComposeZoomBar(int width, int height, const TextMeasure& measure, PlotScene& out) const;
     // The same lines in raster order, on a `width` x `height` layer of `scale`
     // device pixels per plot pixel, handed to `draw(colour, points, trace)`;
     // `trace` is false for the sync markers, which keep one plot pixel at any width.
     template <class Draw>
     void ForEachLine(int width, int height, Draw&& draw, int scale = 1);
+
+    // The time traces' horizontal zoom (x1: the whole frame). It belongs to
+    // the plot on screen, not to a frame: a new frame keeps it. It applies
+    // to the time plot only, while a channel's trace is on it: the X-Y
+    // figure and the spectra are drawn whole, and the zoom waits meanwhile.
+    void SetZoom(const TimeZoom& zoom) { m_zoom = zoom; }
+    const TimeZoom& Zoom() const { return m_zoom; }
+    bool TimePlotShown() const {
+        return !m_view.xyMode && (m_view.showTrace[0] || m_view.showTrace[1]);
+    }
+    bool ZoomApplies() const { return m_zoom.Zoomed() && TimePlotShown(); }
+    // The zoom as a plot `width` pixels wide lays it out; none in X-Y mode.
+    ZoomSpan ZoomSpanAt(int width) const {
+        return ZoomApplies() ? m_zoom.SpanAt(width) : ZoomSpan{};
+    }
 
     GridGeometry Grid(int width, int height) const;
     // The colours the View menu chose.
@@ -221,6 +244,7 @@ private:
     std::array<std::optional<SpectrumPeak>, 2> m_peak;
     bool m_measured = false;  // m_measurements are of the frame on screen
     PlotExtras m_extras;
+    TimeZoom m_zoom;
     int m_spectrumMargin = 0;
     std::vector<PlotPoint> m_points;  // reused by every line
 };
@@ -239,7 +263,11 @@ void PlotModel::ForEachLine(int width, int height, Draw&& draw, int scale) {
         return;
     }
     // The markers belong to the grid: on the scaled positions of its pixels.
-    const int markerX = SyncMarkerX(w / s, m_view.syncPosition) * s;
+    // Zoomed, the time traces are laid out over `factor` widths of the plot,
+    // shifted by the plot's offset in the layer's pixels.
+    ZoomSpan zoom = ZoomSpanAt(w / s);
+    const int markerX = (SyncMarkerX(w / s * zoom.factor, m_view.syncPosition) - zoom.offset) * s;
+    zoom.offset *= s;
     const int markerY = SyncMarkerY(h / s, m_view.syncLevel) * s;
     m_points.assign({{markerX, 0}, {markerX, h}});
     const PlotPalette& palette = Palette();
@@ -248,18 +276,19 @@ void PlotModel::ForEachLine(int width, int height, Draw&& draw, int scale) {
     draw(palette.marker, m_points, false);
     // The references under the live traces, M over them.
     m_extras.ForEachReferenceLine(
-        w, h, [&draw](Rgb colour, const std::vector<PlotPoint>& p) { draw(colour, p, true); });
+        w, h, [&draw](Rgb colour, const std::vector<PlotPoint>& p) { draw(colour, p, true); },
+        zoom);
     const Rgb colours[2] = {palette.channel1, palette.channel2};
     for (int c = 0; c < 2; ++c) {
         const std::vector<std::int16_t>& samples = Drawn(c);
         if (!m_view.showTrace[c] || samples.empty()) continue;
-        TracePoints(samples.data(), samples.size(), m_header.Points(), !m_samples[0].empty(), w, h,
-                    m_points);
+        ZoomedTracePoints(samples.data(), samples.size(), m_header.Points(), !m_samples[0].empty(),
+                          w, h, zoom, m_points);
         draw(colours[c], m_points, true);
     }
     m_extras.ForEachMathLine(
         w, h, m_header.Points(), !m_samples[0].empty(),
-        [&draw](Rgb colour, const std::vector<PlotPoint>& p) { draw(colour, p, true); });
+        [&draw](Rgb colour, const std::vector<PlotPoint>& p) { draw(colour, p, true); }, zoom);
     for (int c = 0; c < 2; ++c) {
         if (!m_view.showSpectrum[c] || m_spectrum[c].empty()) continue;
         SpectrumLine(c, w, h, s, m_points);

@@ -165,7 +165,13 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
         for (int c = 0; c < 2; ++c) {
             const std::vector<std::int16_t>& samples = m_samples[c];
             if (!view.showTrace[c] || samples.empty()) continue;
-            TracePoints(samples.data(), 1, m_header.Points(), !m_samples[0].empty(), w, h, start);
+            // The first point on screen: zoomed, the last at or left of the edge.
+            const ZoomSpan zoom = ZoomSpanAt(w);
+            const SampleRange shown =
+                VisibleSamples(samples.size(), m_header.Points(), !m_samples[0].empty(), w, zoom);
+            ZoomedTracePoints(samples.data(), std::min(samples.size(), shown.first + 1),
+                              m_header.Points(), !m_samples[0].empty(), w, h, zoom, start);
+            if (start.empty()) continue;
             std::string name = "CH" + std::to_string(c + 1);
             const TextSize size = measure.Measure(name, PlotFont::ScaleLabels);
             // Above the trace's first point, below it where the top is too near.
@@ -188,16 +194,21 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
         rightWidth = DbLabelColumnLeft(w, view, measure) - 4 - inset;
     }
 
+    // The cursors' readout, and under it which frame of a recording this is.
+    std::vector<ReadoutLine> bottomLeft;
     // Time cursors mean nothing on the X-Y figure, which has no time axis.
     if (view.options.cursors && !view.xyMode) {
         const CursorSet& cursors = state.cursors;
+        // The time cursors mark times of the frame: zoomed, they move with it.
+        const ZoomSpan zoom = ZoomSpanAt(w);
         for (int i = 0; i < kCursorCount; ++i) {
             PlotStroke s;
             const bool active = i == cursors.activeTime || i == cursors.activeVolt;
             s.kind = active ? PlotStroke::Kind::Line : PlotStroke::Kind::DashedLine;
             s.colour = palette.cursor;
             if (i < 2) {
-                s.x0 = s.x1 = CursorPixel(cursors.timeX[i], w);
+                s.x0 = s.x1 = CursorPixel(cursors.timeX[i], w * zoom.factor) - zoom.offset;
+                if (zoom.Zoomed() && (s.x0 < 0 || s.x0 > w)) continue;
                 s.y1 = h;
             } else {
                 s.y0 = s.y1 = CursorPixel(cursors.voltY[i - 2], h);
@@ -220,8 +231,13 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
                                 view.syncPosition, DrawnVoltsPerCount(channel));
         }
         for (std::string& text : texts) lines.push_back({std::move(text), palette.cursor});
-        AddReadout(out, measure, w, h, Corner::BottomLeft, large, fill, std::move(lines));
+        bottomLeft = std::move(lines);
     }
+    if (!state.playback.empty()) {
+        const Rgb ink = fill == BackgroundColour ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
+        bottomLeft.push_back({state.playback, ink});
+    }
+    AddReadout(out, measure, w, h, Corner::BottomLeft, large, fill, std::move(bottomLeft));
 
     // The spectra's peaks, and under them "Remote" while a script drives the
     // window, so whoever looks at the screen knows.
@@ -243,10 +259,7 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
             peaks.push_back({SpectrumPeakLine(c, m_peak[c]), colours[c]});
         }
         if (!m_extras.MathSpectrum().empty() && !view.xyMode) {
-            const std::optional<SpectrumPeak> peak = FindSpectrumPeak(
-                m_extras.MathSpectrum().data(), m_extras.MathSpectrum().size(),
-                m_rate.SecondsPerSample(), m_extras.Math().ScalePerDivision() / kCountsPerDivision);
-            std::string line = SpectrumPeakLine(0, peak);
+            std::string line = SpectrumPeakLine(0, m_extras.MathPeak());
             // "CH1 peak ..." names M here, in dB of M's own unit.
             line.replace(0, 3, "M");
             peaks.push_back({std::move(line), MathColour});
@@ -321,6 +334,7 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
         }
     }
 
+    ComposeZoomBar(w, h, measure, out);
     if (!state.recording.empty())
         AddRecordIndicator(out, measure, w, h, view, state.recording, fill);
 

@@ -56,6 +56,9 @@ wxBEGIN_EVENT_TABLE(WaveformPanel, wxPanel)
     EVT_LEFT_DOWN(WaveformPanel::OnMouse)
     EVT_LEFT_UP(WaveformPanel::OnMouse)
     EVT_MOTION(WaveformPanel::OnMouse)
+    EVT_MIDDLE_DOWN(WaveformPanel::OnMouse)
+    EVT_MIDDLE_UP(WaveformPanel::OnMouse)
+    EVT_MOUSEWHEEL(WaveformPanel::OnMouseWheel)
     EVT_MOUSE_CAPTURE_LOST(WaveformPanel::OnMouseCaptureLost)
     EVT_KEY_DOWN(WaveformPanel::OnKeyDown)
     EVT_SET_FOCUS(WaveformPanel::OnFocusChange)
@@ -171,6 +174,12 @@ void WaveformPanel::SetLevelLine(const std::string& text) {
 void WaveformPanel::SetRecording(const std::string& text) {
     if (text == m_overlay.recording) return;
     m_overlay.recording = text;
+    Refresh();
+}
+
+void WaveformPanel::SetPlayback(const std::string& text) {
+    if (text == m_overlay.playback) return;
+    m_overlay.playback = text;
     Refresh();
 }
 

@@ -78,6 +78,9 @@ public:
     // it), placed where it hides no label or readout; empty: none.
     void SetRecording(const std::string& text);
     const std::string& Recording() const { return m_overlay.recording; }
+    // Which frame of an opened recording is shown; empty: none.
+    void SetPlayback(const std::string& text);
+    const std::string& Playback() const { return m_overlay.playback; }
     // "Remote" in the corner while a script is connected.
     void SetRemoteConnected(bool connected);
     bool RemoteConnected() const { return m_overlay.remote; }
@@ -104,6 +107,16 @@ public:
     // The font of the plot's texts, larger for a projector.
     wxFont FontOf(PlotFont font) const;
 
+    // The time traces' horizontal zoom, which the plot owns (the model
+    // holds it): Ctrl+wheel zooms around the mouse, + and - around the
+    // middle, Home goes back to x1; the middle button's drag, Shift+wheel
+    // and, with the cursors off, Left and Right pan. None of it in X-Y mode.
+    // Each change repaints; a change of nothing returns false.
+    const TimeZoom& Zoom() const { return m_model.Zoom(); }
+    bool SetZoom(const TimeZoom& zoom);
+    bool ZoomBy(int steps);
+    bool ZoomReset();
+
     // Measurements of the frame on screen; kept up to date while shown.
     const FrameMeasurements& Measurements() const { return m_model.Measurements(); }
     const CursorSet& Cursors() const { return m_overlay.cursors; }
@@ -113,6 +126,7 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnMouse(wxMouseEvent& event);
     void OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     // A keyboard user must see where the focus is.
     void OnFocusChange(wxFocusEvent& event);
@@ -211,6 +225,8 @@ private:
     std::function<void(int)> m_onButton;
     std::array<PlotButton, kPlotButtonCount> m_buttons{};
     int m_dragCursor = -1;  // display/PanelOverlay.cpp: the cursor the mouse holds
+    int m_panFromX = -1;    // where the middle button's drag last was; -1: none
+    int m_wheelRest = 0;    // a wheel's rotation short of a whole notch
 
     wxDECLARE_EVENT_TABLE();
 };

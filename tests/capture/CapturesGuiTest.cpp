@@ -10,6 +10,7 @@
 #include <wx/image.h>
 
 #include "capture/CaptureFile.h"
+#include "capture/Recorder.h"
 #include "capture/SampleCsvReader.h"
 #include "protocol/FrameEncoder.h"
 #include "support/AppFixture.h"
@@ -124,41 +125,61 @@ TEST_F(Captures, FileThatIsNoCaptureIsRefusedWithTheReason) {
         << app.LogText();
 }
 
+// Frame f of a test recording: a sine of (f + 1) kHz on channel 1, f on
+// channel 2.
+DecodedFrame ToneFrame(int f) {
+    DecodedFrame d;
+    d.header = MakeFrameHeader(1000, 4);
+    d.header.SetUvPerCnt1(1000);
+    d.header.SetUvPerCnt2(1000);
+    for (int i = 0; i < 1000; ++i) {
+        d.channel1.push_back(static_cast<std::int16_t>(
+            std::lround(1500.0 * std::sin(2 * 3.14159265358979 * (f + 1) * 1000.0 * i * 4e-6))));
+        d.channel2.push_back(static_cast<std::int16_t>(f));
+    }
+    return d;
+}
+
+// Raises the slider's event as the toolkit does when the user moves it.
+void MoveSlider(wxSlider* slider, int value) {
+    slider->SetValue(value);
+    wxCommandEvent event(wxEVT_SLIDER, slider->GetId());
+    event.SetEventObject(slider);
+    event.SetInt(value);
+    slider->GetEventHandler()->ProcessEvent(event);
+}
+
 // A recording opens at its first frame; once its frames are indexed it is
 // stepped through frame by frame, each measured as the frame it is, and
-// clearing Hold goes back to the board.
+// clearing Hold goes back to the board. This one was made before frames had
+// times: it plays a frame every 50 ms.
 TEST_F(Captures, AnOpenedRecordingIsSteppedFrameByFrame) {
     MainFrameTestPeer& app = ShowingAFrame();
+    app.UseFakeClock();
     const std::string path = m_root + "/steps.csv";
-    std::vector<DecodedFrame> frames(3);
+    std::vector<DecodedFrame> frames;
     const SampleCsvSource about{"Varnel", "2026-12-16 09:30:00", "COM3", 1, 1};
     std::string text;
     for (int f = 0; f < 3; ++f) {
-        DecodedFrame& d = frames[f];
-        d.header = MakeFrameHeader(1000, 4);
-        d.header.SetUvPerCnt1(1000);
-        d.header.SetUvPerCnt2(1000);
-        for (int i = 0; i < 1000; ++i) {
-            d.channel1.push_back(static_cast<std::int16_t>(std::lround(
-                1500.0 * std::sin(2 * 3.14159265358979 * (f + 1) * 1000.0 * i * 4e-6))));
-            d.channel2.push_back(static_cast<std::int16_t>(f));
-        }
-        if (f == 0) text = SampleCsvPreamble(about, d.header, true);
-        AppendSampleCsvRows(text, d, f);
+        frames.push_back(ToneFrame(f));
+        if (f == 0) text = SampleCsvPreamble(about, frames[0].header, true);
+        AppendSampleCsvRows(text, frames[f], f);
     }
     std::ofstream(path, std::ios::binary) << text;
     app.Menu(ID_ViewMeasurements);
+    EXPECT_FALSE(app.FrameSlider()->IsShown());
 
     wxTEST_DIALOG(app.Menu(ID_OpenCapture), ExpectFile("Open Capture", path));
     EXPECT_EQ(app.Panel().Model().Samples(1), frames[0].channel2);
     // The index comes from its thread through the event queue.
     ASSERT_TRUE(app.TickUntil([&] {
         wxTheApp->ProcessPendingEvents();
-        return app.RecordingFrames() == 3;
+        return app.RecordingFrames() == 3 && app.FrameIndicator() == "Frame 1 of 3";
     }));
-    ASSERT_NE(app.FrameIndicator(), nullptr);
-    EXPECT_EQ(app.FrameIndicator()->GetLabel(), "Frame 1 of 3");
     EXPECT_TRUE(app.LogText().EndsWith("steps.csv holds 3 frames\n"));
+    EXPECT_TRUE(app.FrameSlider()->IsShown());
+    EXPECT_TRUE(app.FrameSlider()->AcceptsFocusFromKeyboard());
+    EXPECT_EQ(app.FrameSlider()->GetMax(), 2);
 
     struct Step {
         int menu;
@@ -169,18 +190,23 @@ TEST_F(Captures, AnOpenedRecordingIsSteppedFrameByFrame) {
           Step{ID_FrameFirst, 0}, Step{ID_FrameLast, 2}, Step{ID_FramePrevious, 1}}) {
         app.Menu(s.menu);
         EXPECT_EQ(app.Panel().Model().Samples(0), frames[s.shows].channel1) << s.shows;
-        EXPECT_EQ(app.FrameIndicator()->GetLabel(),
-                  wxString::Format("Frame %d of 3", int(s.shows) + 1));
+        EXPECT_EQ(app.FrameIndicator(), "Frame " + std::to_string(s.shows + 1) + " of 3");
+        EXPECT_EQ(app.FrameSlider()->GetValue(), int(s.shows));
         const auto& hz = app.Panel().Model().Measurements().channel[0].frequencyHz;
         ASSERT_TRUE(hz);
         EXPECT_NEAR(*hz, (s.shows + 1) * 1000.0, 1.0);
     }
-    // Played from the frame shown to the last, a frame a beat, then paused.
+    // Played from the frame shown to the last, a frame every 50 ms, then paused.
     app.Menu(ID_FrameFirst);
     app.Menu(ID_FramePlay);
     ASSERT_TRUE(app.Playing());
+    app.fakeNow += std::chrono::milliseconds(49);
+    app.PlaybackBeat();
+    EXPECT_EQ(app.Panel().Model().Samples(0), frames[0].channel1);
+    app.fakeNow += std::chrono::milliseconds(1);
     app.PlaybackBeat();
     EXPECT_EQ(app.Panel().Model().Samples(0), frames[1].channel1);
+    app.fakeNow += std::chrono::milliseconds(50);
     app.PlaybackBeat();
     EXPECT_EQ(app.Panel().Model().Samples(0), frames[2].channel1);
     EXPECT_FALSE(app.Playing());
@@ -191,8 +217,71 @@ TEST_F(Captures, AnOpenedRecordingIsSteppedFrameByFrame) {
     EXPECT_FALSE(app.Playing());
 
     app.SetChecked(app.HoldCheck(), false);
-    EXPECT_FALSE(app.FrameIndicator()->IsShown());
+    EXPECT_EQ(app.FrameIndicator(), "");
+    EXPECT_FALSE(app.FrameSlider()->IsShown());
     EXPECT_EQ(app.RecordingFrames(), 0u);
+}
+
+// A recording made in the window keeps each frame's time: the corner says it,
+// Play waits what the frames waited, the slider shows the frame it is moved
+// to and follows the playing, and "as fast as it draws" takes the next frame
+// each beat.
+TEST_F(Captures, ARecordingPlaysAtItsPaceAndTheSliderShowsAnyFrame) {
+    MainFrameTestPeer& app = ShowingAFrame();
+    app.UseFakeClock();
+    const std::string path = m_root + "/paced.csv";
+    const int at[] = {0, 400, 1400, 1500};  // ms: the frames' times
+    {
+        Recorder recorder;
+        const Recorder::Clock::time_point t0{std::chrono::hours(1)};
+        ASSERT_TRUE(recorder.Start(path, {"Varnel", "2026-12-16 09:30:00", "COM3", 1, 1}, t0));
+        for (int f = 0; f < 4; ++f)
+            ASSERT_TRUE(recorder.Add(ToneFrame(f), 1, 1, t0 + std::chrono::milliseconds(at[f])));
+        recorder.Stop();
+    }
+    app.Menu(ID_ViewMeasurements);
+    wxTEST_DIALOG(app.Menu(ID_OpenCapture), ExpectFile("Open Capture", path));
+    ASSERT_TRUE(app.TickUntil([&] {
+        wxTheApp->ProcessPendingEvents();
+        return app.RecordingFrames() == 4 && app.FrameIndicator() == "Frame 1 of 4  0.00 s";
+    }));
+
+    // The slider, as the user moves it: each frame measured as itself.
+    for (const int f : {2, 3, 0, 1}) {
+        MoveSlider(app.FrameSlider(), f);
+        EXPECT_EQ(app.Panel().Model().Samples(1), ToneFrame(f).channel2);
+        const auto& hz = app.Panel().Model().Measurements().channel[0].frequencyHz;
+        ASSERT_TRUE(hz);
+        EXPECT_NEAR(*hz, (f + 1) * 1000.0, 1.0);
+    }
+    EXPECT_EQ(app.FrameIndicator(), "Frame 2 of 4  0.40 s");
+
+    // From frame 2 (0.40 s) the next is due a second later, then 0.1 s.
+    app.Menu(ID_FramePlay);
+    app.fakeNow += std::chrono::milliseconds(999);
+    app.PlaybackBeat();
+    EXPECT_EQ(app.FrameSlider()->GetValue(), 1);
+    app.fakeNow += std::chrono::milliseconds(1);
+    app.PlaybackBeat();
+    EXPECT_EQ(app.FrameSlider()->GetValue(), 2);
+    EXPECT_EQ(app.FrameIndicator(), "Frame 3 of 4  1.40 s");
+    EXPECT_EQ(app.Panel().Model().Samples(1), ToneFrame(2).channel2);
+    EXPECT_TRUE(app.Playing());
+    // The slider moved by hand pauses it.
+    MoveSlider(app.FrameSlider(), 0);
+    EXPECT_FALSE(app.Playing());
+    EXPECT_EQ(app.Panel().Model().Samples(1), ToneFrame(0).channel2);
+
+    // As fast as it draws: the next frame each beat, whatever the times say.
+    app.Menu(ID_PlayAsFastAsItDraws);
+    app.Menu(ID_FramePlay);
+    EXPECT_EQ(app.FrameSlider()->GetValue(), 1);
+    app.PlaybackBeat();
+    EXPECT_EQ(app.FrameSlider()->GetValue(), 2);
+    app.PlaybackBeat();
+    EXPECT_EQ(app.FrameSlider()->GetValue(), 3);
+    EXPECT_EQ(app.Panel().Model().Samples(1), ToneFrame(3).channel2);
+    EXPECT_FALSE(app.Playing());
 }
 
 TEST_F(Captures, RecordingTakesEveryFrameAndPausesUnderHold) {

@@ -289,13 +289,26 @@ TEST(ForeignSession, SavedAgainItKeepsItsChannelNamesAndNamesNoProbe) {
     EXPECT_EQ(back.capture->frame.header.bytes, read.capture->frame.header.bytes);
 
     const std::string csv = EncodeCapture(CaptureFormat::Csv, {}, *read.capture).value();
-    EXPECT_NE(csv.find(" uV/count; probe unknown\n# Ch2: "), std::string::npos)
+    EXPECT_NE(csv.find(" uV/count; probe unknown; name Probe A\n# Ch2: "), std::string::npos)
+        << csv.substr(0, 400);
+    EXPECT_NE(csv.find(" uV/count; probe unknown; name CH4\nindex,"), std::string::npos)
         << csv.substr(0, 400);
     std::istringstream in(csv);
     SampleCsvReader reader(in);
     const std::optional<SavedFrame> fromCsv = reader.Next();
     ASSERT_TRUE(fromCsv) << reader.Error();
     EXPECT_FALSE(fromCsv->probesKnown);
+    EXPECT_EQ(fromCsv->names, read.capture->names);
+    EXPECT_EQ(fromCsv->frame.channel1, read.capture->frame.channel1);
+    // A name that would split the comment line into cells or fields is kept
+    // without what would split it.
+    SavedFrame odd = *read.capture;
+    odd.names = {"In, left; 1", ""};
+    std::istringstream oddIn(EncodeCapture(CaptureFormat::Csv, {}, odd).value());
+    SampleCsvReader oddReader(oddIn);
+    const std::optional<SavedFrame> oddBack = oddReader.Next();
+    ASSERT_TRUE(oddBack) << oddReader.Error();
+    EXPECT_EQ(oddBack->names, (std::array<std::string, 2>{"In_ left_ 1", ""}));
 
     // Our own files name their probes as before.
     SavedFrame own = *back.capture;
@@ -305,6 +318,8 @@ TEST(ForeignSession, SavedAgainItKeepsItsChannelNamesAndNamesNoProbe) {
     const std::string ours = EncodeSigrok(own).value();
     EXPECT_NE(EntryOf(ours, "varnel-frame").find("probe1=10\nprobe2=1\n"), std::string::npos);
     EXPECT_NE(EntryOf(ours, "metadata").find("analog1=CH1\nanalog2=CH2\n"), std::string::npos);
+    const std::string oursCsv = EncodeCapture(CaptureFormat::Csv, {}, own).value();
+    EXPECT_EQ(oursCsv.find("; name"), std::string::npos);
 }
 
 }  // namespace

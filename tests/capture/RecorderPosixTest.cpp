@@ -71,6 +71,7 @@ TEST_F(RecorderFailureTest, AFullDiskLeavesTheFileAtItsLastWholeFrame) {
     std::size_t fiveAndAHalf = 0;
     for (int f = 0; f < 6; ++f) {
         const std::size_t before = expected.size();
+        AppendFrameTime(expected, 0);  // all came at m_t0
         AppendSampleCsvRows(expected, Frame(f), f);
         if (f == 5) {
             fiveAndAHalf = before + (expected.size() - before) / 2;

@@ -179,6 +179,16 @@ TEST_F(CliTest, CaptureWritesTheFramesTheBoardSent) {
     ASSERT_EQ(table->comments.size(), std::size_t(kSampleCsvCommentLines));
     EXPECT_EQ(table->comments[2], " Port: COM215");
     EXPECT_EQ(Testing::CompareWithFrames(*table, frames, true), "");
+    // Each frame starts with the time it came, as a recording's frames do.
+    ASSERT_EQ(table->rowComments.size(), 3u);
+    std::int64_t before = 0;
+    for (std::size_t f = 0; f < 3; ++f) {
+        EXPECT_EQ(table->rowComments[f].first, f * frames[0].channel1.size());
+        const std::optional<std::int64_t> time = ParseFrameTime("#" + table->rowComments[f].second);
+        ASSERT_TRUE(time) << table->rowComments[f].second;
+        EXPECT_GE(*time, before);
+        before = *time;
+    }
 }
 
 // Both commands bring the board in line with the app's start-up panel and the

@@ -66,6 +66,49 @@ bool Same(Rgb a, Rgb b) {
     return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
+// M's spectrum readout finds its tone as the channels' does: over the whole
+// frame, past an offset's skirt, at the frame's true rate. A + B of a
+// 1234.5 Hz tone of 1.17 V on an offset of 2.34 V, at 10 us a sample.
+TEST(PlotExtras, MsSpectrumPeakIsTheWholeFramesAtTheTrueRate) {
+    constexpr std::size_t n = 16384;
+    constexpr double kHz = 1234.5;
+    Frame f;
+    f.header = MakeFrameHeader(n, 10);
+    f.header.SetUvPerCnt1(1953);
+    f.header.SetUvPerCnt2(1953);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = i * 10e-6;
+        f.samples[0].push_back(static_cast<std::int16_t>(
+            std::lround(1200 + 600 * std::sin(2 * 3.14159265358979 * kHz * t))));
+        f.samples[1].push_back(0);
+    }
+    ExtrasView v = WithMath(MathOperation::Sum);
+    v.mathSpectrum = true;
+    const double rmsDbV = 20 * std::log10(600 * 1953e-6 / std::sqrt(2.0));
+    struct Case {
+        double sampleSeconds;  // as the frame's origin gives it; 0: the header's
+        double hz;
+    };
+    for (const Case& c : {Case{0.0, kHz}, Case{10e-6 / 8, kHz * 8}}) {
+        SCOPED_TRACE(c.sampleSeconds);
+        PlotExtras e;
+        e.SetView(v, f.samples, f.header, c.sampleSeconds);
+        const std::optional<SpectrumPeak>& peak = e.MathPeak();
+        ASSERT_TRUE(peak);
+        EXPECT_NEAR(peak->frequencyHz, c.hz, c.hz * 2e-4);
+        EXPECT_NEAR(peak->levelDbV, rmsDbV, 0.1);
+        // The channel's own readout, on the same frame, says the same.
+        const std::optional<SpectrumPeak> channel = FrameSpectrumPeak(
+            f.samples[0].data(), n, c.sampleSeconds > 0 ? c.sampleSeconds : 10e-6, 1953e-6);
+        ASSERT_TRUE(channel);
+        EXPECT_NEAR(peak->frequencyHz, channel->frequencyHz, c.hz * 1e-4);
+    }
+    v.mathSpectrum = false;
+    PlotExtras off;
+    off.SetView(v, f.samples, f.header);
+    EXPECT_FALSE(off.MathPeak());
+}
+
 TEST(PlotExtras, OffDrawsAndSaysNothing) {
     const Frame f = Sines();
     PlotExtras e;

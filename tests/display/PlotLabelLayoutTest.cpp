@@ -69,8 +69,18 @@ std::vector<Placed> Collect(const PlotScene& grid, const PlotScene& overlay, con
     int box = -1;
     for (const PlotStroke& s : overlay) {
         if (s.kind == PlotStroke::Kind::Box) {
+            // A box inside the one just before it is a part of it (the zoom
+            // bar's part on screen).
+            const SceneRect r = StrokeRect(s, m);
+            if (box >= 0) {
+                const SceneRect& outer = all[static_cast<std::size_t>(box)].rect;
+                if (r.x0 >= outer.x0 && r.y0 >= outer.y0 && r.x1 <= outer.x1 && r.y1 <= outer.y1) {
+                    all.push_back({r, "box", box});
+                    continue;
+                }
+            }
             box = static_cast<int>(all.size());
-            all.push_back({StrokeRect(s, m), "box", -1});
+            all.push_back({r, "box", -1});
         } else if (s.kind == PlotStroke::Kind::Text) {
             all.push_back({StrokeRect(s, m), s.text, box});
         }
@@ -83,7 +93,8 @@ std::vector<Placed> Collect(const PlotScene& grid, const PlotScene& overlay, con
 // 1250 and 1320 px wide, on a short and a tall screen), with and without
 // Large Labels, at both densities, at every sweep, in the views that put the
 // most on screen: traces with their readouts and the cursors, and the
-// decibel spectra with theirs, each while recording.
+// decibel spectra with theirs, each while recording, unzoomed and with the
+// time plot zoomed (its finer labels and the zoom bar).
 TEST(PlotLabelLayout, NoTextOrBoxHidesAnother) {
     struct Screen {
         int window;
@@ -96,59 +107,77 @@ TEST(PlotLabelLayout, NoTextOrBoxHidesAnother) {
             for (const bool large : {false, true}) {
                 for (const int scale : {1, 2}) {
                     for (int sweep = 1; sweep < Sim::kSweepCount; ++sweep) {
-                        for (const bool spectra : {false, true}) {
-                            SCOPED_TRACE(::testing::Message()
-                                         << "window " << screen.window << " x " << plotHeight
-                                         << (large ? ", large labels" : "") << ", scale " << scale
-                                         << ", sweep " << sweep << (spectra ? ", dB spectra" : ""));
-                            Sim::BoardModel board;
-                            board.Apply("%H" + std::to_string(sweep) + "\r");
-                            const std::uint32_t n = board.Points();
-                            FrameHeader header = MakeFrameHeader(n, board.SampleIntervalUs());
-                            header.SetUvPerCnt1(11719);
-                            header.SetUvPerCnt2(11719);
-                            PlotModel model;
-                            PlotView view;
-                            view.scaleMv = {4800.0f, 200.0f};
-                            view.showSpectrum = {spectra, spectra};
-                            view.options.spectrumDb = spectra;
-                            view.options.measurements = true;
-                            view.options.cursors = !spectra;
-                            view.options.largeLabels = large;
-                            model.SetView(view);
-                            model.SetFrame(Sine(n, 7.3, 1800), Sine(n, 3.1, -950), header);
+                        for (const int zoomSteps : {0, 3, 6}) {
+                            for (const bool spectra : {false, true}) {
+                                SCOPED_TRACE(::testing::Message()
+                                             << "window " << screen.window << " x " << plotHeight
+                                             << (large ? ", large labels" : "") << ", scale "
+                                             << scale << ", sweep " << sweep
+                                             << (spectra ? ", dB spectra" : "") << ", zoom steps "
+                                             << zoomSteps);
+                                Sim::BoardModel board;
+                                board.Apply("%H" + std::to_string(sweep) + "\r");
+                                const std::uint32_t n = board.Points();
+                                FrameHeader header = MakeFrameHeader(n, board.SampleIntervalUs());
+                                header.SetUvPerCnt1(11719);
+                                header.SetUvPerCnt2(11719);
+                                PlotModel model;
+                                PlotView view;
+                                view.scaleMv = {4800.0f, 200.0f};
+                                view.showSpectrum = {spectra, spectra};
+                                view.options.spectrumDb = spectra;
+                                view.options.measurements = true;
+                                view.options.cursors = !spectra;
+                                view.options.largeLabels = large;
+                                model.SetView(view);
+                                model.SetFrame(Sine(n, 7.3, 1800), Sine(n, 3.1, -950), header);
+                                TimeZoom zoom;
+                                zoom.ZoomAround(0.37, zoomSteps);
+                                model.SetZoom(zoom);
 
-                            const FontMeasure measure(large, scale);
-                            OverlayState state;
-                            state.recording = "REC 01:02:03  1234 frames  12.3 MB  (held)";
-                            PlotScene grid, overlay;
-                            const int w = screen.plotWidth;
-                            model.ComposeGrid(w, plotHeight, measure, grid);
-                            model.ComposeOverlay(w, plotHeight, measure, state, overlay);
-                            const std::vector<Placed> all = Collect(grid, overlay, measure);
+                                const FontMeasure measure(large, scale);
+                                OverlayState state;
+                                state.recording = "REC 01:02:03  1234 frames  12.3 MB  (held)";
+                                // An opened recording's frame, under the cursors' readout.
+                                state.playback = "Frame 10514 of 10514  2102.60 s";
+                                PlotScene grid, overlay;
+                                const int w = screen.plotWidth;
+                                model.ComposeGrid(w, plotHeight, measure, grid);
+                                model.ComposeOverlay(w, plotHeight, measure, state, overlay);
+                                const std::vector<Placed> all = Collect(grid, overlay, measure);
 
-                            int texts = 0;
-                            for (std::size_t a = 0; a < all.size(); ++a) {
-                                const SceneRect& r = all[a].rect;
-                                texts += all[a].what != "box";
-                                EXPECT_TRUE(r.x0 >= 0 && r.y0 >= 0 && r.x1 <= w &&
-                                            r.y1 <= plotHeight)
-                                    << Describe(all[a]) << " leaves the plot";
-                                for (std::size_t b = a + 1; b < all.size(); ++b) {
-                                    const bool own = all[b].owner == static_cast<int>(a) ||
-                                                     all[a].owner == static_cast<int>(b);
-                                    if (own) continue;
-                                    EXPECT_FALSE(r.Overlaps(all[b].rect))
-                                        << Describe(all[a]) << " and " << Describe(all[b]);
+                                int texts = 0;
+                                for (std::size_t a = 0; a < all.size(); ++a) {
+                                    const SceneRect& r = all[a].rect;
+                                    texts += all[a].what != "box";
+                                    EXPECT_TRUE(r.x0 >= 0 && r.y0 >= 0 && r.x1 <= w &&
+                                                r.y1 <= plotHeight)
+                                        << Describe(all[a]) << " leaves the plot";
+                                    for (std::size_t b = a + 1; b < all.size(); ++b) {
+                                        const bool own = all[b].owner == static_cast<int>(a) ||
+                                                         all[a].owner == static_cast<int>(b);
+                                        if (own) continue;
+                                        EXPECT_FALSE(r.Overlaps(all[b].rect))
+                                            << Describe(all[a]) << " and " << Describe(all[b]);
+                                    }
                                 }
+                                // The views are full: scale labels of both channels, time
+                                // or frequency labels, readouts and the indicator.
+                                EXPECT_GT(texts, 30);
+                                const bool recording = std::any_of(
+                                    all.begin(), all.end(),
+                                    [](const Placed& p) { return p.what.rfind("REC ", 0) == 0; });
+                                EXPECT_TRUE(recording);
+                                const bool bar =
+                                    std::any_of(all.begin(), all.end(), [](const Placed& p) {
+                                        return p.what.find("measurements: whole frame") !=
+                                               std::string::npos;
+                                    });
+                                EXPECT_EQ(bar, zoomSteps > 0);
+                                EXPECT_TRUE(std::any_of(
+                                    all.begin(), all.end(),
+                                    [&](const Placed& p) { return p.what == state.playback; }));
                             }
-                            // The views are full: scale labels of both channels, time
-                            // or frequency labels, readouts and the indicator.
-                            EXPECT_GT(texts, 30);
-                            const bool recording = std::any_of(
-                                all.begin(), all.end(),
-                                [](const Placed& p) { return p.what.rfind("REC ", 0) == 0; });
-                            EXPECT_TRUE(recording);
                         }
                     }
                 }

@@ -27,6 +27,7 @@ struct Screen {
     ExtrasView extras;  // M and the references, from bits the screen bytes share
     bool reference = false;
     OverlayState overlay;
+    TimeZoom zoom;
     std::size_t readSize = 1;
 };
 
@@ -67,6 +68,8 @@ Screen ReadScreen(const std::uint8_t* data) {
     s.extras.phase = (data[6] & 1) != 0;
     if (data[8] & 16) v.options.cursorChannel = kMathCursorChannel;
     s.reference = (data[8] & 32) != 0;
+    // The time plot at x1 to x64 around any point of it, the edges included.
+    s.zoom.ZoomAround(data[0] / 255.0, data[2] % 7);
     // 1..4065, small sizes one by one: the acquisition cycle reads at most
     // 4096 bytes at a time, and a step often far fewer.
     s.readSize = 1 + std::size_t{data[8]} * data[8] / 16;
@@ -93,6 +96,7 @@ void Draw(const DecodedFrame& frame, const Screen& s) {
     model.SetView(s.view);
     model.SetExtras(s.extras);
     model.SetFrame(frame.channel1, frame.channel2, frame.header);
+    model.SetZoom(s.zoom);
     for (int c = 0; c < 2; ++c) Check(model.Spectrum(c).size() == model.Samples(c).size());
     // M, when it has a trace (d/dt and the integral need a sample interval),
     // has a drawn count for every sample.

@@ -118,8 +118,10 @@ struct MainFrameTestPeer {
     std::size_t RecordingFrames() const {
         return frame->m_recordingIndex ? frame->m_recordingIndex->Frames() : 0;
     }
-    wxStaticText* FrameIndicator() { return frame->m_frameIndicator; }
-    bool Playing() const { return frame->m_playbackTimer->IsRunning(); }
+    // What the plot's corner says of the frame shown; empty: nothing.
+    const std::string& FrameIndicator() { return frame->m_waveformPanel->Playback(); }
+    wxSlider* FrameSlider() { return frame->m_frameSlider; }
+    bool Playing() const { return frame->m_playing; }
     // One beat of the playing, as its timer gives it.
     void PlaybackBeat() {
         wxTimerEvent event(*frame->m_playbackTimer);

@@ -31,6 +31,8 @@ std::optional<CsvTable> ReadCsv(std::string_view text) {
         if (line.empty() || line.back() == '\r') return std::nullopt;
         if (table.columns.empty() && line.front() == '#') {
             table.comments.emplace_back(line.substr(1));
+        } else if (line.front() == '#') {
+            table.rowComments.emplace_back(table.rows.size(), line.substr(1));
         } else if (table.columns.empty()) {
             table.columns = Split(line);
         } else {

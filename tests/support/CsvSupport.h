@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "protocol/FrameAssembler.h"
@@ -16,11 +17,15 @@ struct CsvTable {
     std::vector<std::string> comments;  // lines starting with '#', without it
     std::vector<std::string> columns;   // the header line, split
     std::vector<std::vector<std::string>> rows;
+    // Comment lines among the rows (a recording's "# Time:" line before each
+    // frame), without the '#', each with the number of rows before it.
+    std::vector<std::pair<std::size_t, std::string>> rowComments;
 };
 
-// Splits `text` into comment lines (only before the header), the header and
-// the rows. Nothing when a line is empty, a row's width differs from the
-// header's, or the text does not end in a line feed.
+// Splits `text` into comment lines before the header, the header, the rows
+// and the comment lines among them, which numpy and pandas pass over too.
+// Nothing when a line is empty, a row's width differs from the header's, or
+// the text does not end in a line feed.
 std::optional<CsvTable> ReadCsv(std::string_view text);
 
 // "-12.345678" -> -12345678: a decimal with exactly six places, read exactly.
