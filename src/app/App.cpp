@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <wx/event.h>
 #include <wx/image.h>
 #include <wx/stdpaths.h>
 
@@ -17,6 +18,14 @@ void SelectStandardPathsLayout() {
     wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
 }
 
+void SendUpdateUiOnlyWhereAsked() {
+    // No window here asks for update-UI events: it sets its controls and
+    // menu items from the state as the state changes. Sent to every window
+    // on every idle, they were a tenth of the app's time at 20 frames/s.
+    // Menus still get theirs as they open.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+}
+
 bool App::Initialize(int& argc, wxChar** argv) {
     return StartToolkitWithoutOpenGL([&] { return wxApp::Initialize(argc, argv); });
 }
@@ -24,6 +33,7 @@ bool App::Initialize(int& argc, wxChar** argv) {
 bool App::OnInit() {
     if (!wxApp::OnInit()) return false;
     SelectStandardPathsLayout();
+    SendUpdateUiOnlyWhereAsked();
     wxImage::AddHandler(new wxPNGHandler);
     // Before the first window: every text is looked up as it is made.
     const wxString languageProblem = UseLanguage(ChosenLanguage(SettingsFolderPath()));

@@ -328,7 +328,7 @@ private:
     void ForgetOpenedCapture();  // Hold cleared: the board's frames again
     Recorder m_recorder;
     std::unique_ptr<wxTimer> m_recordTimer;  // once a second while recording
-    wxString m_openedCapture;  // the file whose frame is on screen, or empty
+    wxString m_openedCapture;                // the file whose frame is on screen, or empty
     // What that file says of its channels, saved with its frame again.
     std::array<std::string, 2> m_openedNames;
     std::optional<std::array<int, 2>> m_openedProbes;  // none: the file names no probe
@@ -439,6 +439,9 @@ private:
     LogLines m_logLines;  // what the pane holds, so the oldest lines can go
     bool m_logGathering = false;
     wxString m_logGathered;  // gathered for the pane, in order (LogGathering)
+    // A step that showed a frame handed the gathering to the pane since the
+    // last tick: the tick leaves what it gathered to the next such step.
+    bool m_logFlushedWithFrame = false;
     wxMenu* m_loadPresetMenu = nullptr;
     std::array<wxStaticText*, 2> m_channelLabels{};
 

@@ -62,6 +62,11 @@ struct PlotStroke {
 };
 using PlotScene = std::vector<PlotStroke>;
 
+// The lines a box holds: the text strokes right after the box at `box` whose
+// top-left corner lies inside it. The widget may draw a box with its lines
+// as one image, kept while they stay the same.
+std::size_t BoxLineCount(const PlotScene& scene, std::size_t box);
+
 // A text of the scene, its top-left corner at `at`.
 void AddTextStroke(PlotScene& out, std::string text, PlotPoint at, Rgb colour, PlotFont font);
 

@@ -100,6 +100,20 @@ void AddRecordIndicator(PlotScene& out, const TextMeasure& measure, int w, int h
 
 }  // namespace
 
+std::size_t BoxLineCount(const PlotScene& scene, std::size_t box) {
+    if (box >= scene.size() || scene[box].kind != PlotStroke::Kind::Box) return 0;
+    const PlotStroke& b = scene[box];
+    std::size_t n = 0;
+    for (std::size_t i = box + 1; i < scene.size(); ++i, ++n) {
+        const PlotStroke& s = scene[i];
+        if (s.kind != PlotStroke::Kind::Text || s.x0 < b.x0 || s.x0 >= b.x1 || s.y0 < b.y0 ||
+            s.y0 >= b.y1) {
+            break;
+        }
+    }
+    return n;
+}
+
 std::array<PlotButton, kPlotButtonCount> LayOutPlotButtons(int width, int height,
                                                            const TextMeasure& measure) {
     constexpr int kPad = 4;

@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include <wx/dcbuffer.h>
+#include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
 #include <wx/rawbmp.h>
@@ -232,10 +233,13 @@ namespace {
 class DcTextMeasure : public TextMeasure {
 public:
     using Sizes = std::map<std::pair<int, std::string>, TextSize>;
+    using LayoutMeasure = std::function<bool(const std::string&, PlotFont, TextSize&)>;
     DcTextMeasure(wxDC& dc, const WaveformPanel& panel) : m_dc(dc), m_panel(panel) {}
+    // With `layouts`, a text is measured from the layout that panel keeps to
+    // draw it with, where it keeps one.
     DcTextMeasure(wxDC& dc, const WaveformPanel& panel, std::string& measuredOn, Sizes& last,
-                  Sizes& current)
-        : m_dc(dc), m_panel(panel), m_last(&last), m_current(&current) {
+                  Sizes& current, const LayoutMeasure* layouts = nullptr)
+        : m_dc(dc), m_panel(panel), m_last(&last), m_current(&current), m_layouts(layouts) {
         const wxDCImpl& impl = *dc.GetImpl();
         std::string on = typeid(impl).name();
         on += ' ' + std::to_string(dc.GetContentScaleFactor());
@@ -275,6 +279,8 @@ public:
 
 private:
     TextSize MeasureOnDc(const std::string& text, PlotFont font) const {
+        TextSize size;
+        if (m_layouts && (*m_layouts)(text, font, size)) return size;
         SelectFont(m_dc, m_panel, font, m_font);
         wxCoord tw = 0, th = 0;
         m_dc.GetTextExtent(wxString::FromUTF8(text), &tw, &th);
@@ -285,6 +291,7 @@ private:
     const WaveformPanel& m_panel;
     Sizes* m_last = nullptr;
     Sizes* m_current = nullptr;
+    const LayoutMeasure* m_layouts = nullptr;
     mutable int m_font = -1;
 };
 
@@ -312,26 +319,28 @@ void WaveformPanel::Replay(wxDC& dc, const PlotScene& scene) {
     if (scene.empty()) return;
     DisableAntialiasing(dc);
     int font = -1;
-    for (const PlotStroke& s : scene) {
-        switch (s.kind) {
-            case PlotStroke::Kind::Text:
-                if (DrawTextFromLayout(dc, s)) break;
-                DcTextMeasure::SelectFont(dc, *this, s.font, font);
-                dc.SetTextForeground(ToColour(s.colour));
-                dc.DrawText(wxString::FromUTF8(s.text), s.x0, s.y0);
-                break;
-            case PlotStroke::Kind::Box:
-                dc.SetPen(wxPen(ToColour(s.colour), 1, wxPENSTYLE_SOLID));
-                dc.SetBrush(wxBrush(ToColour(s.fill), wxBRUSHSTYLE_SOLID));
-                dc.DrawRectangle(s.x0, s.y0, s.x1 - s.x0, s.y1 - s.y0);
-                break;
-            case PlotStroke::Kind::DottedLine:
-            case PlotStroke::Kind::DashedLine:
-            case PlotStroke::Kind::Line: {
-                dc.SetPen(wxPen(ToColour(s.colour), 1, PenStyle(s.kind)));
-                dc.DrawLine(s.x0, s.y0, s.x1, s.y1);
-                break;
-            }
+    for (const PlotStroke& s : scene) ReplayStroke(dc, s, font);
+}
+
+void WaveformPanel::ReplayStroke(wxDC& dc, const PlotStroke& s, int& font) {
+    switch (s.kind) {
+        case PlotStroke::Kind::Text:
+            if (DrawTextFromLayout(dc, s)) break;
+            DcTextMeasure::SelectFont(dc, *this, s.font, font);
+            dc.SetTextForeground(ToColour(s.colour));
+            dc.DrawText(wxString::FromUTF8(s.text), s.x0, s.y0);
+            break;
+        case PlotStroke::Kind::Box:
+            dc.SetPen(wxPen(ToColour(s.colour), 1, wxPENSTYLE_SOLID));
+            dc.SetBrush(wxBrush(ToColour(s.fill), wxBRUSHSTYLE_SOLID));
+            dc.DrawRectangle(s.x0, s.y0, s.x1 - s.x0, s.y1 - s.y0);
+            break;
+        case PlotStroke::Kind::DottedLine:
+        case PlotStroke::Kind::DashedLine:
+        case PlotStroke::Kind::Line: {
+            dc.SetPen(wxPen(ToColour(s.colour), 1, PenStyle(s.kind)));
+            dc.DrawLine(s.x0, s.y0, s.x1, s.y1);
+            break;
         }
     }
 }
@@ -346,8 +355,13 @@ void WaveformPanel::DrawGridLayer(wxDC& dc, const wxSize& size) {
 
 void WaveformPanel::DrawOverlayLayer(wxDC& dc, const wxSize& size) {
     {
+        const DcTextMeasure::LayoutMeasure fromLayout = [this, &dc](const std::string& text,
+                                                                    PlotFont font, TextSize& size) {
+            return MeasureFromLayout(dc, text, font, size);
+        };
+        const bool layouts = BeginOverlayText(dc);
         const DcTextMeasure measure(dc, *this, m_textSizes.measuredOn, m_textSizes.last,
-                                    m_textSizes.current);
+                                    m_textSizes.current, layouts ? &fromLayout : nullptr);
         // The record indicator is for the screen: a saved picture never shows it.
         if (m_drawingOnScreen || m_overlay.recording.empty()) {
             m_model.ComposeOverlay(size.x, size.y, measure, m_overlay, m_scene);
@@ -558,39 +572,126 @@ struct WaveformPanel::TextLayouts {
     }
     std::map<Key, PangoLayout*> last;
     std::map<Key, PangoLayout*> current;
+    // The description of a plot font, as its layouts are kept under.
+    const std::string& Description(const WaveformPanel& panel, PlotFont font);
+    PangoLayout* Kept(const WaveformPanel& panel, cairo_t* cr, const std::string& text,
+                      PlotFont font);
     std::array<std::string, 3> fonts;  // the descriptions of the plot's fonts this paint
     bool replaying = false;            // only the overlay's texts: the grid's are pixels
+    // Whether Pango sets the plot's fonts as the DC does, and on what that
+    // was last found (the DC's surface, the fonts).
+    std::string checkedOn;
+    bool agrees = false;
 };
 
-bool WaveformPanel::DrawTextFromLayout(wxDC& dc, const PlotStroke& stroke) {
+namespace {
+
+// The DC's Cairo context where it draws at one device pixel a unit with no
+// scale of its own; null elsewhere.
+cairo_t* PlainCairoContext(wxDC& dc) {
     wxGraphicsContext* gc = dc.GetGraphicsContext();
-    if (!gc || gc->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer()) return false;
+    if (!gc || gc->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer()) return nullptr;
     // wx scales fonts of its own on a dense screen: there its DrawText draws.
-    if (dc.GetContentScaleFactor() != 1.0) return false;
-    cairo_t* cr = static_cast<cairo_t*>(gc->GetNativeContext());
-    if (!cr || !m_textLayouts || !m_textLayouts->replaying) return false;
-    const wxFont font = FontOf(stroke.font);
-    const wxNativeFontInfo* info = font.GetNativeFontInfo();
-    if (!info || !info->description || font.GetUnderlined() || font.GetStrikethrough()) {
-        return false;
-    }
-    TextLayouts& layouts = *m_textLayouts;
-    std::string& description = layouts.fonts[static_cast<std::size_t>(stroke.font)];
-    if (description.empty()) description = font.GetNativeFontInfoDesc().utf8_string();
-    TextLayouts::Key key(description, stroke.text);
-    PangoLayout* layout = nullptr;
+    if (dc.GetContentScaleFactor() != 1.0) return nullptr;
+    return static_cast<cairo_t*>(gc->GetNativeContext());
+}
+
+// Whether what is drawn at whole units on `cr` lands on whole device pixels,
+// one to one, so an image copied there is the picture drawn there.
+bool WholePixels(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xx != 1.0 || m.yy != 1.0 || m.xy != 0.0 || m.yx != 0.0) return false;
+    if (m.x0 != std::floor(m.x0) || m.y0 != std::floor(m.y0)) return false;
+    double sx = 0, sy = 0;
+    cairo_surface_get_device_scale(cairo_get_target(cr), &sx, &sy);
+    return sx == 1.0 && sy == 1.0;
+}
+
+}  // namespace
+
+const std::string& WaveformPanel::TextLayouts::Description(const WaveformPanel& panel,
+                                                           PlotFont font) {
+    std::string& description = fonts[static_cast<std::size_t>(font)];
+    if (description.empty()) description = panel.FontOf(font).GetNativeFontInfoDesc().utf8_string();
+    return description;
+}
+
+// The layout a text is set with in one of the plot's fonts: kept from the
+// last paint where it was used there, else made for `cr`. Null where the
+// font is one Pango alone cannot set.
+PangoLayout* WaveformPanel::TextLayouts::Kept(const WaveformPanel& panel, cairo_t* cr,
+                                              const std::string& text, PlotFont font) {
+    TextLayouts& layouts = *this;
+    TextLayouts::Key key(layouts.Description(panel, font), text);
     if (const auto kept = layouts.current.find(key); kept != layouts.current.end()) {
-        layout = kept->second;
-    } else if (const auto known = layouts.last.find(key); known != layouts.last.end()) {
-        layout = known->second;
+        return kept->second;
+    }
+    if (const auto known = layouts.last.find(key); known != layouts.last.end()) {
+        PangoLayout* layout = known->second;
         layouts.last.erase(known);
         layouts.current.emplace(std::move(key), layout);
-    } else {
-        layout = pango_cairo_create_layout(cr);
-        pango_layout_set_font_description(layout, info->description);
-        pango_layout_set_text(layout, stroke.text.data(), static_cast<int>(stroke.text.size()));
-        layouts.current.emplace(std::move(key), layout);
+        return layout;
     }
+    const wxFont f = panel.FontOf(font);
+    const wxNativeFontInfo* info = f.GetNativeFontInfo();
+    if (!info || !info->description || f.GetUnderlined() || f.GetStrikethrough()) return nullptr;
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    pango_layout_set_font_description(layout, info->description);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    layouts.current.emplace(std::move(key), layout);
+    return layout;
+}
+
+// Pango is asked to set the overlay's texts only where it sets them as the
+// DC's own calls do: a sample line in each of the plot's fonts must measure
+// what the DC measures (where the desktop scales its fonts, wx sets them
+// larger than their descriptions say, and the DC draws them all).
+bool WaveformPanel::BeginOverlayText(wxDC& dc) {
+    if (!m_textLayouts) m_textLayouts = std::make_unique<TextLayouts>();
+    TextLayouts& layouts = *m_textLayouts;
+    layouts.fonts = {};
+    cairo_t* cr = PlainCairoContext(dc);
+    if (!cr) return layouts.agrees = false;
+    std::string on = std::to_string(reinterpret_cast<std::uintptr_t>(cairo_get_target(cr)));
+    for (const PlotFont font : {PlotFont::Labels, PlotFont::ScaleLabels, PlotFont::Banner}) {
+        on += '|' + layouts.Description(*this, font);
+    }
+    if (on == layouts.checkedOn) return layouts.agrees;
+    layouts.checkedOn = std::move(on);
+    layouts.agrees = true;
+    static constexpr char kSample[] = "Vpp 999.9mV  Freq 1.000kHz  CH1 peak -9.0dBV";
+    for (const PlotFont font : {PlotFont::Labels, PlotFont::ScaleLabels, PlotFont::Banner}) {
+        dc.SetFont(FontOf(font));
+        wxCoord w = 0, h = 0;
+        dc.GetTextExtent(kSample, &w, &h);
+        PangoLayout* layout = layouts.Kept(*this, cr, kSample, font);
+        int pw = -1, ph = -1;
+        if (layout) {
+            pango_cairo_update_layout(cr, layout);
+            pango_layout_get_pixel_size(layout, &pw, &ph);
+        }
+        if (pw != w || ph != h) layouts.agrees = false;
+    }
+    return layouts.agrees;
+}
+
+bool WaveformPanel::MeasureFromLayout(wxDC& dc, const std::string& text, PlotFont font,
+                                      TextSize& size) {
+    cairo_t* cr = PlainCairoContext(dc);
+    if (!cr || !m_textLayouts || !m_textLayouts->agrees) return false;
+    PangoLayout* layout = m_textLayouts->Kept(*this, cr, text, font);
+    if (!layout) return false;
+    pango_cairo_update_layout(cr, layout);
+    pango_layout_get_pixel_size(layout, &size.width, &size.height);
+    return true;
+}
+
+bool WaveformPanel::DrawTextFromLayout(wxDC& dc, const PlotStroke& stroke) {
+    cairo_t* cr = PlainCairoContext(dc);
+    if (!cr || !m_textLayouts || !m_textLayouts->replaying || !m_textLayouts->agrees) return false;
+    PangoLayout* layout = m_textLayouts->Kept(*this, cr, stroke.text, stroke.font);
+    if (!layout) return false;
     // A context with other font options or another matrix lays it out again.
     pango_cairo_update_layout(cr, layout);
     cairo_set_source_rgba(cr, stroke.colour.r / 255.0, stroke.colour.g / 255.0,
@@ -600,13 +701,294 @@ bool WaveformPanel::DrawTextFromLayout(wxDC& dc, const PlotStroke& stroke) {
     return true;
 }
 
+// The overlay's kept images: a strip of a box's inside for each of its
+// lines, and each line of the overlay, drawn once while what it shows stays
+// (its size, colours, text, font and the font options of the DC) and copied
+// onto the picture on every paint. Each paint keeps only the images it used.
+struct WaveformPanel::BoxImages {
+    ~BoxImages() {
+        for (auto* kept : {&last, &current}) {
+            for (auto& entry : *kept) {
+                if (entry.second) cairo_surface_destroy(entry.second);
+            }
+        }
+        if (options) cairo_font_options_destroy(options);
+    }
+    void EndPaint() {
+        for (auto& entry : last) {
+            if (entry.second) cairo_surface_destroy(entry.second);
+        }
+        last.clear();
+        last.swap(current);
+        if (options) cairo_font_options_destroy(options);
+        options = nullptr;
+    }
+    // A null image: one that cannot be made (a line's glyphs reach past its
+    // strip); its box is drawn stroke by stroke.
+    std::map<std::string, cairo_surface_t*> last;
+    std::map<std::string, cairo_surface_t*> current;
+    // The font options the DC's texts are set with this paint, as Pango
+    // takes them from the context and its surface.
+    cairo_font_options_t* options = nullptr;
+    std::string key;  // reused
+};
+
+namespace {
+
+void AppendInt(std::string& key, int v) {
+    key.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+void AppendRgb(std::string& key, const Rgb& c) {
+    key += static_cast<char>(c.r);
+    key += static_cast<char>(c.g);
+    key += static_cast<char>(c.b);
+}
+
+void SetSource(cairo_t* cr, const Rgb& c) {
+    cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, 1.0);
+}
+
+// Whether the strip's outermost columns, and its first and last rows where
+// `top` and `bottom` say they border the frame, are the fill alone: the
+// glyphs' smoothing never reaches the frame, which is drawn under them.
+bool GlyphsClearOfEdges(cairo_surface_t* image, Rgb fill, bool top, bool bottom) {
+    cairo_surface_flush(image);
+    const std::uint8_t* data = cairo_image_surface_get_data(image);
+    const int w = cairo_image_surface_get_width(image);
+    const int h = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const std::uint32_t want =
+        (std::uint32_t{fill.r} << 16) | (std::uint32_t{fill.g} << 8) | fill.b;
+    const auto at = [&](int x, int y) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, data + static_cast<std::ptrdiff_t>(y) * stride + 4 * x, 4);
+        return (v & 0x00FFFFFFu) == want;
+    };
+    for (int y = 0; y < h; ++y) {
+        if (!at(0, y) || !at(w - 1, y)) return false;
+    }
+    for (int x = 0; x < w; ++x) {
+        if ((top && !at(x, 0)) || (bottom && !at(x, h - 1))) return false;
+    }
+    return true;
+}
+
+// One line of a box on the box's fill, over its strip of the box's inside:
+// `width` x `height` pixels, the line's corner at `x`, `y` in it, set as
+// DrawText sets it, from the line's kept layout. Null where the line's
+// glyphs would reach past the strip.
+cairo_surface_t* DrawStripImage(PangoLayout* layout, const PlotStroke& line, Rgb fill, int x, int y,
+                                int width, int height, const cairo_font_options_t* options) {
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(image);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(image);
+    cairo_set_font_options(cr, options);
+    SetSource(cr, fill);
+    cairo_paint(cr);
+    pango_cairo_update_layout(cr, layout);
+    PangoRectangle ink;
+    pango_layout_get_pixel_extents(layout, &ink, nullptr);
+    const bool inside = ink.width <= 0 || ink.height <= 0 ||
+                        (x + ink.x >= 0 && y + ink.y >= 0 && x + ink.x + ink.width <= width &&
+                         y + ink.y + ink.height <= height);
+    if (inside) {
+        SetSource(cr, line.colour);
+        cairo_move_to(cr, x, y);
+        pango_cairo_show_layout(cr, layout);
+    }
+    cairo_destroy(cr);
+    if (!inside) {
+        cairo_surface_destroy(image);
+        return nullptr;
+    }
+    cairo_surface_flush(image);
+    return image;
+}
+
+}  // namespace
+
+// A box is drawn as its frame and, inside it, one strip a line: from the
+// line's top to the next line's (the first from the inside's top, the last
+// to its bottom), the inside's width. Each strip's image holds the fill and
+// its line, so a readout whose figures change draws again only the lines
+// that changed. The strips are opaque and each line's glyphs lie inside its
+// own, so they make the picture drawing the box and its lines there gives.
+bool WaveformPanel::DrawBoxFromImage(wxDC& dc, const PlotStroke* box, std::size_t lines) {
+    cairo_t* cr = PlainCairoContext(dc);
+    if (!cr || !m_textLayouts || !m_textLayouts->agrees || lines == 0 || !WholePixels(cr)) {
+        return false;
+    }
+    const int left = box->x0 + 1;
+    const int width = box->x1 - box->x0 - 2;
+    if (width <= 0 || box->y1 - box->y0 <= 2) return false;
+    for (std::size_t i = 1; i < lines; ++i) {
+        if (box[i + 1].y0 <= box[i].y0) return false;
+    }
+    if (box[1].y0 < box->y0 + 1 || box[lines].y0 >= box->y1 - 1) return false;
+    if (!m_boxImages) m_boxImages = std::make_unique<BoxImages>();
+    BoxImages& images = *m_boxImages;
+    if (!images.options) {
+        images.options = cairo_font_options_create();
+        cairo_surface_get_font_options(cairo_get_target(cr), images.options);
+        cairo_font_options_t* own = cairo_font_options_create();
+        cairo_get_font_options(cr, own);
+        cairo_font_options_merge(images.options, own);
+        cairo_font_options_destroy(own);
+    }
+    std::array<cairo_surface_t*, 32> strips{};
+    if (lines > strips.size()) return false;
+    for (std::size_t i = 1; i <= lines; ++i) {
+        const PlotStroke& line = box[i];
+        const int top = i == 1 ? box->y0 + 1 : line.y0;
+        const int bottom = i == lines ? box->y1 - 1 : box[i + 1].y0;
+        const int x = line.x0 - left;
+        std::string& key = images.key;
+        key.assign(1, 'S');
+        AppendInt(key, width);
+        AppendInt(key, bottom - top);
+        AppendInt(key, x);
+        AppendInt(key, line.y0 - top);
+        AppendInt(key, i == 1);
+        AppendInt(key, i == lines);
+        AppendRgb(key, box->fill);
+        AppendRgb(key, line.colour);
+        AppendInt(key, static_cast<int>(cairo_font_options_hash(images.options)));
+        key += m_textLayouts->Description(*this, line.font);
+        key += '\0';
+        key += line.text;
+        cairo_surface_t* image = nullptr;
+        if (const auto kept = images.current.find(key); kept != images.current.end()) {
+            image = kept->second;
+        } else if (const auto known = images.last.find(key); known != images.last.end()) {
+            image = known->second;
+            images.last.erase(known);
+            images.current.emplace(key, image);
+        } else {
+            PangoLayout* layout = m_textLayouts->Kept(*this, cr, line.text, line.font);
+            if (layout) {
+                image = DrawStripImage(layout, line, box->fill, x, line.y0 - top, width,
+                                       bottom - top, images.options);
+            }
+            if (image && !GlyphsClearOfEdges(image, box->fill, i == 1, i == lines)) {
+                cairo_surface_destroy(image);
+                image = nullptr;
+            }
+            images.current.emplace(key, image);
+        }
+        if (!image) return false;
+        strips[i - 1] = image;
+    }
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    SetSource(cr, box->colour);
+    cairo_rectangle(cr, box->x0, box->y0, box->x1 - box->x0, box->y1 - box->y0);
+    cairo_fill(cr);
+    for (std::size_t i = 1; i <= lines; ++i) {
+        const int top = i == 1 ? box->y0 + 1 : box[i].y0;
+        const int bottom = i == lines ? box->y1 - 1 : box[i + 1].y0;
+        cairo_set_source_surface(cr, strips[i - 1], left, top);
+        cairo_rectangle(cr, left, top, width, bottom - top);
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+    return true;
+}
+
+// A line of the overlay (a cursor, the level line) as an image of the
+// pixels it covers, transparent elsewhere: drawn once by the DC's own line
+// call on an image of its own, without antialiasing, so each pixel is the
+// line's colour or untouched, and laid over the picture on every paint.
+bool WaveformPanel::DrawLineFromImage(wxDC& dc, const PlotStroke& line) {
+    cairo_t* cr = PlainCairoContext(dc);
+    if (!cr || !WholePixels(cr)) return false;
+    // Room for the pen's caps beyond the ends and its width beside the line.
+    constexpr int kMargin = 2;
+    const int left = std::min(line.x0, line.x1) - kMargin;
+    const int top = std::min(line.y0, line.y1) - kMargin;
+    const int w = std::abs(line.x1 - line.x0) + 2 * kMargin + 1;
+    const int h = std::abs(line.y1 - line.y0) + 2 * kMargin + 1;
+    if (!m_boxImages) m_boxImages = std::make_unique<BoxImages>();
+    BoxImages& images = *m_boxImages;
+    PlotStroke there = line;
+    there.x0 -= left;
+    there.x1 -= left;
+    there.y0 -= top;
+    there.y1 -= top;
+    std::string& key = images.key;
+    key.assign(1, 'L');
+    key += static_cast<char>(line.kind);
+    AppendRgb(key, line.colour);
+    for (const int v : {there.x0, there.y0, there.x1, there.y1}) AppendInt(key, v);
+    cairo_surface_t* image = nullptr;
+    if (const auto kept = images.current.find(key); kept != images.current.end()) {
+        image = kept->second;
+    } else if (const auto known = images.last.find(key); known != images.last.end()) {
+        image = known->second;
+        images.last.erase(known);
+        images.current.emplace(key, image);
+    } else {
+        image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+            cairo_t* own = cairo_create(image);
+            // wx may or may not take a reference of its own to a context it
+            // is handed; one more of ours keeps it alive to the end either way.
+            cairo_reference(own);
+            {
+                wxGraphicsContext* gc =
+                    wxGraphicsRenderer::GetCairoRenderer()->CreateContextFromNativeContext(own);
+                // As on the DC's own context: one-pixel pens through the pixels' centres.
+                gc->EnableOffset(true);
+                wxGCDC imageDc(gc);
+                DisableAntialiasing(imageDc);
+                int font = -1;
+                ReplayStroke(imageDc, there, font);
+            }
+            for (unsigned n = cairo_get_reference_count(own); n > 0; --n) cairo_destroy(own);
+            cairo_surface_flush(image);
+        } else {
+            cairo_surface_destroy(image);
+            image = nullptr;
+        }
+        images.current.emplace(key, image);
+    }
+    if (!image) return false;
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_source_surface(cr, image, left, top);
+    cairo_rectangle(cr, left, top, w, h);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    return true;
+}
+
 void WaveformPanel::ReplayOverlay(wxDC& dc) {
     if (!m_textLayouts) m_textLayouts = std::make_unique<TextLayouts>();
-    m_textLayouts->fonts = {};
     m_textLayouts->replaying = true;
-    Replay(dc, m_scene);
+    if (!m_scene.empty()) {
+        DisableAntialiasing(dc);
+        int font = -1;
+        for (std::size_t i = 0; i < m_scene.size(); ++i) {
+            const PlotStroke& s = m_scene[i];
+            if (s.kind == PlotStroke::Kind::Box) {
+                const std::size_t lines = BoxLineCount(m_scene, i);
+                if (DrawBoxFromImage(dc, &s, lines)) {
+                    i += lines;
+                    continue;
+                }
+            } else if (s.kind != PlotStroke::Kind::Text && DrawLineFromImage(dc, s)) {
+                continue;
+            }
+            ReplayStroke(dc, s, font);
+        }
+    }
     m_textLayouts->replaying = false;
     m_textLayouts->EndPaint();
+    if (m_boxImages) m_boxImages->EndPaint();
 }
 
 // RGB24 keeps each pixel as a native-endian 32-bit 0x00RRGGBB.
@@ -703,6 +1085,15 @@ bool WaveformPanel::DrawThroughCairo(wxDC& dc, const wxSize& size, int scale) {
 #else
 struct WaveformPanel::CairoLayer {};
 struct WaveformPanel::TextLayouts {};
+struct WaveformPanel::BoxImages {};
+
+bool WaveformPanel::BeginOverlayText(wxDC&) {
+    return false;
+}
+
+bool WaveformPanel::MeasureFromLayout(wxDC&, const std::string&, PlotFont, TextSize&) {
+    return false;
+}
 
 bool WaveformPanel::DrawTextFromLayout(wxDC&, const PlotStroke&) {
     return false;

@@ -134,6 +134,8 @@ private:
 
     // A layer's strokes on a DC, in order.
     void Replay(wxDC& dc, const PlotScene& scene);
+    // One stroke of a layer; `font` is the plot font the DC holds (-1: none yet).
+    void ReplayStroke(wxDC& dc, const PlotStroke& stroke, int& font);
     // The model's grid layer on a DC: the background, then its strokes.
     void DrawGridLayer(wxDC& dc, const wxSize& size);
     // Last step of every paint: readouts, cursors and banner over the picture.
@@ -160,6 +162,7 @@ private:
     };
     struct CairoLayer;
     struct TextLayouts;
+    struct BoxImages;
     class GridSource;
 
     // `size` is in the plot's pixels; the layers hold `scale` device pixels
@@ -171,10 +174,22 @@ private:
     void ComposeLayer(const PixelLayer& layer, int scale);
     bool DrawThroughCairo(wxDC& dc, const wxSize& size, int scale);
     bool DrawThroughBitmap(wxDC& dc, const wxSize& size, int scale);
+    // Starts a paint's overlay texts on `dc`: whether they can be measured
+    // and drawn from kept Pango layouts there (MeasureFromLayout).
+    bool BeginOverlayText(wxDC& dc);
+    // A text's size from the layout it is drawn with, where there is one.
+    bool MeasureFromLayout(wxDC& dc, const std::string& text, PlotFont font, TextSize& size);
     // A text stroke from a layout kept while its text and font stay, where
     // the DC draws with Cairo at one device pixel a unit; false elsewhere.
     bool DrawTextFromLayout(wxDC& dc, const PlotStroke& stroke);
-    // The overlay's scene, its texts from the kept layouts where they can be.
+    // A box of the overlay with the `lines` text strokes after it, as one
+    // image kept while they stay the same, where the DC draws with Cairo at
+    // one device pixel a unit; false elsewhere, or where they cannot be.
+    bool DrawBoxFromImage(wxDC& dc, const PlotStroke* box, std::size_t lines);
+    // A line of the overlay the same way, as the pixels it covers.
+    bool DrawLineFromImage(wxDC& dc, const PlotStroke& line);
+    // The overlay's scene: its boxes from kept images, its other texts from
+    // the kept layouts where they can be.
     void ReplayOverlay(wxDC& dc);
     void OnDpiChanged(wxDPIChangedEvent& event);
 
@@ -183,6 +198,7 @@ private:
     std::vector<std::uint8_t> m_gridPixels;      // the grid layer, rows of width pixels
     std::unique_ptr<CairoLayer> m_cairoLayer;    // pixel layer where the DC draws with Cairo
     std::unique_ptr<TextLayouts> m_textLayouts;  // the overlay's texts, laid out
+    std::unique_ptr<BoxImages> m_boxImages;      // the overlay's boxes, drawn
     wxBitmap m_plotBitmap;                       // pixel layer elsewhere
     // What the last paint drew over the grid, and on which layer and grid:
     // while both are unchanged, only those pixels need the grid back.
@@ -198,7 +214,7 @@ private:
     GridKey m_persistenceGrid;
 
     bool m_frameSinceCompose = false;  // a frame came that the layer has not lit yet
-    PlotScene m_scene;  // the strokes of the layer being drawn, reused
+    PlotScene m_scene;                 // the strokes of the layer being drawn, reused
     // The sizes of the texts the overlay measured in the last paint, and what
     // they were measured on (the DC's kind and scale, the fonts): a readout's
     // line is laid out for its size again only when its text or those change.
@@ -213,9 +229,9 @@ private:
     std::function<void()> m_onSpace;
     std::function<void(int)> m_onButton;
     std::array<PlotButton, kPlotButtonCount> m_buttons{};
-    int m_dragCursor = -1;           // display/PanelOverlay.cpp: the cursor the mouse holds
-    int m_panFromX = -1;             // where the middle button's drag last was; -1: none
-    int m_wheelRest = 0;             // a wheel's rotation short of a whole notch
+    int m_dragCursor = -1;  // display/PanelOverlay.cpp: the cursor the mouse holds
+    int m_panFromX = -1;    // where the middle button's drag last was; -1: none
+    int m_wheelRest = 0;    // a wheel's rotation short of a whole notch
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -46,8 +46,10 @@ void MainFrame::OnTimer(wxTimerEvent&) {
         const LogGathering gathering(*this);
         RunTick();
     }
-    // What this tick and the steps since the last one logged, in one append.
-    FlushLog();
+    // What this tick and the steps since the last one logged, in one append,
+    // unless a step has handed it over with a frame since the last tick.
+    if (!m_logFlushedWithFrame) FlushLog();
+    m_logFlushedWithFrame = false;
 }
 
 void MainFrame::RunTick() {
@@ -76,10 +78,21 @@ void MainFrame::OnAcquisitionStep() {
     // tests that tick by hand) is one too many: the steps run with the timer.
     if (!m_timer.IsRunning()) return;
     if (IsWaitingForLostPort() || !m_serialPort || !m_serialPort->IsOpen()) return;
-    const LogGathering gathering(*this);
-    StepAcquisition(false);
-    ReportLineErrors();
-    CheckLineHealth();
+    const std::uint64_t framesBefore = m_acquisition.FramesDecoded();
+    {
+        const LogGathering gathering(*this);
+        StepAcquisition(false);
+        ReportLineErrors();
+        CheckLineHealth();
+    }
+    // The pane lays out and redraws after an append: handed over with the
+    // frame, its lines go to the screen in the plot's redraw, not in a
+    // redraw of the window of their own. At most once a tick period.
+    if (m_acquisition.FramesDecoded() != framesBefore && !m_logFlushedWithFrame &&
+        !m_logGathered.empty()) {
+        FlushLog();
+        m_logFlushedWithFrame = true;
+    }
 }
 
 void MainFrame::ScheduleAcquisitionStep() {

@@ -156,5 +156,43 @@ TEST_F(DenseScreenTest, PlainBitmapStaysAtPlotPixels) {
     EXPECT_EQ(Differing(after, before, 0, kH), 0);
 }
 
+// The readouts on a dense screen: a panel that has painted them before, at
+// either density and with other figures, draws what a new one draws.
+TEST_F(DenseScreenTest, ReadoutsAtScaleTwoAsANewPanelDrawsThem) {
+    std::vector<std::int16_t> sine(4096), square(4096);
+    for (int k = 0; k < 4096; ++k) {
+        sine[k] = static_cast<std::int16_t>(std::lround(1500 * std::sin(2 * kPi * 7 * k / 4096)));
+        square[k] = static_cast<std::int16_t>((k / 300) % 2 ? 800 : -800);
+    }
+    PlotView view;
+    view.showSpectrum = {true, true};
+    view.options.measurements = true;
+    view.options.cursors = true;
+    const auto show = [&](WaveformPanel& panel, const std::vector<std::int16_t>& ch1) {
+        panel.SetView(view);
+        panel.SetFrameData(ch1, square, MakeFrameHeader(4096));
+        panel.SetNotice("Lost COM3", true);
+    };
+    show(*m_panel, square);
+    Render(1);
+    Render(2);
+    show(*m_panel, sine);
+    Render(1);
+    const wxImage again = Render(2);
+
+    auto* fresh = new WaveformPanel(m_frame, wxID_ANY);
+    show(*fresh, sine);
+    wxBitmap bitmap;
+    bitmap.CreateScaled(kW, kH, 24, 2);
+    {
+        wxMemoryDC dc(bitmap);
+        fresh->Draw(dc, wxSize(kW, kH));
+    }
+    fresh->Destroy();
+    const wxImage first = bitmap.ConvertToImage();
+    ASSERT_EQ(again.GetSize(), first.GetSize());
+    EXPECT_EQ(Differing(again, first, 0, 2 * kH), 0);
+}
+
 }  // namespace
 }  // namespace Varnel

@@ -394,14 +394,21 @@ TEST_F(PaintEquivalenceTest, KeptLayoutsDrawTheReadoutsAsTheDcDoes) {
         m_panel->Model().ComposeOverlay(w, h, measure, state, scene);
         // The boxes and their lines again, in order, through the DC's own calls:
         // each box is opaque, so what it covers is drawn anew.
-        int texts = 0;
+        int texts = 0, lines = 0;
         for (const PlotStroke& s : scene) {
             const wxColour colour(s.colour.r, s.colour.g, s.colour.b);
             if (s.kind == PlotStroke::Kind::Box) {
                 dc.SetPen(wxPen(colour, 1, wxPENSTYLE_SOLID));
                 dc.SetBrush(wxBrush(wxColour(s.fill.r, s.fill.g, s.fill.b), wxBRUSHSTYLE_SOLID));
                 dc.DrawRectangle(s.x0, s.y0, s.x1 - s.x0, s.y1 - s.y0);
-            } else if (s.kind == PlotStroke::Kind::Text) {
+            } else if (s.kind != PlotStroke::Kind::Text) {
+                ++lines;
+                dc.SetPen(wxPen(colour, 1,
+                                s.kind == PlotStroke::Kind::Line         ? wxPENSTYLE_SOLID
+                                : s.kind == PlotStroke::Kind::DashedLine ? wxPENSTYLE_SHORT_DASH
+                                                                         : wxPENSTYLE_DOT));
+                dc.DrawLine(s.x0, s.y0, s.x1, s.y1);
+            } else {
                 ++texts;
                 dc.SetFont(m_panel->FontOf(s.font));
                 dc.SetTextForeground(colour);
@@ -410,6 +417,7 @@ TEST_F(PaintEquivalenceTest, KeptLayoutsDrawTheReadoutsAsTheDcDoes) {
         }
         dc.SelectObject(wxNullBitmap);
         EXPECT_GT(texts, 15);
+        EXPECT_EQ(lines, 4);  // the cursors
         const wxImage byDc = bitmap.ConvertToImage();
         const std::size_t bytes = static_cast<std::size_t>(w) * h * 3;
         int differ = 0, fx = -1, fy = -1;

@@ -182,6 +182,71 @@ TEST(PlotOverlay, ReadoutsStayInsideThePlotClearOfEachOtherAndOfTheLabels) {
     }
 }
 
+// A box goes to the screen with the texts after it that start inside it, as
+// one picture: those and no others.
+TEST(PlotOverlay, ABoxHoldsTheTextsAfterItThatStartInsideIt) {
+    const auto box = [](int x0, int y0, int x1, int y1) {
+        PlotStroke s;
+        s.kind = PlotStroke::Kind::Box;
+        s.x0 = x0, s.y0 = y0, s.x1 = x1, s.y1 = y1;
+        return s;
+    };
+    const auto text = [](int x, int y) {
+        PlotStroke s;
+        s.kind = PlotStroke::Kind::Text;
+        s.x0 = x, s.y0 = y;
+        s.text = "f 1.000 kHz";
+        return s;
+    };
+    PlotStroke line;
+    line.kind = PlotStroke::Kind::Line;
+    const PlotScene scene = {
+        box(10, 10, 60, 40),   text(13, 13),  text(13, 25),
+        text(70, 13),                                         // 0: two lines, then one beside
+        box(100, 10, 150, 40), text(150, 13),                 // 4: its right edge is outside
+        box(100, 50, 150, 80), line,          text(103, 53),  // 6: a line ends it
+        box(0, 0, 20, 20),     text(0, 0),    text(19, 19),   // 9: its corners are inside
+        box(0, 100, 20, 120),                                 // 12: the last stroke
+    };
+    struct Case {
+        std::size_t at, lines;
+    } cases[] = {{0, 2}, {1, 0}, {4, 0}, {6, 0}, {9, 2}, {12, 0}, {13, 0}};
+    for (const Case& c : cases) EXPECT_EQ(BoxLineCount(scene, c.at), c.lines) << "at " << c.at;
+
+    // Every line of the readouts, the status, the buttons and the banner goes
+    // with its box.
+    PlotView view;
+    view.showSpectrum = {true, true};
+    view.options.measurements = true;
+    view.options.cursors = true;
+    PlotModel model = ModelShowing(view);
+    OverlayState state;
+    state.notice = "Lost COM3";
+    state.staleFrame = true;
+    state.status = "RUN  Auto  Trig'd";
+    state.plotButtons = true;
+    state.recording = "REC 00:01";
+    state.remote = true;
+    const CharMeasure measure;
+    PlotScene overlay;
+    model.ComposeOverlay(kW, kH, measure, state, overlay);
+    std::size_t boxes = 0, held = 0, texts = 0;
+    for (std::size_t i = 0; i < overlay.size(); ++i) {
+        texts += overlay[i].kind == PlotStroke::Kind::Text;
+        if (overlay[i].kind != PlotStroke::Kind::Box) continue;
+        ++boxes;
+        const std::size_t n = BoxLineCount(overlay, i);
+        EXPECT_GE(n, 1u) << "box " << i;
+        for (std::size_t k = i + 1; k <= i + n; ++k) {
+            EXPECT_TRUE(Inside(TextBox(overlay[k], measure), BoxOf(overlay[i]))) << overlay[k].text;
+        }
+        held += n;
+    }
+    EXPECT_GE(boxes,
+              9u);  // both channels, cursors, peaks, remote, status, two buttons, banner, REC
+    EXPECT_EQ(held, texts);
+}
+
 // The banner's box sits above the frequency labels and left of channel 2's
 // scale, drawn last, with the stale line under the notice when there is one.
 TEST(PlotOverlay, BannerHoldsTheNoticeAndTheStaleLine) {
