@@ -188,6 +188,10 @@ public:
     // then the banner.
     void ComposeOverlay(int width, int height, const TextMeasure& measure,
                         const OverlayState& state, PlotScene& out) const;
+    // How much of the plot's bottom edge the grid's labels take (a spectrum's
+    // frequencies, X-Y's channel 1 volts): the status box and the plot's
+    // buttons stand above it. 0 where that edge carries no labels.
+    int BottomLabelRowHeight(const TextMeasure& measure) const;
     // While zoomed (display/ZoomOverlay.cpp): the bar along the top that
     // shows which part of the frame is on screen, with the factor and what
     // the measurements cover; nothing at x1.

@@ -138,11 +138,18 @@ std::array<PlotButton, kPlotButtonCount> LayOutPlotButtons(int width, int height
     return out;
 }
 
+int PlotModel::BottomLabelRowHeight(const TextMeasure& measure) const {
+    if (!m_view.xyMode && !m_view.showSpectrum[0] && !m_view.showSpectrum[1]) return 0;
+    // Both rows are set in the labels' font, at the grid's 2-pixel inset.
+    return measure.Measure("0Hz", PlotFont::Labels).height + 4;
+}
+
 void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure,
                                const OverlayState& state, PlotScene& out) const {
     out.clear();
     const int w = width;
     const int h = height;
+    const int bottom = h - BottomLabelRowHeight(measure);
     const PlotView& view = m_view;
     const bool large = view.options.largeLabels;
     const PlotPalette& palette = Palette();
@@ -299,14 +306,14 @@ void PlotModel::ComposeOverlay(int width, int height, const TextMeasure& measure
         const int boxWidth = size.width + 2 * kPad;
         const int boxHeight = size.height + 2 * kPad;
         const int x = std::max(0, (w - boxWidth) / 2);
-        const int y = std::max(0, h - boxHeight - 2);
+        const int y = std::max(0, bottom - boxHeight - 2);
         AddBox(out, x, y, boxWidth, boxHeight, LevelLineColour, fill);
         AddTextStroke(out, state.status, {x + kPad, y + kPad}, LevelLineColour,
                       PlotFont::ScaleLabels);
     }
 
     if (state.plotButtons) {
-        for (const PlotButton& b : LayOutPlotButtons(w, h, measure)) {
+        for (const PlotButton& b : LayOutPlotButtons(w, bottom, measure)) {
             AddBox(out, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0, LevelLineColour, fill);
             const TextSize size = measure.Measure(b.label, PlotFont::ScaleLabels);
             AddTextStroke(

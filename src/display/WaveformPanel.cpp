@@ -371,7 +371,8 @@ void WaveformPanel::DrawOverlayLayer(wxDC& dc, const wxSize& size) {
             m_model.ComposeOverlay(size.x, size.y, measure, picture, m_scene);
         }
         // Where the plot's buttons were drawn is where a click finds them.
-        m_buttons = LayOutPlotButtons(size.x, size.y, measure);
+        m_buttons =
+            LayOutPlotButtons(size.x, size.y - m_model.BottomLabelRowHeight(measure), measure);
     }
     ReplayOverlay(dc);
 }
@@ -490,8 +491,7 @@ void WaveformPanel::ComposeLayer(const PixelLayer& target, int scale) {
         m_persistence.Resize(target.width, target.height);
         const PlotPalette& palette = m_model.Palette();
         // X-Y's figure is drawn in the markers' colour: so are its older ones.
-        m_persistence.SetColours(view.xyMode ? palette.marker : palette.channel1,
-                                 palette.channel2);
+        m_persistence.SetColours(view.xyMode ? palette.marker : palette.channel1, palette.channel2);
         if (m_frameSinceCompose) {
             m_persistence.Fade();
             // The channels' time traces only (or X-Y's figure): the first

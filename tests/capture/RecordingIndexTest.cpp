@@ -147,6 +147,8 @@ TEST_F(RecordingIndexTest, EachRecordedFrameKeepsTheTimeItCame) {
     }
     EXPECT_FALSE(reader.Next());
     EXPECT_EQ(reader.Error(), "");
+    // Windows replaces no file that is still open.
+    in.close();
 
     ASSERT_TRUE(WriteFileAtomically(m_path, m_text));
     const std::optional<RecordingIndex> old = Index();

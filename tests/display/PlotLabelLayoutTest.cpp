@@ -188,3 +188,66 @@ TEST(PlotLabelLayout, NoTextOrBoxHidesAnother) {
 
 }  // namespace
 }  // namespace Varnel
+
+namespace Varnel {
+namespace {
+
+// The run state and the plot's own buttons stand along the bottom edge; a
+// spectrum's frequencies and the X-Y figure's volts are set along that edge
+// too, and stay readable under them.
+TEST(PlotLabelLayout, TheStateAndTheButtonsHideNoLabelOfTheBottomEdge) {
+    struct Case {
+        const char* name;
+        bool spectra;
+        bool xy;
+    };
+    const Case cases[] = {{"spectra", true, false}, {"x-y", false, true}, {"traces", false, false}};
+    for (const Case& c : cases) {
+        for (const bool large : {false, true}) {
+            for (const int scale : {1, 2}) {
+                SCOPED_TRACE(::testing::Message()
+                             << c.name << (large ? ", large labels" : "") << ", scale " << scale);
+                const std::uint32_t n = 4096;
+                FrameHeader header = MakeFrameHeader(n, 10);
+                header.SetUvPerCnt1(11719);
+                header.SetUvPerCnt2(11719);
+                PlotModel model;
+                PlotView view;
+                view.scaleMv = {4800.0f, 200.0f};
+                view.showSpectrum = {c.spectra, c.spectra};
+                view.xyMode = c.xy;
+                view.options.largeLabels = large;
+                model.SetView(view);
+                model.SetFrame(Sine(n, 7.3, 1800), Sine(n, 3.1, -950), header);
+
+                const FontMeasure measure(large, scale);
+                OverlayState state;
+                state.status = "WAIT  Normal  Untriggered  Avg 12/64";
+                state.plotButtons = true;
+                const int w = 1280;
+                const int h = 520;
+                PlotScene grid, overlay;
+                model.ComposeGrid(w, h, measure, grid);
+                model.ComposeOverlay(w, h, measure, state, overlay);
+                const std::vector<Placed> all = Collect(grid, overlay, measure);
+                // The grid's strokes come first: each of its texts against
+                // each box of the overlay.
+                int boxes = 0;
+                for (const Placed& box : all) {
+                    if (box.what != "box") continue;
+                    ++boxes;
+                    EXPECT_LE(box.rect.y1, h);
+                    for (const Placed& label : all) {
+                        if (label.what == "box" || label.owner >= 0) continue;
+                        EXPECT_FALSE(box.rect.Overlaps(label.rect))
+                            << Describe(box) << " and " << Describe(label);
+                    }
+                }
+                EXPECT_EQ(boxes, 3);  // the state and the two buttons
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Varnel
