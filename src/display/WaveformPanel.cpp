@@ -723,6 +723,21 @@ struct WaveformPanel::BoxImages {
         if (options) cairo_font_options_destroy(options);
         options = nullptr;
     }
+    // The image kept under `key`, from this paint or the last (it is then
+    // kept for this one): true when there is one, null or not.
+    bool Reuse(const std::string& key, cairo_surface_t*& image) {
+        if (const auto kept = current.find(key); kept != current.end()) {
+            image = kept->second;
+            return true;
+        }
+        if (const auto known = last.find(key); known != last.end()) {
+            image = known->second;
+            last.erase(known);
+            current.emplace(key, image);
+            return true;
+        }
+        return false;
+    }
     // A null image: one that cannot be made (a line's glyphs reach past its
     // strip); its box is drawn stroke by stroke.
     std::map<std::string, cairo_surface_t*> last;
@@ -861,13 +876,7 @@ bool WaveformPanel::DrawBoxFromImage(wxDC& dc, const PlotStroke* box, std::size_
         key += '\0';
         key += line.text;
         cairo_surface_t* image = nullptr;
-        if (const auto kept = images.current.find(key); kept != images.current.end()) {
-            image = kept->second;
-        } else if (const auto known = images.last.find(key); known != images.last.end()) {
-            image = known->second;
-            images.last.erase(known);
-            images.current.emplace(key, image);
-        } else {
+        if (!images.Reuse(key, image)) {
             PangoLayout* layout = m_textLayouts->Kept(*this, cr, line.text, line.font);
             if (layout) {
                 image = DrawStripImage(layout, line, box->fill, x, line.y0 - top, width,
@@ -925,13 +934,7 @@ bool WaveformPanel::DrawLineFromImage(wxDC& dc, const PlotStroke& line) {
     AppendRgb(key, line.colour);
     for (const int v : {there.x0, there.y0, there.x1, there.y1}) AppendInt(key, v);
     cairo_surface_t* image = nullptr;
-    if (const auto kept = images.current.find(key); kept != images.current.end()) {
-        image = kept->second;
-    } else if (const auto known = images.last.find(key); known != images.last.end()) {
-        image = known->second;
-        images.last.erase(known);
-        images.current.emplace(key, image);
-    } else {
+    if (!images.Reuse(key, image)) {
         image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
             cairo_t* own = cairo_create(image);
