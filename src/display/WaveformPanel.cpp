@@ -227,19 +227,18 @@ void WaveformPanel::DrawFocusFrame(wxDC& dc, const wxSize& size) const {
 namespace {
 
 // Text sizes for the model, measured on the DC that will draw the texts.
-// With `sizes`, a text measured in the last paint on the same DC kind, scale
-// and fonts takes the size it had; the rest are measured and kept for the
-// next paint, which keeps only what it asks for again.
+// With `sizes`, a text measured lately on the same DC kind, scale and fonts
+// takes the size it had; the rest are measured and kept.
 class DcTextMeasure : public TextMeasure {
 public:
-    using Sizes = std::map<std::pair<int, std::string>, TextSize>;
+    using Sizes = RecentCache<TextSize>;
     using LayoutMeasure = std::function<bool(const std::string&, PlotFont, TextSize&)>;
     DcTextMeasure(wxDC& dc, const WaveformPanel& panel) : m_dc(dc), m_panel(panel) {}
     // With `layouts`, a text is measured from the layout that panel keeps to
     // draw it with, where it keeps one.
-    DcTextMeasure(wxDC& dc, const WaveformPanel& panel, std::string& measuredOn, Sizes& last,
-                  Sizes& current, const LayoutMeasure* layouts = nullptr)
-        : m_dc(dc), m_panel(panel), m_last(&last), m_current(&current), m_layouts(layouts) {
+    DcTextMeasure(wxDC& dc, const WaveformPanel& panel, std::string& measuredOn, Sizes& sizes,
+                  std::string& key, const LayoutMeasure* layouts = nullptr)
+        : m_dc(dc), m_panel(panel), m_sizes(&sizes), m_key(&key), m_layouts(layouts) {
         const wxDCImpl& impl = *dc.GetImpl();
         std::string on = typeid(impl).name();
         on += ' ' + std::to_string(dc.GetContentScaleFactor());
@@ -248,28 +247,19 @@ public:
         }
         if (on != measuredOn) {
             measuredOn = std::move(on);
-            last.clear();
+            sizes.Clear();
         }
-        current.clear();
-    }
-    ~DcTextMeasure() override {
-        if (m_last) m_last->swap(*m_current);
     }
     DcTextMeasure(const DcTextMeasure&) = delete;
     DcTextMeasure& operator=(const DcTextMeasure&) = delete;
 
     TextSize Measure(const std::string& text, PlotFont font) const override {
-        if (!m_current) return MeasureOnDc(text, font);
-        std::pair<int, std::string> key(static_cast<int>(font), text);
-        if (const auto kept = m_current->find(key); kept != m_current->end()) return kept->second;
-        TextSize size;
-        if (const auto known = m_last->find(key); known != m_last->end()) {
-            size = known->second;
-        } else {
-            size = MeasureOnDc(text, font);
-        }
-        m_current->emplace(std::move(key), size);
-        return size;
+        if (!m_sizes) return MeasureOnDc(text, font);
+        std::string& key = *m_key;
+        key.assign(1, static_cast<char>(font));
+        key += text;
+        if (const TextSize* known = m_sizes->Find(key)) return *known;
+        return m_sizes->Keep(key, MeasureOnDc(text, font));
     }
     static void SelectFont(wxDC& dc, const WaveformPanel& panel, PlotFont font, int& current) {
         if (current == static_cast<int>(font)) return;
@@ -289,8 +279,8 @@ private:
 
     wxDC& m_dc;
     const WaveformPanel& m_panel;
-    Sizes* m_last = nullptr;
-    Sizes* m_current = nullptr;
+    Sizes* m_sizes = nullptr;
+    std::string* m_key = nullptr;
     const LayoutMeasure* m_layouts = nullptr;
     mutable int m_font = -1;
 };
@@ -360,8 +350,8 @@ void WaveformPanel::DrawOverlayLayer(wxDC& dc, const wxSize& size) {
             return MeasureFromLayout(dc, text, font, size);
         };
         const bool layouts = BeginOverlayText(dc);
-        const DcTextMeasure measure(dc, *this, m_textSizes.measuredOn, m_textSizes.last,
-                                    m_textSizes.current, layouts ? &fromLayout : nullptr);
+        const DcTextMeasure measure(dc, *this, m_textSizes.measuredOn, m_textSizes.sizes,
+                                    m_textSizes.key, layouts ? &fromLayout : nullptr);
         // The record indicator is for the screen: a saved picture never shows it.
         if (m_drawingOnScreen || m_overlay.recording.empty()) {
             m_model.ComposeOverlay(size.x, size.y, measure, m_overlay, m_scene);
@@ -553,25 +543,22 @@ struct WaveformPanel::CairoLayer {
     cairo_surface_t* surface = nullptr;
 };
 
+// What a kept layout or image gives up when it is dropped.
+struct UnrefLayout {
+    void operator()(PangoLayout* layout) const { g_object_unref(layout); }
+};
+struct DestroySurface {
+    void operator()(cairo_surface_t* image) const { cairo_surface_destroy(image); }
+};
+
 // The overlay's texts as Pango layouts, kept from paint to paint: a line
-// whose text and font stay is drawn again without being laid out again, in
-// the steps wx's own DrawText takes on a Cairo context (the colour as the
-// source, the layout's top left at the point). Each paint keeps only the
-// layouts it drew.
+// whose text and font come back is drawn again without being laid out
+// again, in the steps wx's own DrawText takes on a Cairo context (the colour
+// as the source, the layout's top left at the point).
 struct WaveformPanel::TextLayouts {
-    using Key = std::pair<std::string, std::string>;  // the font's description, the text
-    ~TextLayouts() {
-        for (auto* kept : {&last, &current}) {
-            for (auto& entry : *kept) g_object_unref(entry.second);
-        }
-    }
-    void EndPaint() {
-        for (auto& entry : last) g_object_unref(entry.second);
-        last.clear();
-        last.swap(current);
-    }
-    std::map<Key, PangoLayout*> last;
-    std::map<Key, PangoLayout*> current;
+    // Under the font's description, a NUL and the text.
+    RecentCache<std::unique_ptr<PangoLayout, UnrefLayout>> kept{kKeptTexts};
+    std::string key;  // reused
     // The description of a plot font, as its layouts are kept under.
     const std::string& Description(const WaveformPanel& panel, PlotFont font);
     PangoLayout* Kept(const WaveformPanel& panel, cairo_t* cr, const std::string& text,
@@ -617,30 +604,22 @@ const std::string& WaveformPanel::TextLayouts::Description(const WaveformPanel& 
     return description;
 }
 
-// The layout a text is set with in one of the plot's fonts: kept from the
-// last paint where it was used there, else made for `cr`. Null where the
+// The layout a text is set with in one of the plot's fonts: kept from a
+// recent paint where it was used there, else made for `cr`. Null where the
 // font is one Pango alone cannot set.
 PangoLayout* WaveformPanel::TextLayouts::Kept(const WaveformPanel& panel, cairo_t* cr,
                                               const std::string& text, PlotFont font) {
-    TextLayouts& layouts = *this;
-    TextLayouts::Key key(layouts.Description(panel, font), text);
-    if (const auto kept = layouts.current.find(key); kept != layouts.current.end()) {
-        return kept->second;
-    }
-    if (const auto known = layouts.last.find(key); known != layouts.last.end()) {
-        PangoLayout* layout = known->second;
-        layouts.last.erase(known);
-        layouts.current.emplace(std::move(key), layout);
-        return layout;
-    }
+    key = Description(panel, font);
+    key += '\0';
+    key += text;
+    if (const auto* layout = kept.Find(key)) return layout->get();
     const wxFont f = panel.FontOf(font);
     const wxNativeFontInfo* info = f.GetNativeFontInfo();
     if (!info || !info->description || f.GetUnderlined() || f.GetStrikethrough()) return nullptr;
     PangoLayout* layout = pango_cairo_create_layout(cr);
     pango_layout_set_font_description(layout, info->description);
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-    layouts.current.emplace(std::move(key), layout);
-    return layout;
+    return kept.Keep(key, std::unique_ptr<PangoLayout, UnrefLayout>(layout)).get();
 }
 
 // Pango is asked to set the overlay's texts only where it sets them as the
@@ -704,44 +683,17 @@ bool WaveformPanel::DrawTextFromLayout(wxDC& dc, const PlotStroke& stroke) {
 // The overlay's kept images: a strip of a box's inside for each of its
 // lines, and each line of the overlay, drawn once while what it shows stays
 // (its size, colours, text, font and the font options of the DC) and copied
-// onto the picture on every paint. Each paint keeps only the images it used.
+// onto the picture on every paint. A null image is one that cannot be made
+// (a line's glyphs reach past its strip); its box is drawn stroke by stroke.
 struct WaveformPanel::BoxImages {
     ~BoxImages() {
-        for (auto* kept : {&last, &current}) {
-            for (auto& entry : *kept) {
-                if (entry.second) cairo_surface_destroy(entry.second);
-            }
-        }
         if (options) cairo_font_options_destroy(options);
     }
     void EndPaint() {
-        for (auto& entry : last) {
-            if (entry.second) cairo_surface_destroy(entry.second);
-        }
-        last.clear();
-        last.swap(current);
         if (options) cairo_font_options_destroy(options);
         options = nullptr;
     }
-    // The image kept under `key`, from this paint or the last (it is then
-    // kept for this one): true when there is one, null or not.
-    bool Reuse(const std::string& key, cairo_surface_t*& image) {
-        if (const auto kept = current.find(key); kept != current.end()) {
-            image = kept->second;
-            return true;
-        }
-        if (const auto known = last.find(key); known != last.end()) {
-            image = known->second;
-            last.erase(known);
-            current.emplace(key, image);
-            return true;
-        }
-        return false;
-    }
-    // A null image: one that cannot be made (a line's glyphs reach past its
-    // strip); its box is drawn stroke by stroke.
-    std::map<std::string, cairo_surface_t*> last;
-    std::map<std::string, cairo_surface_t*> current;
+    RecentCache<std::unique_ptr<cairo_surface_t, DestroySurface>> kept{kKeptImages};
     // The font options the DC's texts are set with this paint, as Pango
     // takes them from the context and its surface.
     cairo_font_options_t* options = nullptr;
@@ -875,8 +827,9 @@ bool WaveformPanel::DrawBoxFromImage(wxDC& dc, const PlotStroke* box, std::size_
         key += m_textLayouts->Description(*this, line.font);
         key += '\0';
         key += line.text;
-        cairo_surface_t* image = nullptr;
-        if (!images.Reuse(key, image)) {
+        const auto* kept = images.kept.Find(key);
+        if (!kept) {
+            cairo_surface_t* image = nullptr;
             PangoLayout* layout = m_textLayouts->Kept(*this, cr, line.text, line.font);
             if (layout) {
                 image = DrawStripImage(layout, line, box->fill, x, line.y0 - top, width,
@@ -886,10 +839,12 @@ bool WaveformPanel::DrawBoxFromImage(wxDC& dc, const PlotStroke* box, std::size_
                 cairo_surface_destroy(image);
                 image = nullptr;
             }
-            images.current.emplace(key, image);
+            kept = &images.kept.Keep(key, std::unique_ptr<cairo_surface_t, DestroySurface>(image));
         }
-        if (!image) return false;
-        strips[i - 1] = image;
+        if (!*kept) return false;
+        // Held until the box is drawn: its other lines are far fewer than
+        // the images kept, so none of them drops this one.
+        strips[i - 1] = kept->get();
     }
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -934,7 +889,9 @@ bool WaveformPanel::DrawLineFromImage(wxDC& dc, const PlotStroke& line) {
     AppendRgb(key, line.colour);
     for (const int v : {there.x0, there.y0, there.x1, there.y1}) AppendInt(key, v);
     cairo_surface_t* image = nullptr;
-    if (!images.Reuse(key, image)) {
+    if (const auto* kept = images.kept.Find(key)) {
+        image = kept->get();
+    } else {
         image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
             cairo_t* own = cairo_create(image);
@@ -957,7 +914,7 @@ bool WaveformPanel::DrawLineFromImage(wxDC& dc, const PlotStroke& line) {
             cairo_surface_destroy(image);
             image = nullptr;
         }
-        images.current.emplace(key, image);
+        images.kept.Keep(key, std::unique_ptr<cairo_surface_t, DestroySurface>(image));
     }
     if (!image) return false;
     cairo_save(cr);
@@ -990,7 +947,6 @@ void WaveformPanel::ReplayOverlay(wxDC& dc) {
         }
     }
     m_textLayouts->replaying = false;
-    m_textLayouts->EndPaint();
     if (m_boxImages) m_boxImages->EndPaint();
 }
 

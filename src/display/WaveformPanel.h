@@ -19,6 +19,7 @@
 #include "display/Persistence.h"
 #include "display/PlotGeometry.h"
 #include "display/PlotModel.h"
+#include "display/RecentCache.h"
 #include "protocol/FrameHeader.h"
 #include "settings/ViewOptions.h"
 
@@ -215,13 +216,20 @@ private:
 
     bool m_frameSinceCompose = false;  // a frame came that the layer has not lit yet
     PlotScene m_scene;                 // the strokes of the layer being drawn, reused
-    // The sizes of the texts the overlay measured in the last paint, and what
-    // they were measured on (the DC's kind and scale, the fonts): a readout's
-    // line is laid out for its size again only when its text or those change.
+    // How many texts (sizes, layouts) and images of the overlay are kept: a
+    // readout's noisy figures come back among a few values each, and the
+    // figures of both channels, their spectra and the cursors together are a
+    // few hundred texts.
+    static constexpr std::size_t kKeptTexts = 512;
+    static constexpr std::size_t kKeptImages = 512;
+    // The sizes of the texts the overlay measured lately, under their font
+    // and text, and what they were measured on (the DC's kind and scale, the
+    // fonts): a readout's line is laid out for its size again only when its
+    // text has not been seen for a while or those change.
     struct TextSizes {
         std::string measuredOn;
-        std::map<std::pair<int, std::string>, TextSize> last;
-        std::map<std::pair<int, std::string>, TextSize> current;
+        RecentCache<TextSize> sizes{kKeptTexts};
+        std::string key;  // reused
     };
     TextSizes m_textSizes;
     OverlayState m_overlay;
