@@ -555,10 +555,27 @@ struct DestroySurface {
 // whose text and font come back is drawn again without being laid out
 // again, in the steps wx's own DrawText takes on a Cairo context (the colour
 // as the source, the layout's top left at the point).
+//
+// Pango lays a layout out again whenever it is updated for a context, even
+// one that sets it as before (its matrix is set anew each time), so a kept
+// layout is updated only when what it takes from the context has changed:
+// the font options of the context and its surface, and its matrix.
 struct WaveformPanel::TextLayouts {
+    ~TextLayouts() {
+        if (options) cairo_font_options_destroy(options);
+    }
+    struct KeptLayout {
+        std::unique_ptr<PangoLayout, UnrefLayout> layout;
+        unsigned settings = 0;  // the `settings` it was set for
+    };
     // Under the font's description, a NUL and the text.
-    RecentCache<std::unique_ptr<PangoLayout, UnrefLayout>> kept{kKeptTexts};
+    RecentCache<KeptLayout> kept{kKeptTexts};
     std::string key;  // reused
+    // What the layouts were last set for, and a count of its changes.
+    cairo_font_options_t* options = nullptr;
+    std::array<double, 4> matrix{};
+    unsigned settings = 0;
+    unsigned SettingsOf(cairo_t* cr);
     // The description of a plot font, as its layouts are kept under.
     const std::string& Description(const WaveformPanel& panel, PlotFont font);
     PangoLayout* Kept(const WaveformPanel& panel, cairo_t* cr, const std::string& text,
@@ -604,22 +621,53 @@ const std::string& WaveformPanel::TextLayouts::Description(const WaveformPanel& 
     return description;
 }
 
-// The layout a text is set with in one of the plot's fonts: kept from a
-// recent paint where it was used there, else made for `cr`. Null where the
-// font is one Pango alone cannot set.
+unsigned WaveformPanel::TextLayouts::SettingsOf(cairo_t* cr) {
+    cairo_font_options_t* now = cairo_font_options_create();
+    cairo_surface_get_font_options(cairo_get_target(cr), now);
+    cairo_font_options_t* own = cairo_font_options_create();
+    cairo_get_font_options(cr, own);
+    cairo_font_options_merge(now, own);
+    cairo_font_options_destroy(own);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const std::array<double, 4> linear{m.xx, m.yx, m.xy, m.yy};
+    if (options && cairo_font_options_equal(now, options) && linear == matrix) {
+        cairo_font_options_destroy(now);
+        return settings;
+    }
+    if (options) cairo_font_options_destroy(options);
+    options = now;
+    matrix = linear;
+    return ++settings;
+}
+
+// The layout a text is set with in one of the plot's fonts, set for `cr`:
+// kept from a recent paint where it was used there, else made for `cr`.
+// Null where the font is one Pango alone cannot set.
 PangoLayout* WaveformPanel::TextLayouts::Kept(const WaveformPanel& panel, cairo_t* cr,
                                               const std::string& text, PlotFont font) {
+    const unsigned now = SettingsOf(cr);
     key = Description(panel, font);
     key += '\0';
     key += text;
-    if (const auto* layout = kept.Find(key)) return layout->get();
+    if (KeptLayout* known = kept.Find(key)) {
+        if (known->settings != now) {
+            pango_cairo_update_layout(cr, known->layout.get());
+            known->settings = now;
+        }
+        return known->layout.get();
+    }
     const wxFont f = panel.FontOf(font);
     const wxNativeFontInfo* info = f.GetNativeFontInfo();
     if (!info || !info->description || f.GetUnderlined() || f.GetStrikethrough()) return nullptr;
+    // Made for `cr`: set for it already.
     PangoLayout* layout = pango_cairo_create_layout(cr);
     pango_layout_set_font_description(layout, info->description);
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-    return kept.Keep(key, std::unique_ptr<PangoLayout, UnrefLayout>(layout)).get();
+    KeptLayout made;
+    made.layout.reset(layout);
+    made.settings = now;
+    return kept.Keep(key, std::move(made)).layout.get();
 }
 
 // Pango is asked to set the overlay's texts only where it sets them as the
@@ -646,10 +694,7 @@ bool WaveformPanel::BeginOverlayText(wxDC& dc) {
         dc.GetTextExtent(kSample, &w, &h);
         PangoLayout* layout = layouts.Kept(*this, cr, kSample, font);
         int pw = -1, ph = -1;
-        if (layout) {
-            pango_cairo_update_layout(cr, layout);
-            pango_layout_get_pixel_size(layout, &pw, &ph);
-        }
+        if (layout) pango_layout_get_pixel_size(layout, &pw, &ph);
         if (pw != w || ph != h) layouts.agrees = false;
     }
     return layouts.agrees;
@@ -661,7 +706,6 @@ bool WaveformPanel::MeasureFromLayout(wxDC& dc, const std::string& text, PlotFon
     if (!cr || !m_textLayouts || !m_textLayouts->agrees) return false;
     PangoLayout* layout = m_textLayouts->Kept(*this, cr, text, font);
     if (!layout) return false;
-    pango_cairo_update_layout(cr, layout);
     pango_layout_get_pixel_size(layout, &size.width, &size.height);
     return true;
 }
@@ -671,8 +715,6 @@ bool WaveformPanel::DrawTextFromLayout(wxDC& dc, const PlotStroke& stroke) {
     if (!cr || !m_textLayouts || !m_textLayouts->replaying || !m_textLayouts->agrees) return false;
     PangoLayout* layout = m_textLayouts->Kept(*this, cr, stroke.text, stroke.font);
     if (!layout) return false;
-    // A context with other font options or another matrix lays it out again.
-    pango_cairo_update_layout(cr, layout);
     cairo_set_source_rgba(cr, stroke.colour.r / 255.0, stroke.colour.g / 255.0,
                           stroke.colour.b / 255.0, 1.0);
     cairo_move_to(cr, stroke.x0, stroke.y0);
@@ -743,8 +785,9 @@ bool GlyphsClearOfEdges(cairo_surface_t* image, Rgb fill, bool top, bool bottom)
 
 // One line of a box on the box's fill, over its strip of the box's inside:
 // `width` x `height` pixels, the line's corner at `x`, `y` in it, set as
-// DrawText sets it, from the line's kept layout. Null where the line's
-// glyphs would reach past the strip.
+// DrawText sets it, from the line's kept layout as set for the DC's own
+// context: setting it for the strip's would shape the same glyphs a second
+// time. Null where the line's glyphs would reach past the strip.
 cairo_surface_t* DrawStripImage(PangoLayout* layout, const PlotStroke& line, Rgb fill, int x, int y,
                                 int width, int height, const cairo_font_options_t* options) {
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
@@ -756,7 +799,6 @@ cairo_surface_t* DrawStripImage(PangoLayout* layout, const PlotStroke& line, Rgb
     cairo_set_font_options(cr, options);
     SetSource(cr, fill);
     cairo_paint(cr);
-    pango_cairo_update_layout(cr, layout);
     PangoRectangle ink;
     pango_layout_get_pixel_extents(layout, &ink, nullptr);
     const bool inside = ink.width <= 0 || ink.height <= 0 ||
