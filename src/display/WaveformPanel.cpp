@@ -557,24 +557,27 @@ struct DestroySurface {
 // as the source, the layout's top left at the point).
 //
 // Pango lays a layout out again whenever it is updated for a context, even
-// one that sets it as before (its matrix is set anew each time), so a kept
-// layout is updated only when what it takes from the context has changed:
-// the font options of the context and its surface, and its matrix.
+// one that sets it as before (it sets the context's matrix anew each time),
+// and the overlay measures its texts with the DC's text antialiasing on and
+// draws them with it off, two font options. So a layout is kept for the
+// settings it was made for, never updated: under them, the font and the text.
 struct WaveformPanel::TextLayouts {
     ~TextLayouts() {
-        if (options) cairo_font_options_destroy(options);
+        for (Settings& known : settings) cairo_font_options_destroy(known.options);
     }
-    struct KeptLayout {
-        std::unique_ptr<PangoLayout, UnrefLayout> layout;
-        unsigned settings = 0;  // the `settings` it was set for
-    };
-    // Under the font's description, a NUL and the text.
-    RecentCache<KeptLayout> kept{kKeptTexts};
+    // Under the settings' number, the font's description, a NUL and the text.
+    RecentCache<std::unique_ptr<PangoLayout, UnrefLayout>> kept{kKeptTexts};
     std::string key;  // reused
-    // What the layouts were last set for, and a count of its changes.
-    cairo_font_options_t* options = nullptr;
-    std::array<double, 4> matrix{};
-    unsigned settings = 0;
+    // What a context gives the layouts made for it: the font options of the
+    // context and its surface, and its matrix. Each new one takes a number
+    // never given before.
+    struct Settings {
+        cairo_font_options_t* options;
+        std::array<double, 4> matrix;
+        unsigned number;
+    };
+    std::vector<Settings> settings;
+    unsigned lastNumber = 0;
     unsigned SettingsOf(cairo_t* cr);
     // The description of a plot font, as its layouts are kept under.
     const std::string& Description(const WaveformPanel& panel, PlotFont font);
@@ -631,43 +634,41 @@ unsigned WaveformPanel::TextLayouts::SettingsOf(cairo_t* cr) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     const std::array<double, 4> linear{m.xx, m.yx, m.xy, m.yy};
-    if (options && cairo_font_options_equal(now, options) && linear == matrix) {
-        cairo_font_options_destroy(now);
-        return settings;
+    for (const Settings& known : settings) {
+        if (known.matrix == linear && cairo_font_options_equal(known.options, now)) {
+            cairo_font_options_destroy(now);
+            return known.number;
+        }
     }
-    if (options) cairo_font_options_destroy(options);
-    options = now;
-    matrix = linear;
-    return ++settings;
+    // A few at a time: a paint uses two. The layouts of those forgotten are
+    // never found again and age out.
+    constexpr std::size_t kKeptSettings = 8;
+    if (settings.size() == kKeptSettings) {
+        cairo_font_options_destroy(settings.front().options);
+        settings.erase(settings.begin());
+    }
+    settings.push_back({now, linear, ++lastNumber});
+    return lastNumber;
 }
 
-// The layout a text is set with in one of the plot's fonts, set for `cr`:
-// kept from a recent paint where it was used there, else made for `cr`.
-// Null where the font is one Pango alone cannot set.
+// The layout a text is set with in one of the plot's fonts, made for `cr`'s
+// settings: kept from a recent paint where it was used under them, else
+// made for `cr`. Null where the font is one Pango alone cannot set.
 PangoLayout* WaveformPanel::TextLayouts::Kept(const WaveformPanel& panel, cairo_t* cr,
                                               const std::string& text, PlotFont font) {
-    const unsigned now = SettingsOf(cr);
-    key = Description(panel, font);
+    const unsigned number = SettingsOf(cr);
+    key.assign(reinterpret_cast<const char*>(&number), sizeof number);
+    key += Description(panel, font);
     key += '\0';
     key += text;
-    if (KeptLayout* known = kept.Find(key)) {
-        if (known->settings != now) {
-            pango_cairo_update_layout(cr, known->layout.get());
-            known->settings = now;
-        }
-        return known->layout.get();
-    }
+    if (const auto* known = kept.Find(key)) return known->get();
     const wxFont f = panel.FontOf(font);
     const wxNativeFontInfo* info = f.GetNativeFontInfo();
     if (!info || !info->description || f.GetUnderlined() || f.GetStrikethrough()) return nullptr;
-    // Made for `cr`: set for it already.
     PangoLayout* layout = pango_cairo_create_layout(cr);
     pango_layout_set_font_description(layout, info->description);
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-    KeptLayout made;
-    made.layout.reset(layout);
-    made.settings = now;
-    return kept.Keep(key, std::move(made)).layout.get();
+    return kept.Keep(key, std::unique_ptr<PangoLayout, UnrefLayout>(layout)).get();
 }
 
 // Pango is asked to set the overlay's texts only where it sets them as the
