@@ -558,9 +558,9 @@ struct DestroySurface {
 //
 // Pango lays a layout out again whenever it is updated for a context, even
 // one that sets it as before (it sets the context's matrix anew each time),
-// and the overlay measures its texts with the DC's text antialiasing on and
-// draws them with it off, two font options. So a layout is kept for the
-// settings it was made for, never updated: under them, the font and the text.
+// and a saved picture's DC sets the texts with other font options than the
+// window's. So a layout is kept for the settings it was made for, never
+// updated: under them, the font and the text.
 struct WaveformPanel::TextLayouts {
     ~TextLayouts() {
         for (Settings& known : settings) cairo_font_options_destroy(known.options);
@@ -685,19 +685,32 @@ bool WaveformPanel::BeginOverlayText(wxDC& dc) {
     for (const PlotFont font : {PlotFont::Labels, PlotFont::ScaleLabels, PlotFont::Banner}) {
         on += '|' + layouts.Description(*this, font);
     }
-    if (on == layouts.checkedOn) return layouts.agrees;
+    // The overlay draws its texts with the DC's antialiasing off, and
+    // measures them from the layouts it draws them with: made for the DC as
+    // it draws, one layout serves both.
+    if (on == layouts.checkedOn) {
+        if (layouts.agrees) DisableAntialiasing(dc);
+        return layouts.agrees;
+    }
     layouts.checkedOn = std::move(on);
-    layouts.agrees = true;
     static constexpr char kSample[] = "Vpp 999.9mV  Freq 1.000kHz  CH1 peak -9.0dBV";
-    for (const PlotFont font : {PlotFont::Labels, PlotFont::ScaleLabels, PlotFont::Banner}) {
-        dc.SetFont(FontOf(font));
-        wxCoord w = 0, h = 0;
-        dc.GetTextExtent(kSample, &w, &h);
-        PangoLayout* layout = layouts.Kept(*this, cr, kSample, font);
+    constexpr std::array<PlotFont, 3> kFonts{PlotFont::Labels, PlotFont::ScaleLabels,
+                                             PlotFont::Banner};
+    std::array<wxSize, kFonts.size()> byDc;
+    for (std::size_t i = 0; i < kFonts.size(); ++i) {
+        dc.SetFont(FontOf(kFonts[i]));
+        byDc[i] = dc.GetTextExtent(kSample);
+    }
+    DisableAntialiasing(dc);
+    layouts.agrees = true;
+    for (std::size_t i = 0; i < kFonts.size(); ++i) {
+        PangoLayout* layout = layouts.Kept(*this, cr, kSample, kFonts[i]);
         int pw = -1, ph = -1;
         if (layout) pango_layout_get_pixel_size(layout, &pw, &ph);
-        if (pw != w || ph != h) layouts.agrees = false;
+        if (pw != byDc[i].x || ph != byDc[i].y) layouts.agrees = false;
     }
+    // Elsewhere the DC measures the texts, as it came.
+    if (!layouts.agrees) dc.GetGraphicsContext()->SetAntialiasMode(wxANTIALIAS_DEFAULT);
     return layouts.agrees;
 }
 
