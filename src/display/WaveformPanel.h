@@ -217,11 +217,12 @@ private:
     bool m_frameSinceCompose = false;  // a frame came that the layer has not lit yet
     PlotScene m_scene;                 // the strokes of the layer being drawn, reused
     // How many texts (sizes, layouts) and images of the overlay are kept: a
-    // readout's noisy figures come back among a few values each, and the
-    // figures of both channels, their spectra and the cursors together are a
-    // few hundred texts.
-    static constexpr std::size_t kKeptTexts = 512;
-    static constexpr std::size_t kKeptImages = 512;
+    // readout's noisy figures come back among a few values each. Against
+    // varnel-sim's noise, 85 % of the lines are found kept with 256 (the
+    // rest hold a figure of four noisy digits, new in every frame); 512
+    // finds 1 % more for 4 MB, 128 2 % less.
+    static constexpr std::size_t kKeptTexts = 256;
+    static constexpr std::size_t kKeptImages = 256;
     // The sizes of the texts the overlay measured lately, under their font
     // and text, and what they were measured on (the DC's kind and scale, the
     // fonts): a readout's line is laid out for its size again only when its
