@@ -834,6 +834,52 @@ cairo_surface_t* DrawStripImage(PangoLayout* layout, const PlotStroke& line, Rgb
 
 }  // namespace
 
+namespace {
+
+// An overlay line's image cut to the pixels the line drew, its place in
+// the image it was drawn on kept as its device offset: laid over the picture
+// on every paint, the image's transparent margins cost as much as the line
+// (a dotted one leaves four fifths of its image untouched).
+cairo_surface_t* TrimToDrawnPixels(cairo_surface_t* image) {
+    const std::uint8_t* data = cairo_image_surface_get_data(image);
+    const int w = cairo_image_surface_get_width(image);
+    const int h = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t v = 0;
+            std::memcpy(&v, data + static_cast<std::ptrdiff_t>(y) * stride + 4 * x, 4);
+            if ((v >> 24) == 0) continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    }
+    if (x1 < 0 || (x0 == 0 && y0 == 0 && x1 == w - 1 && y1 == h - 1)) return image;
+    cairo_surface_t* cut =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0 + 1, y1 - y0 + 1);
+    if (cairo_surface_status(cut) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(cut);
+        return image;
+    }
+    cairo_surface_flush(cut);
+    std::uint8_t* to = cairo_image_surface_get_data(cut);
+    const int cutStride = cairo_image_surface_get_stride(cut);
+    for (int y = y0; y <= y1; ++y) {
+        std::memcpy(to + static_cast<std::ptrdiff_t>(y - y0) * cutStride,
+                    data + static_cast<std::ptrdiff_t>(y) * stride + 4 * x0,
+                    static_cast<std::size_t>(x1 - x0 + 1) * 4);
+    }
+    cairo_surface_mark_dirty(cut);
+    cairo_surface_set_device_offset(cut, -x0, -y0);
+    cairo_surface_destroy(image);
+    return cut;
+}
+
+}  // namespace
+
 // A box is drawn as its frame and, inside it, one strip a line: from the
 // line's top to the next line's (the first from the inside's top, the last
 // to its bottom), the inside's width. Each strip's image holds the fill and
@@ -966,6 +1012,7 @@ bool WaveformPanel::DrawLineFromImage(wxDC& dc, const PlotStroke& line) {
             }
             for (unsigned n = cairo_get_reference_count(own); n > 0; --n) cairo_destroy(own);
             cairo_surface_flush(image);
+            image = TrimToDrawnPixels(image);
         } else {
             cairo_surface_destroy(image);
             image = nullptr;
@@ -973,10 +1020,13 @@ bool WaveformPanel::DrawLineFromImage(wxDC& dc, const PlotStroke& line) {
         images.kept.Keep(key, std::unique_ptr<cairo_surface_t, DestroySurface>(image));
     }
     if (!image) return false;
+    double dx = 0, dy = 0;
+    cairo_surface_get_device_offset(image, &dx, &dy);
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_set_source_surface(cr, image, left, top);
-    cairo_rectangle(cr, left, top, w, h);
+    cairo_rectangle(cr, left - dx, top - dy, cairo_image_surface_get_width(image),
+                    cairo_image_surface_get_height(image));
     cairo_fill(cr);
     cairo_restore(cr);
     return true;
