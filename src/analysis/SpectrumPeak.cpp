@@ -25,6 +25,10 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586476925286766559;
 
+// The refinement looks at the windowed spectrum this far (in bins of the
+// padded transform) either side of its first estimate of the maximum.
+constexpr double kRefineStep = 0.1;
+
 // What a transform of one length needs, kept per thread for the last length:
 // frames come at one length for long runs, and the tables' trigonometry cost
 // more than the transform; the buffers are reused rather than allocated for
@@ -46,7 +50,10 @@ struct PeakScratch {
     // transform into the real frame's spectrum.
     std::vector<double> splitCos, splitSin;
     std::vector<double> windowed;  // the frame's samples, mean removed, windowed
-    std::vector<double> re, im;    // the half-length transform, in place
+    // e^(-2 pi i kRefineStep j / L) for each sample j: the refinement's
+    // offsets from its centre, the same for every frame of this length.
+    std::vector<double> nudgeCos, nudgeSin;
+    std::vector<double> re, im;  // the half-length transform, in place
 };
 
 void PrepareWindow(PeakScratch& p, std::size_t n) {
@@ -57,6 +64,14 @@ void PrepareWindow(PeakScratch& p, std::size_t n) {
     for (std::size_t j = 0; j < n; ++j) {
         p.window[j] = 0.5 * (1.0 - std::cos(kTwoPi * double(j) / double(n)));
         p.windowTotal += p.window[j];
+    }
+    std::size_t length = 1;
+    while (length < n) length <<= 1;
+    p.nudgeCos.resize(n);
+    p.nudgeSin.resize(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        p.nudgeCos[j] = std::cos(kTwoPi * kRefineStep * double(j) / double(length));
+        p.nudgeSin[j] = -std::sin(kTwoPi * kRefineStep * double(j) / double(length));
     }
     p.frameLength = n;
 }
@@ -124,13 +139,24 @@ void Transform(PeakScratch& p) {
             double* ui = im + i;
             double* qr = re + i + half;
             double* qi = im + i + half;
-            for (std::size_t k = 0; k < half; ++k) {
-                const double vr = qr[k] * wc[k] - qi[k] * ws[k];
-                const double vi = qr[k] * ws[k] + qi[k] * wc[k];
-                qr[k] = ur[k] - vr;
-                qi[k] = ui[k] - vi;
-                ur[k] += vr;
-                ui[k] += vi;
+            // Two butterflies at a time, every load before any store: the
+            // compiler may then pair them in vector registers without
+            // having to prove that the halves do not overlap.
+            for (std::size_t k = 0; k < half; k += 2) {
+                const double q0r = qr[k], q1r = qr[k + 1], q0i = qi[k], q1i = qi[k + 1];
+                const double u0r = ur[k], u1r = ur[k + 1], u0i = ui[k], u1i = ui[k + 1];
+                const double v0r = q0r * wc[k] - q0i * ws[k];
+                const double v1r = q1r * wc[k + 1] - q1i * ws[k + 1];
+                const double v0i = q0r * ws[k] + q0i * wc[k];
+                const double v1i = q1r * ws[k + 1] + q1i * wc[k + 1];
+                qr[k] = u0r - v0r;
+                qr[k + 1] = u1r - v1r;
+                qi[k] = u0i - v0i;
+                qi[k + 1] = u1i - v1i;
+                ur[k] = u0r + v0r;
+                ur[k + 1] = u1r + v1r;
+                ui[k] = u0i + v0i;
+                ui[k + 1] = u1i + v1i;
             }
         }
     }
@@ -157,55 +183,60 @@ double BinPower(const PeakScratch& p, std::size_t k) {
     return SplitPower(p.re[a], p.im[a], p.re[b], p.im[b], p.splitCos[k], p.splitSin[k]);
 }
 
-// |sum y[j] e^(-2 pi i f j / length)| at the three points f[0..2] of the
-// padded transform's bin scale: the windowed spectrum anywhere, not only on
-// bins. One pass over the samples for all three; each sum is split into its
-// even and odd samples, so six rotations of two steps run side by side, in
-// plain arithmetic (std::complex's product guards against infinities at
-// several times the cost).
-void MagnitudesAt(const std::vector<double>& y, const double (&f)[3], std::size_t length,
-                  double (&magnitude)[3]) {
-    constexpr int kLanes = 6;  // lane 2q: frequency q, even samples; 2q + 1: odd
-    double stepC[kLanes], stepS[kLanes], c[kLanes], s[kLanes], re[kLanes], im[kLanes];
-    for (int q = 0; q < 3; ++q) {
-        const double angle = -kTwoPi * f[q] / double(length);
-        for (int odd = 0; odd < 2; ++odd) {
-            const int l = 2 * q + odd;
-            stepC[l] = std::cos(2.0 * angle);
-            stepS[l] = std::sin(2.0 * angle);
-            c[l] = odd ? std::cos(angle) : 1.0;
-            s[l] = odd ? std::sin(angle) : 0.0;
-            re[l] = im[l] = 0.0;
-        }
-    }
+// |sum y[j] e^(-2 pi i f j / length)|, the windowed spectrum anywhere, not
+// only on bins, at f = centre - kRefineStep, centre and centre + kRefineStep
+// of the padded transform's bin scale, in one pass over the samples: each
+// sample turned by the centre's rotation once, and by the table of offsets
+// either way. The centre's rotation is split into the even and the odd
+// samples, two of two steps side by side, in plain arithmetic (std::complex's
+// product guards against infinities at several times the cost).
+void MagnitudesAround(const PeakScratch& p, double centre, std::size_t length,
+                      double (&magnitude)[3]) {
+    const std::vector<double>& y = p.windowed;
+    const double* vc = p.nudgeCos.data();
+    const double* vs = p.nudgeSin.data();
+    const double angle = -kTwoPi * centre / double(length);
+    const double stepC = std::cos(2.0 * angle), stepS = std::sin(2.0 * angle);
+    // Lane 0 the even samples, lane 1 the odd.
+    double c[2] = {1.0, std::cos(angle)}, s[2] = {0.0, std::sin(angle)};
+    // The sums of t = y u (u the centre's rotation), and of the four products
+    // of t with the offsets' table.
+    double re[2] = {}, im[2] = {}, rc[2] = {}, is[2] = {}, rs[2] = {}, ic[2] = {};
     const std::size_t pairs = y.size() / 2;
+    auto add = [&](int l, std::size_t j) {
+        const double tr = y[j] * c[l], ti = y[j] * s[l];
+        re[l] += tr;
+        im[l] += ti;
+        rc[l] += tr * vc[j];
+        is[l] += ti * vs[j];
+        rs[l] += tr * vs[j];
+        ic[l] += ti * vc[j];
+    };
     for (std::size_t j = 0; j < pairs; ++j) {
-        for (int l = 0; l < kLanes; ++l) {
-            const double v = y[2 * j + (l & 1)];
-            re[l] += v * c[l];
-            im[l] += v * s[l];
-            const double nc = c[l] * stepC[l] - s[l] * stepS[l];
-            s[l] = c[l] * stepS[l] + s[l] * stepC[l];
+        for (int l = 0; l < 2; ++l) {
+            add(l, 2 * j + l);
+            const double nc = c[l] * stepC - s[l] * stepS;
+            s[l] = c[l] * stepS + s[l] * stepC;
             c[l] = nc;
         }
         // Keep the rotations on the unit circle over tens of thousands of steps.
         if ((j & 511) == 511) {
-            for (int l = 0; l < kLanes; ++l) {
+            for (int l = 0; l < 2; ++l) {
                 const double r = std::sqrt(c[l] * c[l] + s[l] * s[l]);
                 c[l] /= r;
                 s[l] /= r;
             }
         }
     }
-    for (int q = 0; q < 3; ++q) {
-        double sumRe = re[2 * q] + re[2 * q + 1];
-        double sumIm = im[2 * q] + im[2 * q + 1];
-        if (y.size() % 2) {  // the last sample, even, had no pair
-            sumRe += y.back() * c[2 * q];
-            sumIm += y.back() * s[2 * q];
-        }
-        magnitude[q] = std::sqrt(sumRe * sumRe + sumIm * sumIm);
-    }
+    if (y.size() % 2) add(0, y.size() - 1);  // the last sample, even, had no pair
+    const double sumRe = re[0] + re[1], sumIm = im[0] + im[1];
+    const double sumRc = rc[0] + rc[1], sumIs = is[0] + is[1];
+    const double sumRs = rs[0] + rs[1], sumIc = ic[0] + ic[1];
+    // t v and t conj(v), v = e^(-2 pi i kRefineStep j / L): the sums one
+    // step above the centre and one below.
+    magnitude[0] = std::hypot(sumRc + sumIs, sumIc - sumRs);
+    magnitude[1] = std::hypot(sumRe, sumIm);
+    magnitude[2] = std::hypot(sumRc - sumIs, sumRs + sumIc);
 }
 
 }  // namespace
@@ -223,17 +254,29 @@ std::optional<SpectrumPeak> FrameSpectrumPeak(const std::int16_t* samples, std::
     std::size_t length = 1;
     while (length < n) length <<= 1;
     PrepareTransform(p, length);
-    std::vector<double>& y = p.windowed;
-    for (std::size_t j = 0; j < n; ++j) y[j] = (samples[j] - mean) * p.window[j];
-    const double windowSum = p.windowTotal;
-    // Even samples to the real parts, odd to the imaginary, straight into
-    // bit-reversed order; past the frame, the zeros of the padding.
+    // The windowed samples, kept for the refinement, and at once even ones
+    // to the real parts, odd to the imaginary, straight into bit-reversed
+    // order; past the frame, the zeros of the padding.
+    double* y = p.windowed.data();
+    const double* w = p.window.data();
+    const std::uint32_t* reverse = p.reverse.data();
     const std::size_t halfLength = length / 2;
-    for (std::size_t m = 0; m < halfLength; ++m) {
-        const std::size_t to = p.reverse[m];
-        p.re[to] = 2 * m < n ? y[2 * m] : 0.0;
-        p.im[to] = 2 * m + 1 < n ? y[2 * m + 1] : 0.0;
+    for (std::size_t m = 0; m < n / 2; ++m) {
+        const double even = (samples[2 * m] - mean) * w[2 * m];
+        const double odd = (samples[2 * m + 1] - mean) * w[2 * m + 1];
+        y[2 * m] = even;
+        y[2 * m + 1] = odd;
+        p.re[reverse[m]] = even;
+        p.im[reverse[m]] = odd;
     }
+    for (std::size_t m = n / 2; m < halfLength; ++m) {
+        const bool last = 2 * m < n;  // an odd frame's last sample
+        const double even = last ? (samples[2 * m] - mean) * w[2 * m] : 0.0;
+        if (last) y[2 * m] = even;
+        p.re[reverse[m]] = even;
+        p.im[reverse[m]] = 0.0;
+    }
+    const double windowSum = p.windowTotal;
     Transform(p);
 
     // DC's main lobe reaches two of the frame's bins: 2 * length / n here.
@@ -271,9 +314,8 @@ std::optional<SpectrumPeak> FrameSpectrumPeak(const std::int16_t* samples, std::
     // One more parabola, through the windowed spectrum itself a tenth of a
     // bin either side of that estimate: near its top the main lobe is a
     // parabola in log magnitude to far better than 0.1 dB.
-    constexpr double kStep = 0.1;
     double at[3];
-    MagnitudesAt(y, {centre - kStep, centre, centre + kStep}, length, at);
+    MagnitudesAround(p, centre, length, at);
     const double left = std::log(at[0] + 1e-300);
     const double middle = std::log(at[1] + 1e-300);
     const double right = std::log(at[2] + 1e-300);
@@ -282,7 +324,7 @@ std::optional<SpectrumPeak> FrameSpectrumPeak(const std::int16_t* samples, std::
     double logMagnitude = middle;
     if (bend < 0.0) {
         const double shift = std::clamp(0.5 * (left - right) / bend, -1.0, 1.0);
-        bin = centre + shift * kStep;
+        bin = centre + shift * kRefineStep;
         logMagnitude = middle - 0.25 * (left - right) * shift;
     }
     const double magnitude = std::max(std::exp(logMagnitude), bestMagnitude);
