@@ -4,11 +4,13 @@
 
 namespace Varnel {
 
-DirtyRegion::DirtyRegion(int width, int height, int tileWidth, int tileHeight)
+DirtyRegion::DirtyRegion(int width, int height, int tileWidthBits, int tileHeightBits)
     : m_width(std::max(width, 0)),
       m_height(std::max(height, 0)),
-      m_tileWidth(std::max(tileWidth, 1)),
-      m_tileHeight(std::max(tileHeight, 1)),
+      m_widthBits(std::clamp(tileWidthBits, 0, 12)),
+      m_heightBits(std::clamp(tileHeightBits, 0, 12)),
+      m_tileWidth(1 << m_widthBits),
+      m_tileHeight(1 << m_heightBits),
       m_columns((m_width + m_tileWidth - 1) / m_tileWidth),
       m_rows((m_height + m_tileHeight - 1) / m_tileHeight),
       m_marked(static_cast<std::size_t>(m_columns) * static_cast<std::size_t>(m_rows), 0) {}
@@ -19,9 +21,12 @@ void DirtyRegion::Add(const PixelRect& r) {
     const int y0 = std::max(std::min(r.y0, r.y1), 0);
     const int y1 = std::min(std::max(r.y0, r.y1), m_height - 1);
     if (x0 > x1 || y0 > y1) return;
-    for (int row = y0 / m_tileHeight; row <= y1 / m_tileHeight; ++row) {
+    // A frame's lines are thousands of rectangles, most of them within one
+    // tile: shifts, not divisions.
+    const int first = x0 >> m_widthBits, last = x1 >> m_widthBits;
+    for (int row = y0 >> m_heightBits; row <= y1 >> m_heightBits; ++row) {
         unsigned char* tiles = m_marked.data() + static_cast<std::size_t>(row) * m_columns;
-        std::fill(tiles + x0 / m_tileWidth, tiles + x1 / m_tileWidth + 1, 1);
+        for (int c = first; c <= last; ++c) tiles[c] = 1;
     }
 }
 

@@ -14,9 +14,9 @@ namespace Varnel {
 // window.
 class DirtyRegion {
 public:
-    // A plot of `width` x `height` pixels, cut into tiles of `tileWidth` x
-    // `tileHeight`.
-    DirtyRegion(int width, int height, int tileWidth = 64, int tileHeight = 8);
+    // A plot of `width` x `height` pixels, cut into tiles of 2^tileWidthBits x
+    // 2^tileHeightBits pixels.
+    DirtyRegion(int width, int height, int tileWidthBits = 5, int tileHeightBits = 3);
 
     // Pixels x0..x1, y0..y1, both ends included; whatever lies outside the
     // plot is left out.
@@ -33,6 +33,8 @@ public:
 private:
     int m_width;
     int m_height;
+    int m_widthBits;
+    int m_heightBits;
     int m_tileWidth;
     int m_tileHeight;
     int m_columns;

@@ -1106,7 +1106,7 @@ bool WaveformPanel::RefreshWhatChanged() {
     // What changes: the grid back under the last lines, the new lines, and
     // the overlay where it lay (a readout grown beyond that is found as the
     // overlay is drawn).
-    DirtyRegion region(size.x, size.y, 32, 8);
+    DirtyRegion region(size.x, size.y);
     region.AddScaled(m_drawn, m_screenScale);
     ComposeLayer(layer, m_screenScale);
     cairo_surface_mark_dirty(surface);

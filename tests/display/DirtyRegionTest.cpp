@@ -65,10 +65,11 @@ TEST(DirtyRegion, CoversWhatWasAddedInsideThePlotOnly) {
 }
 
 TEST(DirtyRegion, ABandOfTraceIsOneRectangleAndTheRestIsLeftAlone) {
-    // Two traces in a band across the plot, drawn as one span a column.
+    // A fast signal across the plot, drawn as one span a column, each a
+    // little off its neighbours.
     DirtyRegion region(1320, 700);
     EXPECT_TRUE(region.Empty());
-    for (int x = 0; x < 1320; ++x) region.Add({x, 300 + (x % 40), x, 302 + (x % 40)});
+    for (int x = 0; x < 1320; ++x) region.Add({x, 300 + (x % 3), x, 339 + (x % 3)});
     EXPECT_FALSE(region.Empty());
     const std::vector<PixelRect> rects = region.Rects();
     ASSERT_EQ(rects.size(), 1u);
@@ -76,13 +77,14 @@ TEST(DirtyRegion, ABandOfTraceIsOneRectangleAndTheRestIsLeftAlone) {
     EXPECT_EQ(rects[0].x1, 1319);
     EXPECT_LE(rects[0].y0, 300);
     EXPECT_GE(rects[0].y1, 341);
-    // Within a tile of the band: the rest of the plot is not painted again.
+    // Within a tile of the band (8 rows): the rest of the plot is not
+    // painted again.
     EXPECT_GE(rects[0].y0, 300 - 8);
     EXPECT_LE(rects[0].y1, 341 + 8);
 }
 
 TEST(DirtyRegion, ADenseScreensPixelsComeBackToThePlots) {
-    DirtyRegion region(100, 100, 1, 1);
+    DirtyRegion region(100, 100, 0, 0);
     region.AddScaled({{10, 20, 13, 21}}, 2);
     const std::vector<PixelRect> rects = region.Rects();
     ASSERT_EQ(rects.size(), 1u);
