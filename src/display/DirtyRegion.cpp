@@ -31,8 +31,27 @@ void DirtyRegion::Add(const PixelRect& r) {
 }
 
 void DirtyRegion::AddScaled(const std::vector<PixelRect>& rects, int scale) {
+    // A frame's lines are some thousand rectangles, a column each, that lie
+    // across the plot: each row of tiles takes them as one span, from the
+    // first to the last, which the lines cross anyway.
     const int s = std::max(scale, 1);
-    for (const PixelRect& r : rects) Add({r.x0 / s, r.y0 / s, r.x1 / s, r.y1 / s});
+    thread_local std::vector<int> left, right;
+    left.assign(static_cast<std::size_t>(m_rows), m_width);
+    right.assign(static_cast<std::size_t>(m_rows), -1);
+    for (const PixelRect& r : rects) {
+        const int x0 = std::max(r.x0 / s, 0), x1 = std::min(r.x1 / s, m_width - 1);
+        const int y0 = std::max(r.y0 / s, 0), y1 = std::min(r.y1 / s, m_height - 1);
+        if (x0 > x1 || y0 > y1) continue;
+        for (int row = y0 >> m_heightBits; row <= y1 >> m_heightBits; ++row) {
+            left[row] = std::min(left[row], x0);
+            right[row] = std::max(right[row], x1);
+        }
+    }
+    for (int row = 0; row < m_rows; ++row) {
+        if (right[row] < left[row]) continue;
+        unsigned char* tiles = m_marked.data() + static_cast<std::size_t>(row) * m_columns;
+        for (int c = left[row] >> m_widthBits; c <= right[row] >> m_widthBits; ++c) tiles[c] = 1;
+    }
 }
 
 bool DirtyRegion::Empty() const {

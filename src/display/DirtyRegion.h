@@ -21,8 +21,9 @@ public:
     // Pixels x0..x1, y0..y1, both ends included; whatever lies outside the
     // plot is left out.
     void Add(const PixelRect& r);
-    // Each rectangle divided by `scale` first: the layer's device pixels of a
-    // dense screen to the plot's pixels.
+    // A frame's lines: each rectangle divided by `scale` first (the layer's
+    // device pixels of a dense screen to the plot's pixels), and each row of
+    // tiles covered from the first of them that reaches it to the last.
     void AddScaled(const std::vector<PixelRect>& rects, int scale);
     bool Empty() const;
     // Rectangles (ends included) that cover every pixel added and lie inside

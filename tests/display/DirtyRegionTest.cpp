@@ -83,15 +83,21 @@ TEST(DirtyRegion, ABandOfTraceIsOneRectangleAndTheRestIsLeftAlone) {
     EXPECT_LE(rects[0].y1, 341 + 8);
 }
 
-TEST(DirtyRegion, ADenseScreensPixelsComeBackToThePlots) {
+TEST(DirtyRegion, AFramesLinesComeBackToThePlotsPixelsAndSpanTheirRowOfTiles) {
+    // Tiles of one pixel: each row of the plot from its first line to its
+    // last, the layer's pixels of a dense screen (scale 2) halved.
     DirtyRegion region(100, 100, 0, 0);
-    region.AddScaled({{10, 20, 13, 21}}, 2);
+    region.AddScaled({{10, 20, 13, 21}, {40, 20, 41, 21}, {60, 30, 61, 31}}, 2);
     const std::vector<PixelRect> rects = region.Rects();
-    ASSERT_EQ(rects.size(), 1u);
+    ASSERT_EQ(rects.size(), 2u);
     EXPECT_EQ(rects[0].x0, 5);
     EXPECT_EQ(rects[0].y0, 10);
-    EXPECT_EQ(rects[0].x1, 6);
+    EXPECT_EQ(rects[0].x1, 20);
     EXPECT_EQ(rects[0].y1, 10);
+    EXPECT_EQ(rects[1].x0, 30);
+    EXPECT_EQ(rects[1].y0, 15);
+    EXPECT_EQ(rects[1].x1, 30);
+    EXPECT_EQ(rects[1].y1, 15);
 }
 
 class FixedMeasure : public TextMeasure {
