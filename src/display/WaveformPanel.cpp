@@ -242,16 +242,16 @@ public:
     using LayoutMeasure = std::function<bool(const std::string&, PlotFont, TextSize&)>;
     DcTextMeasure(wxDC& dc, const WaveformPanel& panel) : m_dc(dc), m_panel(panel) {}
     // With `layouts`, a text is measured from the layout that panel keeps to
-    // draw it with, where it keeps one.
-    DcTextMeasure(wxDC& dc, const WaveformPanel& panel, std::string& measuredOn, Sizes& sizes,
-                  std::string& key, const LayoutMeasure* layouts = nullptr)
+    // draw it with, where it keeps one. `fonts`: the descriptions of the
+    // plot's fonts, by PlotFont.
+    DcTextMeasure(wxDC& dc, const WaveformPanel& panel, const std::array<std::string, 3>& fonts,
+                  std::string& measuredOn, Sizes& sizes, std::string& key,
+                  const LayoutMeasure* layouts = nullptr)
         : m_dc(dc), m_panel(panel), m_sizes(&sizes), m_key(&key), m_layouts(layouts) {
         const wxDCImpl& impl = *dc.GetImpl();
         std::string on = typeid(impl).name();
         on += ' ' + std::to_string(dc.GetContentScaleFactor());
-        for (const PlotFont font : {PlotFont::Labels, PlotFont::ScaleLabels, PlotFont::Banner}) {
-            on += '|' + panel.FontOf(font).GetNativeFontInfoDesc().utf8_string();
-        }
+        for (const std::string& font : fonts) on += '|' + font;
         if (on != measuredOn) {
             measuredOn = std::move(on);
             sizes.Clear();
@@ -356,8 +356,15 @@ void WaveformPanel::DrawOverlayLayer(wxDC& dc, const wxSize& size) {
                                                                     PlotFont font, TextSize& size) {
             return MeasureFromLayout(dc, text, font, size);
         };
-        const bool layouts = BeginOverlayText(dc);
-        const DcTextMeasure measure(dc, *this, m_textSizes.measuredOn, m_textSizes.sizes,
+        // Found once a paint: making a font and its description costs more
+        // than measuring a kept text.
+        std::array<std::string, 3> fonts;
+        for (const PlotFont font : {PlotFont::Labels, PlotFont::ScaleLabels, PlotFont::Banner}) {
+            fonts[static_cast<std::size_t>(font)] =
+                FontOf(font).GetNativeFontInfoDesc().utf8_string();
+        }
+        const bool layouts = BeginOverlayText(dc, fonts);
+        const DcTextMeasure measure(dc, *this, fonts, m_textSizes.measuredOn, m_textSizes.sizes,
                                     m_textSizes.key, layouts ? &fromLayout : nullptr);
         // The record indicator is for the screen: a saved picture never shows it.
         if (m_drawingOnScreen || m_overlay.recording.empty()) {
@@ -702,10 +709,10 @@ PangoLayout* WaveformPanel::TextLayouts::Kept(const WaveformPanel& panel, cairo_
 // DC's own calls do: a sample line in each of the plot's fonts must measure
 // what the DC measures (where the desktop scales its fonts, wx sets them
 // larger than their descriptions say, and the DC draws them all).
-bool WaveformPanel::BeginOverlayText(wxDC& dc) {
+bool WaveformPanel::BeginOverlayText(wxDC& dc, const std::array<std::string, 3>& fonts) {
     if (!m_textLayouts) m_textLayouts = std::make_unique<TextLayouts>();
     TextLayouts& layouts = *m_textLayouts;
-    layouts.fonts = {};
+    layouts.fonts = fonts;
     cairo_t* cr = PlainCairoContext(dc);
     if (!cr) return layouts.agrees = false;
     std::string on = std::to_string(reinterpret_cast<std::uintptr_t>(cairo_get_target(cr)));
@@ -1254,7 +1261,7 @@ struct WaveformPanel::CairoLayer {};
 struct WaveformPanel::TextLayouts {};
 struct WaveformPanel::BoxImages {};
 
-bool WaveformPanel::BeginOverlayText(wxDC&) {
+bool WaveformPanel::BeginOverlayText(wxDC&, const std::array<std::string, 3>&) {
     return false;
 }
 

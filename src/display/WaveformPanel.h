@@ -188,7 +188,8 @@ private:
     bool DrawThroughBitmap(wxDC& dc, const wxSize& size, int scale);
     // Starts a paint's overlay texts on `dc`: whether they can be measured
     // and drawn from kept Pango layouts there (MeasureFromLayout).
-    bool BeginOverlayText(wxDC& dc);
+    // `fonts`: the descriptions of the plot's fonts, by PlotFont.
+    bool BeginOverlayText(wxDC& dc, const std::array<std::string, 3>& fonts);
     // A text's size from the layout it is drawn with, where there is one.
     bool MeasureFromLayout(wxDC& dc, const std::string& text, PlotFont font, TextSize& size);
     // A text stroke from a layout kept while its text and font stay, where
