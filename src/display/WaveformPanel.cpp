@@ -674,7 +674,7 @@ unsigned WaveformPanel::TextLayouts::SettingsOf(cairo_t* cr) {
             return known.number;
         }
     }
-    // A few at a time: a paint uses two. The layouts of those forgotten are
+    // A few at a time: a paint uses one or two. The layouts of those forgotten are
     // never found again and age out.
     constexpr std::size_t kKeptSettings = 8;
     if (settings.size() == kKeptSettings) {
