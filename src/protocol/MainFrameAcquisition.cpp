@@ -47,9 +47,9 @@ void MainFrame::OnTimer(wxTimerEvent&) {
         RunTick();
     }
     // What this tick and the steps since the last one logged, in one append,
-    // unless a step has handed it over with a frame since the last tick.
-    if (!m_logFlushedWithFrame) FlushLog();
-    m_logFlushedWithFrame = false;
+    // when due: a batch that waits is handed over by a later tick at the
+    // latest.
+    FlushLogIfDue();
 }
 
 void MainFrame::RunTick() {
@@ -87,12 +87,8 @@ void MainFrame::OnAcquisitionStep() {
     }
     // The pane lays out and redraws after an append: handed over with the
     // frame, its lines go to the screen in the plot's redraw, not in a
-    // redraw of the window of their own. At most once a tick period.
-    if (m_acquisition.FramesDecoded() != framesBefore && !m_logFlushedWithFrame &&
-        !m_logGathered.empty()) {
-        FlushLog();
-        m_logFlushedWithFrame = true;
-    }
+    // redraw of the window of their own.
+    if (m_acquisition.FramesDecoded() != framesBefore) FlushLogIfDue();
 }
 
 void MainFrame::ScheduleAcquisitionStep() {
@@ -120,7 +116,7 @@ void MainFrame::RequestFrame() {
 }
 
 void MainFrame::LogFrameRequest() {
-    if (m_logTx) Log(wxString(kFrameRequest.data(), kFrameRequest.size()));
+    if (m_logTx) LogTraffic(wxString(kFrameRequest.data(), kFrameRequest.size()));
 }
 
 void MainFrame::ProcessIncomingData() {
@@ -132,7 +128,7 @@ void MainFrame::StepAcquisition(bool tick) {
         const TickOutcome outcome =
             tick ? m_acquisition.Tick(AcquisitionHeld()) : m_acquisition.Poll(AcquisitionHeld());
         if (m_logTx && outcome.drained && *outcome.drained > 0) {
-            Log(wxString::Format("Drained %d bytes\n", int(*outcome.drained)));
+            LogTraffic(wxString::Format("Drained %d bytes\n", int(*outcome.drained)));
         }
         for (const std::string& command : outcome.sent) EchoCommand(command);
         if (outcome.frameReady) ShowFrame(m_acquisition.Frame());
@@ -150,11 +146,11 @@ void MainFrame::StepAcquisition(bool tick) {
 void MainFrame::ShowFrame(const DecodedFrame& frame) {
     const FrameHeader& h = frame.header;
     if (m_logTx) {
-        Log(wxString::Format("RX: Points=%u SyncPos=%i uV/cnt=%u,%u Range=%u,%u Pts=%d\n",
-                             h.Points(), h.SyncPos(), h.UvPerCnt1(), h.UvPerCnt2(), h.Range1(),
-                             h.Range2(), int(frame.channel1.size())));
-        Log(SamplesLine(frame.channel1));
-        Log(SamplesLine(frame.channel2));
+        LogTraffic(wxString::Format("RX: Points=%u SyncPos=%i uV/cnt=%u,%u Range=%u,%u Pts=%d\n",
+                                    h.Points(), h.SyncPos(), h.UvPerCnt1(), h.UvPerCnt2(),
+                                    h.Range1(), h.Range2(), int(frame.channel1.size())));
+        LogTraffic(SamplesLine(frame.channel1));
+        LogTraffic(SamplesLine(frame.channel2));
     }
     // Autoset's frames, a single shot's stale or untriggered ones, and
     // untriggered frames in Normal mode stop here.

@@ -52,6 +52,9 @@ TEST_F(Acquisition, LogTxShowsTheRequestAndTheExactReceiveLines) {
     const wxString before = app.LogText();
 
     ASSERT_TRUE(app.TickUntilFrame());
+    // No frame after this one, while the pane is given what waits for it.
+    app.Hold() = true;
+    ASSERT_TRUE(app.TickUntilLogShown());
     const WaveformPanel& panel = app.Panel();
     const FrameHeader& h = panel.Model().Header();
     const auto& a = panel.Model().Samples(0);
