@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include <wx/wx.h>
@@ -16,17 +17,13 @@
 #include "app/MainFrame.h"
 #include "display/WaveformPanel.h"
 #include "protocol/Commands.h"
+#include "protocol/FrameLogLines.h"
 #include "remote/RemoteControl.h"
 #include "serial/SerialPort.h"
 
 namespace Varnel {
 
 namespace {
-
-wxString SamplesLine(const std::vector<std::int16_t>& s) {
-    auto at = [&](std::size_t i) { return i < s.size() ? int(s[i]) : 0; };
-    return wxString::Format("Pts: %d %d %d %d %d %d\n", at(0), at(1), at(2), at(3), at(4), at(5));
-}
 
 // A one-shot timer that calls back instead of raising an event: the extra
 // steps need no identifier and no entry in the event table.
@@ -146,11 +143,8 @@ void MainFrame::StepAcquisition(bool tick) {
 void MainFrame::ShowFrame(const DecodedFrame& frame) {
     const FrameHeader& h = frame.header;
     if (m_logTx) {
-        LogTraffic(wxString::Format("RX: Points=%u SyncPos=%i uV/cnt=%u,%u Range=%u,%u Pts=%d\n",
-                                    h.Points(), h.SyncPos(), h.UvPerCnt1(), h.UvPerCnt2(),
-                                    h.Range1(), h.Range2(), int(frame.channel1.size())));
-        LogTraffic(SamplesLine(frame.channel1));
-        LogTraffic(SamplesLine(frame.channel2));
+        const std::string lines = FrameLogLines(frame);
+        LogTraffic(wxString::FromAscii(lines.data(), lines.size()));
     }
     // Autoset's frames, a single shot's stale or untriggered ones, and
     // untriggered frames in Normal mode stop here.
