@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/Measurements.h"
+#include "analysis/SpectrumPeak.h"
 #include "protocol/FrameEncoder.h"
 
 namespace Varnel {
@@ -115,6 +116,29 @@ void BM_MeasureThousandPeriods(benchmark::State& state) {
 }
 BENCHMARK(BM_MeasureThousandPeriods)
     ->ArgsProduct({{4096, 8192, 16384, 32768}, {1, 2, 3}, {1, ThousandPeriods::kFrames}})
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", FastestOf);
+
+// The spectrum readout's peak alone, of one channel: the whole-frame
+// transform it takes is the largest item of a frame's measurements. A noisy
+// sine between bins; eight frames in turn as above. Argument: points.
+void BM_FrameSpectrumPeak(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    const ThousandPeriods frames(points);
+    const double voltsPerCount = VoltsPerCount(frames.header, 0);
+    const double sampleSeconds = SampleSeconds(frames.header);
+    int f = 0;
+    for (auto _ : state) {
+        const auto peak = FrameSpectrumPeak(frames.sine[f].data(), frames.sine[f].size(),
+                                            sampleSeconds, voltsPerCount);
+        benchmark::DoNotOptimize(peak);
+        f = (f + 1) % ThousandPeriods::kFrames;
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FrameSpectrumPeak)
+    ->Arg(4096)
+    ->Arg(32768)
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", FastestOf);
 

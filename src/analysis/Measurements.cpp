@@ -199,16 +199,17 @@ double WrapHalf(double x, double half) {
 
 }  // namespace
 
-ChannelPhase MeasurePhase(const std::int16_t* a, std::size_t countA, const ChannelMeasurements& ma,
-                          const std::int16_t* b, std::size_t countB, const ChannelMeasurements& mb,
-                          double sampleSeconds) {
+namespace {
+
+// The phase from channel 1's rising crossings `ra` to channel 2's `rb`.
+ChannelPhase PhaseOfCrossings(const ChannelMeasurements& ma, const std::vector<double>& ra,
+                              const ChannelMeasurements& mb, const std::vector<double>& rb,
+                              double sampleSeconds) {
     ChannelPhase p;
     if (sampleSeconds <= 0.0 || !ma.periodSeconds || !mb.periodSeconds) return p;
     const double fa = *ma.frequencyHz;
     const double fb = *mb.frequencyHz;
     if (std::fabs(fa - fb) > kSameFrequencyTolerance * std::max(fa, fb)) return p;
-    const std::vector<double> ra = RisingCrossings(a, countA, ma);
-    const std::vector<double> rb = RisingCrossings(b, countB, mb);
     if (ra.empty() || rb.empty()) return p;
     // One period in samples, from both channels alike.
     const double period = 0.5 * (*ma.periodSeconds + *mb.periodSeconds) / sampleSeconds;
@@ -235,8 +236,10 @@ ChannelPhase MeasurePhase(const std::int16_t* a, std::size_t countA, const Chann
     return p;
 }
 
-ChannelMeasurements MeasureChannel(const std::int16_t* s, std::size_t n, double sampleSeconds,
-                                   double voltsPerCount, double minHysteresisCounts) {
+// Everything MeasureChannel finds, and the edges it found them from.
+ChannelMeasurements MeasureChannelEdges(const std::int16_t* s, std::size_t n, double sampleSeconds,
+                                        double voltsPerCount, double minHysteresisCounts,
+                                        Edges& edges) {
     ChannelMeasurements m;
     m.voltsPerCount = voltsPerCount;
     if (n == 0) return m;
@@ -254,7 +257,6 @@ ChannelMeasurements MeasureChannel(const std::int16_t* s, std::size_t n, double 
     m.peakToPeakCounts = m.maxCounts - m.minCounts;
     m.clipped = m.maxCounts >= kClipHighCounts || m.minCounts <= kClipLowCounts;
 
-    Edges edges;
     if (m.peakToPeakCounts > 0 && n >= 2) {
         const double mid = (m.maxCounts + m.minCounts) / 2.0;
         edges = FindEdges(
@@ -304,6 +306,22 @@ ChannelMeasurements MeasureChannel(const std::int16_t* s, std::size_t n, double 
     return m;
 }
 
+}  // namespace
+
+ChannelPhase MeasurePhase(const std::int16_t* a, std::size_t countA, const ChannelMeasurements& ma,
+                          const std::int16_t* b, std::size_t countB, const ChannelMeasurements& mb,
+                          double sampleSeconds) {
+    if (sampleSeconds <= 0.0 || !ma.periodSeconds || !mb.periodSeconds) return {};
+    return PhaseOfCrossings(ma, RisingCrossings(a, countA, ma), mb, RisingCrossings(b, countB, mb),
+                            sampleSeconds);
+}
+
+ChannelMeasurements MeasureChannel(const std::int16_t* s, std::size_t n, double sampleSeconds,
+                                   double voltsPerCount, double minHysteresisCounts) {
+    Edges edges;
+    return MeasureChannelEdges(s, n, sampleSeconds, voltsPerCount, minHysteresisCounts, edges);
+}
+
 double VoltsPerCount(const FrameHeader& header, int channel) {
     return (channel == 0 ? header.UvPerCnt1() : header.UvPerCnt2()) * 1e-6;
 }
@@ -317,8 +335,13 @@ FrameMeasurements MeasureFrame(const std::vector<std::int16_t>& channel1,
                                const FrameOrigin& origin, PeakChannels peaks) {
     FrameMeasurements m;
     const double t = origin.rate.Known() ? origin.rate.SecondsPerSample() : SampleSeconds(header);
-    m.channel[0] = MeasureChannel(channel1.data(), channel1.size(), t, VoltsPerCount(header, 0));
-    m.channel[1] = MeasureChannel(channel2.data(), channel2.size(), t, VoltsPerCount(header, 1));
+    // The phase pairs the very rising crossings each channel was timed by:
+    // kept, not found again.
+    Edges edges[2];
+    m.channel[0] = MeasureChannelEdges(channel1.data(), channel1.size(), t,
+                                       VoltsPerCount(header, 0), kMinHysteresisCounts, edges[0]);
+    m.channel[1] = MeasureChannelEdges(channel2.data(), channel2.size(), t,
+                                       VoltsPerCount(header, 1), kMinHysteresisCounts, edges[1]);
     if (origin.clipped) {
         for (int c = 0; c < 2; ++c) m.channel[c].clipped = (*origin.clipped)[c];
     }
@@ -330,8 +353,7 @@ FrameMeasurements MeasureFrame(const std::vector<std::int16_t>& channel1,
         m.channel[1].peak =
             FrameSpectrumPeak(channel2.data(), channel2.size(), t, VoltsPerCount(header, 1));
     }
-    m.phase = MeasurePhase(channel1.data(), channel1.size(), m.channel[0], channel2.data(),
-                           channel2.size(), m.channel[1], t);
+    m.phase = PhaseOfCrossings(m.channel[0], edges[0].rising, m.channel[1], edges[1].rising, t);
     return m;
 }
 

@@ -15,9 +15,9 @@ public:
 // Windows) before any settings path is built. The app and the tests call it.
 void SelectStandardPathsLayout();
 
-// Update-UI events go only to the windows that ask for them (none do: every
-// control and menu item is set as the state changes); menus opening still
-// get theirs. The app and the GUI tests call it.
-void SendUpdateUiOnlyWhereAsked();
+// Update-UI and idle events go only to the windows that ask for them (none
+// do: every control and menu item is set as the state changes); menus
+// opening still get theirs. The app and the GUI tests call it.
+void SendUiEventsOnlyWhereAsked();
 
 }  // namespace Varnel

@@ -1,5 +1,6 @@
 #include "display/GridRestore.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -45,13 +46,27 @@ void RestoreGrid(const PixelLayer& target, const std::uint8_t* grid, GridRestore
         }
         return;
     }
+    // A trace's rectangles are a column each: restored one by one, each row
+    // of each was a copy of a few bytes and a cache miss on either side.
+    // Each row is copied once instead, from its first rectangle's left to its
+    // last one's right: the pixels between that no line covered are the grid
+    // already, and one run along a row is read and written at memory's pace.
+    thread_local std::vector<int> left, right;
+    left.assign(static_cast<std::size_t>(target.height), target.width);
+    right.assign(static_cast<std::size_t>(target.height), -1);
     for (const PixelRect& r : drawn) {
-        const std::size_t offset = static_cast<std::size_t>(r.x0) * pixelBytes;
-        const std::size_t bytes = static_cast<std::size_t>(r.x1 - r.x0 + 1) * pixelBytes;
-        for (int y = r.y0; y <= r.y1; ++y) {
-            std::memcpy(target.pixels + y * target.stride + offset, grid + rowBytes * y + offset,
-                        bytes);
+        const int x0 = std::max(r.x0, 0), x1 = std::min(r.x1, target.width - 1);
+        for (int y = std::max(r.y0, 0); y <= std::min(r.y1, target.height - 1); ++y) {
+            left[y] = std::min(left[y], x0);
+            right[y] = std::max(right[y], x1);
         }
+    }
+    for (int y = 0; y < target.height; ++y) {
+        if (right[y] < left[y]) continue;
+        const std::size_t offset = static_cast<std::size_t>(left[y]) * pixelBytes;
+        const std::size_t bytes = static_cast<std::size_t>(right[y] - left[y] + 1) * pixelBytes;
+        std::memcpy(target.pixels + y * target.stride + offset, grid + rowBytes * y + offset,
+                    bytes);
     }
 }
 

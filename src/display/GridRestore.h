@@ -21,7 +21,9 @@ GridRestore ChooseGridRestore(const PixelLayer* last, const PixelLayer& target,
                               const std::vector<PixelRect>& drawn);
 
 // Puts `grid` (rows of target.width pixels in the target's own form, no
-// padding) back into `target`: whole, or under the rectangles only.
+// padding) back into `target`: whole, or under the rectangles, each row from
+// the leftmost rectangle that reaches it to the rightmost (the pixels between
+// are to hold the grid already).
 void RestoreGrid(const PixelLayer& target, const std::uint8_t* grid, GridRestore how,
                  const std::vector<PixelRect>& drawn);
 

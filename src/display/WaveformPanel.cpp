@@ -19,6 +19,7 @@
 #endif
 
 #include "display/DeviceScale.h"
+#include "display/DirtyRegion.h"
 #include "display/GridRestore.h"
 #include "display/LineRaster.h"
 #include "display/PlotGeometry.h"
@@ -118,7 +119,12 @@ void WaveformPanel::SetFrameData(const std::vector<std::int16_t>& channel1,
     m_model.SetFrame(channel1, channel2, header, origin);
     m_overlay.staleFrame = false;
     m_frameSinceCompose = true;
-    Refresh();
+    if (!RefreshWhatChanged()) Refresh();
+}
+
+void WaveformPanel::Refresh(bool eraseBackground, const wxRect* rect) {
+    if (!m_refreshingChanged) m_composedAhead = false;
+    wxPanel::Refresh(eraseBackground, rect);
 }
 
 void WaveformPanel::SetPersistence(PersistenceLevel level) {
@@ -204,6 +210,7 @@ void WaveformPanel::OnPaint(wxPaintEvent&) {
 }
 
 void WaveformPanel::DrawOnScreen(wxDC& dc, const wxSize& size) {
+    m_painted = GetUpdateRegion();
     m_drawingOnScreen = true;
     Draw(dc, size);
     m_drawingOnScreen = false;
@@ -373,8 +380,28 @@ void WaveformPanel::DrawOverlayLayer(wxDC& dc, const wxSize& size) {
         // Where the plot's buttons were drawn is where a click finds them.
         m_buttons =
             LayOutPlotButtons(size.x, size.y - m_model.BottomLabelRowHeight(measure), measure);
+        if (m_drawingOnScreen) NoteOverlay(OverlayExtents(m_scene, measure));
     }
     ReplayOverlay(dc);
+}
+
+void WaveformPanel::NoteOverlay(std::vector<PixelRect> extents) {
+    // A paint of a frame's changes covers where the readouts lay; whatever
+    // of the overlay changed beyond that (a readout grown wider, a line the
+    // frame moved) is painted next.
+    const wxRegion& painted = m_painted;
+    const int units = WindowUnitsPerPlotPixel(*this);
+    const wxRect plot(wxPoint(0, 0), PlotSize() * units);
+    m_refreshingChanged = true;
+    for (const PixelRect& r : ChangedOverlay(m_overlayScene, m_overlayExtents, m_scene, extents)) {
+        const wxRect there =
+            wxRect(r.x0 * units, r.y0 * units, (r.x1 - r.x0 + 1) * units, (r.y1 - r.y0 + 1) * units)
+                .Intersect(plot);
+        if (!there.IsEmpty() && painted.Contains(there) != wxInRegion) RefreshRect(there, false);
+    }
+    m_refreshingChanged = false;
+    m_overlayScene = m_scene;
+    m_overlayExtents = std::move(extents);
 }
 
 void WaveformPanel::DrawReference(wxDC& dc, const wxSize& size) {
@@ -1036,6 +1063,67 @@ bool WaveformPanel::CopyDrawnPixels(wxDC& dc, const wxSize& device, const LayerF
     return true;
 }
 
+namespace {
+
+// The image surface's pixels as a layer; `Format` is the panel's LayerFormat.
+template <class Format>
+PixelLayer SurfaceLayer(cairo_surface_t* surface, const Format& format) {
+    PixelLayer layer;
+    layer.pixels = cairo_image_surface_get_data(surface);
+    layer.width = cairo_image_surface_get_width(surface);
+    layer.height = cairo_image_surface_get_height(surface);
+    layer.stride = cairo_image_surface_get_stride(surface);
+    layer.bytesPerPixel = format.bytesPerPixel;
+    layer.redOffset = format.red;
+    layer.greenOffset = format.green;
+    layer.blueOffset = format.blue;
+    return layer;
+}
+
+}  // namespace
+
+bool WaveformPanel::RefreshWhatChanged() {
+    // A frame at 20 a second changes a band of traces and the readouts; the
+    // rest of the window is the same picture, and copying it to the screen
+    // again was the largest part of a paint.
+    if (!m_cairoLayer || !m_cairoLayer->surface || m_screenScale < 1) return false;
+    if (m_persistence.On() || m_persistenceShown || !m_drawnValid || !m_gridValid) return false;
+    const wxSize size = PlotSize();
+    if (size != m_screenSize) return false;
+    cairo_surface_t* surface = m_cairoLayer->surface;
+    if (cairo_image_surface_get_width(surface) != size.x * m_screenScale ||
+        cairo_image_surface_get_height(surface) != size.y * m_screenScale) {
+        return false;
+    }
+    const LayerFormat format = CairoPixelFormat();
+    // A frame of another length or interval moves the grid's labels.
+    if (!(CurrentGridKey(size, m_screenScale, format) == m_gridKey) || !(m_drawnGrid == m_gridKey))
+        return false;
+    cairo_surface_flush(surface);
+    const PixelLayer layer = SurfaceLayer(surface, format);
+    if (layer.pixels != m_drawnLayer.pixels) return false;
+
+    // What changes: the grid back under the last lines, the new lines, and
+    // the overlay where it lay (a readout grown beyond that is found as the
+    // overlay is drawn).
+    DirtyRegion region(size.x, size.y);
+    region.AddScaled(m_drawn, m_screenScale);
+    ComposeLayer(layer, m_screenScale);
+    cairo_surface_mark_dirty(surface);
+    region.AddScaled(m_drawn, m_screenScale);
+    AddFrameOverlay(region, m_overlayScene, m_overlayExtents);
+    m_composedAhead = true;
+    const int units = WindowUnitsPerPlotPixel(*this);
+    m_refreshingChanged = true;
+    for (const PixelRect& r : region.Rects()) {
+        RefreshRect(wxRect(r.x0 * units, r.y0 * units, (r.x1 - r.x0 + 1) * units,
+                           (r.y1 - r.y0 + 1) * units),
+                    false);
+    }
+    m_refreshingChanged = false;
+    return true;
+}
+
 bool WaveformPanel::DrawThroughCairo(wxDC& dc, const wxSize& size, int scale) {
     wxGraphicsContext* gc = dc.GetGraphicsContext();
     if (!gc || gc->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer()) return false;
@@ -1065,17 +1153,31 @@ bool WaveformPanel::DrawThroughCairo(wxDC& dc, const wxSize& size, int scale) {
     if (!UpdateGridLayer(size, scale, format)) return false;
 
     cairo_surface_flush(surface);
-    PixelLayer layer;
-    layer.pixels = cairo_image_surface_get_data(surface);
-    layer.width = device.x;
-    layer.height = device.y;
-    layer.stride = cairo_image_surface_get_stride(surface);
-    layer.bytesPerPixel = format.bytesPerPixel;
-    layer.redOffset = format.red;
-    layer.greenOffset = format.green;
-    layer.blueOffset = format.blue;
-    ComposeLayer(layer, scale);
+    const PixelLayer layer = SurfaceLayer(surface, format);
+    // A frame composed ahead of this paint is in the layer already, unless
+    // the layer or its grid has changed since.
+    const bool ahead = m_composedAhead && m_drawnValid && m_drawnLayer.pixels == layer.pixels &&
+                       m_drawnGrid == m_gridKey;
+    m_composedAhead = false;
+    if (!ahead) ComposeLayer(layer, scale);
     cairo_surface_mark_dirty(surface);
+    if (m_drawingOnScreen) {
+        m_screenSize = size;
+        m_screenScale = scale;
+        // wxGTK's update region is the box round the rectangles the toolkit
+        // paints; the clip holds the rectangles themselves.
+        cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+        if (clip->status == CAIRO_STATUS_SUCCESS) {
+            m_painted.Clear();
+            for (int i = 0; i < clip->num_rectangles; ++i) {
+                const cairo_rectangle_t& r = clip->rectangles[i];
+                const int x0 = int(std::floor(r.x)), y0 = int(std::floor(r.y));
+                const int x1 = int(std::ceil(r.x + r.width)), y1 = int(std::ceil(r.y + r.height));
+                m_painted.Union(wxRect(x0, y0, x1 - x0, y1 - y0));
+            }
+        }
+        cairo_rectangle_list_destroy(clip);
+    }
 
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -1111,6 +1213,10 @@ bool WaveformPanel::CopyDrawnPixels(wxDC&, const wxSize&, const LayerFormat&) {
 }
 
 bool WaveformPanel::DrawThroughCairo(wxDC&, const wxSize&, int) {
+    return false;
+}
+
+bool WaveformPanel::RefreshWhatChanged() {
     return false;
 }
 #endif

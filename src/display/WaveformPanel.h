@@ -10,6 +10,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/panel.h>
+#include <wx/region.h>
 
 #include "analysis/Fft.h"
 #include "analysis/Measurements.h"
@@ -34,6 +35,12 @@ class WaveformPanel : public wxPanel {
 public:
     WaveformPanel(wxWindow* parent, wxWindowID id);
     ~WaveformPanel() override;
+
+    // What the last paint on screen covered, in the window's units.
+    const wxRegion& PaintedRegion() const { return m_painted; }
+    // Any repaint asked for, but the one of the part a new frame changed,
+    // has the next paint compose the pixel layer afresh.
+    void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
 
     void SetView(const PlotView& view);
     // M and the references, handed on to the model; each a repaint.
@@ -172,6 +179,10 @@ private:
     bool CopyDrawnPixels(wxDC& dc, const wxSize& device, const LayerFormat& format);
     static LayerFormat CairoPixelFormat();
     void ComposeLayer(const PixelLayer& layer, int scale);
+    // A new frame composed into the layer at once, and only the part of the
+    // window it changed asked to be painted; false where that cannot be (no
+    // layer of the screen's yet, another grid, persistence), and nothing done.
+    bool RefreshWhatChanged();
     bool DrawThroughCairo(wxDC& dc, const wxSize& size, int scale);
     bool DrawThroughBitmap(wxDC& dc, const wxSize& size, int scale);
     // Starts a paint's overlay texts on `dc`: whether they can be measured
@@ -191,6 +202,10 @@ private:
     // The overlay's scene: its boxes from kept images, its other texts from
     // the kept layouts where they can be.
     void ReplayOverlay(wxDC& dc);
+    // The overlay just drawn on screen and where it lies, kept for the next
+    // frame's paint; where it differs from the last one beyond the part
+    // being painted is asked for.
+    void NoteOverlay(std::vector<PixelRect> extents);
     void OnDpiChanged(wxDPIChangedEvent& event);
 
     bool m_gridValid = false;
@@ -214,7 +229,18 @@ private:
     GridKey m_persistenceGrid;
 
     bool m_frameSinceCompose = false;  // a frame came that the layer has not lit yet
-    PlotScene m_scene;                 // the strokes of the layer being drawn, reused
+    // RefreshWhatChanged composed the frame into the layer: the next paint
+    // only puts it on screen.
+    bool m_composedAhead = false;
+    bool m_refreshingChanged = false;  // its rectangles are on their way to the toolkit
+    // The plot's size and scale of the last paint on screen, and where that
+    // paint's overlay lay, in the plot's pixels.
+    wxSize m_screenSize;
+    int m_screenScale = 0;
+    wxRegion m_painted;  // what the paint on screen covers
+    PlotScene m_overlayScene;
+    std::vector<PixelRect> m_overlayExtents;
+    PlotScene m_scene;  // the strokes of the layer being drawn, reused
     // The sizes of the texts the overlay measured in the last paint, and what
     // they were measured on (the DC's kind and scale, the fonts): a readout's
     // line is laid out for its size again only when its text or those change.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -56,6 +57,41 @@ TEST(SpectrumPeak, TheToneIsFoundAndMeasuredWhateverItsOffset) {
         const double binHz = 1.0 / (t.points * t.sampleSeconds);
         EXPECT_NEAR(peak->frequencyHz, t.hz, 0.02 * binHz);
         const double rmsDbV = 20.0 * std::log10(t.amplitudeCounts * voltsPerCount / std::sqrt(2.0));
+        EXPECT_NEAR(peak->levelDbV, rmsDbV, 0.1);
+    }
+}
+
+// Every kind of frame length the transform is padded from: the shortest it
+// takes, odd lengths (a last sample without a partner), just below and above
+// a power of two, the longest, and one longer (only its first 32768 samples
+// count). The tone sits between bins in the middle of the band, or low, just
+// above DC's lobe, or high, towards half the sample rate.
+TEST(SpectrumPeak, EveryFrameLengthGivesTheTone) {
+    struct Case {
+        std::size_t points;
+        double bins;  // the tone's frequency in the frame's bins
+    };
+    const Case cases[] = {
+        {16, 4.3},    {17, 5.7},        {31, 9.45},        {100, 31.2},
+        {1000, 6.6},  {1000, 480.3},    {2047, 777.77},    {2049, 1001.5},
+        {4095, 8.25}, {4097, 2011.1},   {12345, 61.5},     {16384, 8000.4},
+        {32767, 3.9}, {32768, 12345.6}, {32768, 16300.25}, {40000, 9876.5},
+    };
+    const double sampleSeconds = 1e-6;
+    const double voltsPerCount = 1e-3;
+    const double amplitude = 3000.0;
+    for (const Case& c : cases) {
+        const std::size_t counted = std::min<std::size_t>(c.points, kPeakTransformPoints);
+        const double hz = c.bins / (counted * sampleSeconds);
+        SCOPED_TRACE(testing::Message() << c.points << " points, tone at bin " << c.bins);
+        const std::vector<std::int16_t> s =
+            Samples({"", c.points, sampleSeconds, hz, amplitude, -250.0});
+        const std::optional<SpectrumPeak> peak =
+            FrameSpectrumPeak(s.data(), s.size(), sampleSeconds, voltsPerCount);
+        ASSERT_TRUE(peak);
+        EXPECT_NEAR(peak->bin, c.bins, 0.02);
+        EXPECT_NEAR(peak->frequencyHz, hz, 0.02 / (counted * sampleSeconds));
+        const double rmsDbV = 20.0 * std::log10(amplitude * voltsPerCount / std::sqrt(2.0));
         EXPECT_NEAR(peak->levelDbV, rmsDbV, 0.1);
     }
 }

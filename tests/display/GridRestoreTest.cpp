@@ -1,5 +1,6 @@
 #include "display/GridRestore.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -59,19 +60,29 @@ TEST(GridRestore, RectanglesOnlyOnTheSameLayerAndWhileTheyAreCheaper) {
     }
 }
 
-// The grid comes back exactly under the rectangles, or everywhere, into a
-// layer whose rows are longer than the grid's.
+// The grid comes back under the rectangles, along each row from the first
+// rectangle that reaches it to the last, or everywhere, into a layer whose
+// rows are longer than the grid's; nothing else is written.
 TEST(GridRestore, PutsTheGridBackUnderTheRectanglesOrEverywhere) {
     const int stride = kW * 3 + 8;
     std::vector<std::uint8_t> grid(static_cast<std::size_t>(kW) * 3 * kH);
     for (std::size_t i = 0; i < grid.size(); ++i) grid[i] = static_cast<std::uint8_t>(1 + i % 251);
-    const std::vector<PixelRect> drawn = {{10, 5, 12, 6}, {99, 79, 99, 79}};
+    // Two columns of a trace in rows 5-6 with a gap between, a pixel in the
+    // last corner, a span that alone reaches row 40.
+    const std::vector<PixelRect> drawn = {
+        {10, 5, 12, 6}, {30, 6, 31, 8}, {99, 79, 99, 79}, {50, 40, 52, 40}};
     auto inside = [&](int x, int y) {
+        int first = kW, last = -1;
         for (const PixelRect& r : drawn) {
-            if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1) return true;
+            if (y < r.y0 || y > r.y1) continue;
+            first = std::min(first, r.x0);
+            last = std::max(last, r.x1);
         }
-        return false;
+        return x >= first && x <= last;
     };
+    EXPECT_TRUE(inside(20, 6));   // between two rectangles of its row
+    EXPECT_FALSE(inside(20, 5));  // beyond the last one of its row
+    EXPECT_FALSE(inside(49, 40));
     for (const GridRestore how : {GridRestore::Drawn, GridRestore::Whole}) {
         std::vector<std::uint8_t> pixels;
         const PixelLayer layer = LayerOver(pixels, stride);

@@ -224,5 +224,99 @@ TEST_F(WaveformPanelTest, PaintEventDrawsThePlotOnTheWindow) {
     EXPECT_TRUE(Is(image, size.x / 2 + 7, size.y / 2, GridColour));
 }
 
+// A new frame paints only the part of the window it changed: the grid back
+// where the last lines lay, the new lines and the readouts. What the window
+// then shows must be what a paint of the whole window shows.
+TEST_F(WaveformPanelTest, AFramesPaintOfWhatChangedLeavesTheWindowAsAWholePaintWould) {
+    bool painted = false;
+    long paintedArea = 0;
+    m_panel->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        event.Skip();
+        // After the panel's own handler, which learns what the paint covers.
+        m_panel->CallAfter([&] {
+            paintedArea = 0;
+            for (wxRegionIterator it(m_panel->PaintedRegion()); it; ++it)
+                paintedArea += long(it.GetW()) * it.GetH();
+            painted = true;
+        });
+    });
+    auto waitForPaint = [&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!painted && std::chrono::steady_clock::now() < end) {
+            wxYield();
+            wxMilliSleep(1);
+        }
+        return painted;
+    };
+    auto grab = [&] {
+        const wxSize size = m_panel->GetClientSize();
+        wxBitmap bitmap(size.x, size.y, 24);
+        {
+            wxClientDC window(m_panel);
+            wxMemoryDC dc(bitmap);
+            dc.Blit(0, 0, size.x, size.y, &window, 0, 0);
+        }
+        return bitmap.ConvertToImage();
+    };
+    auto frame = [&](std::int16_t level1, std::int16_t level2) {
+        std::vector<std::int16_t> ch1(1000), ch2(1000);
+        for (std::size_t i = 0; i < ch1.size(); ++i) {
+            // A small square wave on each level, so the readouts have figures.
+            const std::int16_t step = (i / 50) % 2 ? 40 : -40;
+            ch1[i] = static_cast<std::int16_t>(level1 + step);
+            ch2[i] = static_cast<std::int16_t>(level2 - step);
+        }
+        painted = false;
+        m_panel->SetFrameData(ch1, ch2, MakeFrameHeader(1000, 10));
+    };
+    ChangeView([](PlotView& view) {
+        view.options.measurements = true;
+        view.options.cursors = true;
+    });
+    m_frame->SetPosition(wxPoint(0, 0));
+    m_frame->SetClientSize(640, 480);
+    m_panel->SetSize(m_frame->GetClientSize());
+    frame(1024, -1024);
+    m_frame->Show();
+    ASSERT_TRUE(waitForPaint()) << "the shown panel was never painted";
+    const wxSize size = m_panel->GetClientSize();
+
+    struct Case {
+        std::int16_t level1, level2;
+    };
+    // The lines move, cross, and come back; the readouts' figures change.
+    const Case cases[] = {{1536, -512}, {-1024, 1024}, {300, 300}, {1024, -1024}};
+    for (const Case& c : cases) {
+        frame(c.level1, c.level2);
+        ASSERT_TRUE(waitForPaint()) << c.level1;
+        // Lines across the plot and four readouts, but not the whole window.
+        EXPECT_LT(paintedArea, long(size.x) * size.y * 3 / 4) << c.level1;
+        const wxImage part = grab();
+        painted = false;
+        m_panel->Refresh();
+        ASSERT_TRUE(waitForPaint()) << c.level1;
+        EXPECT_EQ(paintedArea, long(size.x) * size.y) << c.level1;
+        const wxImage whole = grab();
+        ASSERT_EQ(part.GetWidth(), whole.GetWidth());
+        ASSERT_EQ(part.GetHeight(), whole.GetHeight());
+        long differ = 0;
+        for (int y = 0; y < whole.GetHeight(); ++y) {
+            for (int x = 0; x < whole.GetWidth(); ++x) {
+                if (part.GetRed(x, y) != whole.GetRed(x, y) ||
+                    part.GetGreen(x, y) != whole.GetGreen(x, y) ||
+                    part.GetBlue(x, y) != whole.GetBlue(x, y)) {
+                    ++differ;
+                }
+            }
+        }
+        EXPECT_EQ(differ, 0) << "levels " << c.level1 << ", " << c.level2;
+        // The new trace is there, where a plain paint puts it.
+        const int row1 = size.y / 2 - (c.level1 + 40) * size.y / 4096;
+        bool found = false;
+        for (int x = 0; x < size.x && !found; ++x) found = Is(part, x, row1, Channel1Colour);
+        EXPECT_TRUE(found) << c.level1;
+    }
+}
+
 }  // namespace
 }  // namespace Varnel

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     // The toolkit starts as in the app, so the tests draw on the visuals it draws on.
     if (!Varnel::StartToolkitWithoutOpenGL([&] { return wxEntryStart(argc, argv); })) return 2;
     wxTheApp->CallOnInit();
-    Varnel::SendUpdateUiOnlyWhereAsked();
+    Varnel::SendUiEventsOnlyWhereAsked();
     wxSetAssertHandler(FailOnAssert);
     delete wxLog::SetActiveTarget(new wxLogStderr);
     wxImage::AddHandler(new wxPNGHandler);
