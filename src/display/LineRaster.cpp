@@ -307,6 +307,32 @@ private:
     int m_high = 0;
 };
 
+bool Within(const PlotPoint& p, const PixelRect& r) {
+    return p.x >= r.x0 && p.x <= r.x1 && p.y >= r.y0 && p.y <= r.y1;
+}
+
+// A steep line wholly within reach, as the runs WalkLine's pixels make down
+// each column it crosses, in the order of its walk: a trace's segment
+// between neighbouring columns is two runs, found without walking its rows.
+// Step i of the walk down the rows lies in column x0 + sx * floor((2 i dx +
+// dy) / (2 dy)), so column m holds the steps from ceil((2m - 1) dy / (2 dx)).
+void SteepRuns(PlotPoint a, PlotPoint b, Pen& pen) {
+    const long long dy = std::llabs(static_cast<long long>(b.y) - a.y);
+    const long long dx = std::llabs(static_cast<long long>(b.x) - a.x);
+    const int sx = b.x > a.x ? 1 : -1;
+    const int sy = b.y > a.y ? 1 : -1;
+    long long start = 0;
+    for (long long m = 0; m <= dx; ++m) {
+        const long long next = m == dx ? dy + 1 : ((2 * m + 1) * dy + 2 * dx - 1) / (2 * dx);
+        if (next > start) {
+            const int from = a.y + sy * static_cast<int>(start);
+            const int to = a.y + sy * static_cast<int>(next - 1);
+            pen.Run(a.x + sx * static_cast<int>(m), std::min(from, to), std::max(from, to));
+        }
+        start = std::max(start, next);
+    }
+}
+
 bool Far(const PlotPoint& p) {
     return p.x > kNear || p.x < -kNear || p.y > kNear || p.y < -kNear;
 }
@@ -375,6 +401,9 @@ void RasterWidePolyline(const PixelLayer& layer, const PlotPoint* points, std::s
             const int left = std::max(std::min(a.x, b.x), reach.x0);
             const int right = std::min(std::max(a.x, b.x), reach.x1);
             for (int x = left; x <= right; ++x) pen.Run(x, a.y, a.y);
+        } else if (std::abs(b.y - a.y) > std::abs(b.x - a.x) && Within(a, reach) &&
+                   Within(b, reach)) {
+            SteepRuns(a, b, pen);
         } else {
             WalkLine(a.x, a.y, b.x, b.y, reach, [&pen](int x, int y) { pen.Pixel(x, y); });
             pen.Flush();
