@@ -173,8 +173,17 @@ void MainFrame::PlaceWindow(const StoredGeometry& stored) {
 }
 
 void MainFrame::Log(const wxString& text) {
-    if (!m_logText) return;
+    Gather(text, false);
+}
+
+void MainFrame::LogTraffic(const wxString& text) {
+    Gather(text, true);
+}
+
+void MainFrame::Gather(const wxString& text, bool traffic) {
+    if (!m_logText || text.empty()) return;
     m_logGathered += text;
+    m_logPace.Gathered(traffic);
     if (!m_logGathering) FlushLog();
 }
 
@@ -182,7 +191,12 @@ void MainFrame::FlushLog() {
     if (m_logGathered.empty()) return;
     wxString text;
     text.swap(m_logGathered);
+    m_logPace.Handed(m_clock());
     AppendToLogPane(text);
+}
+
+void MainFrame::FlushLogIfDue() {
+    if (m_logPace.Due(m_clock())) FlushLog();
 }
 
 void MainFrame::AppendToLogPane(const wxString& text) {
@@ -202,6 +216,7 @@ void MainFrame::OnCloseWindow(wxCloseEvent& event) {
     if (m_remote) m_remote->StopServer();
     ResponseBeforeClose();
     m_timer.Stop();
+    FlushLog();  // no tick is left to hand it over
     m_serialPort->Close();
     event.Skip();
 }

@@ -14,6 +14,7 @@
 
 #include "analysis/Averaging.h"
 #include "app/LogLines.h"
+#include "app/LogPace.h"
 #include "app/WindowFit.h"
 #include "capture/PlaybackPace.h"
 #include "capture/Recorder.h"
@@ -74,13 +75,15 @@ public:
 private:
     friend struct MainFrameTestPeer;
 
-    // The pane lays its text out, resizes and redraws after every append,
-    // and with Log TX on the acquisition writes four messages a frame, in
-    // steps a few milliseconds apart. While the acquisition runs (a tick or
-    // an extra step), Log gathers what it is given; the tick hands all of it
-    // to the pane in one append as it ends, so the pane takes at most one
-    // append a tick period. Anything logged outside goes in at once, after
-    // what was gathered, so the order stays as written.
+    // The pane lays its text out and redraws after every append, and with
+    // Log TX on the acquisition writes four messages a frame, in steps a few
+    // milliseconds apart. While the acquisition runs (a tick or an extra
+    // step), Log gathers what it is given; the tick, or the step that showed
+    // a frame, hands all of it to the pane in one append when LogPace says
+    // it is due: at once when anything but the line's echo (LogTraffic) is
+    // among it, else once the pane has gone LogPace::kPeriod without. Anything
+    // logged outside goes in at once, after what was gathered, so the order
+    // stays as written.
     class LogGathering {
     public:
         explicit LogGathering(MainFrame& frame) : m_frame(frame), m_outer(frame.m_logGathering) {
@@ -94,9 +97,15 @@ private:
         MainFrame& m_frame;
         bool m_outer;
     };
-    // Hands what was gathered to the pane now: at the end of a tick, and
-    // before a message box, whose loop may run for long.
+    // The echo of the line's traffic under Log TX: what may wait for the
+    // pace while gathered.
+    void LogTraffic(const wxString& text);
+    void Gather(const wxString& text, bool traffic);
+    // Hands what was gathered to the pane now: when it is due, before a
+    // message box, whose loop may run for long, when Log TX is switched off
+    // and when the window closes or stops its ticks.
     void FlushLog();
+    void FlushLogIfDue();
     void AppendToLogPane(const wxString& text);
 
     // app/MainFrame.cpp
@@ -439,9 +448,7 @@ private:
     LogLines m_logLines;  // what the pane holds, so the oldest lines can go
     bool m_logGathering = false;
     wxString m_logGathered;  // gathered for the pane, in order (LogGathering)
-    // A step that showed a frame handed the gathering to the pane since the
-    // last tick: the tick leaves what it gathered to the next such step.
-    bool m_logFlushedWithFrame = false;
+    LogPace m_logPace;       // when the gathering is handed over
     wxMenu* m_loadPresetMenu = nullptr;
     std::array<wxStaticText*, 2> m_channelLabels{};
 

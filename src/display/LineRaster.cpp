@@ -307,6 +307,60 @@ private:
     int m_high = 0;
 };
 
+// WalkLine's pixels of a line with both ends in reach, where nothing is
+// clipped: a trace's step to the next column is a pixel or two, and the
+// clipping's set-up (two divisions, floating point) was most of its cost.
+template <class Emit>
+void WalkInside(PlotPoint a, PlotPoint b, Emit&& emit) {
+    const bool xMajor = std::abs(b.x - a.x) >= std::abs(b.y - a.y);
+    const int u0 = xMajor ? a.x : a.y, v0 = xMajor ? a.y : a.x;
+    const int u1 = xMajor ? b.x : b.y, v1 = xMajor ? b.y : b.x;
+    const int su = u1 > u0 ? 1 : -1, sv = v1 > v0 ? 1 : -1;
+    const long long du = std::llabs(static_cast<long long>(u1) - u0);
+    const long long dv = std::llabs(static_cast<long long>(v1) - v0);
+    long long error = du;  // the walk's start, (2 * 0 * dv + du) mod 2 du
+    int u = u0, v = v0;
+    for (long long i = 0; i <= du; ++i) {
+        if (xMajor) {
+            emit(u, v);
+        } else {
+            emit(v, u);
+        }
+        u += su;
+        error += 2 * dv;
+        if (error >= 2 * du) {
+            error -= 2 * du;
+            v += sv;
+        }
+    }
+}
+
+bool Within(const PlotPoint& p, const PixelRect& r) {
+    return p.x >= r.x0 && p.x <= r.x1 && p.y >= r.y0 && p.y <= r.y1;
+}
+
+// A steep line wholly within reach, as the runs WalkLine's pixels make down
+// each column it crosses, in the order of its walk: a trace's segment
+// between neighbouring columns is two runs, found without walking its rows.
+// Step i of the walk down the rows lies in column x0 + sx * floor((2 i dx +
+// dy) / (2 dy)), so column m holds the steps from ceil((2m - 1) dy / (2 dx)).
+void SteepRuns(PlotPoint a, PlotPoint b, Pen& pen) {
+    const long long dy = std::llabs(static_cast<long long>(b.y) - a.y);
+    const long long dx = std::llabs(static_cast<long long>(b.x) - a.x);
+    const int sx = b.x > a.x ? 1 : -1;
+    const int sy = b.y > a.y ? 1 : -1;
+    long long start = 0;
+    for (long long m = 0; m <= dx; ++m) {
+        const long long next = m == dx ? dy + 1 : ((2 * m + 1) * dy + 2 * dx - 1) / (2 * dx);
+        if (next > start) {
+            const int from = a.y + sy * static_cast<int>(start);
+            const int to = a.y + sy * static_cast<int>(next - 1);
+            pen.Run(a.x + sx * static_cast<int>(m), std::min(from, to), std::max(from, to));
+        }
+        start = std::max(start, next);
+    }
+}
+
 bool Far(const PlotPoint& p) {
     return p.x > kNear || p.x < -kNear || p.y > kNear || p.y < -kNear;
 }
@@ -375,6 +429,13 @@ void RasterWidePolyline(const PixelLayer& layer, const PlotPoint* points, std::s
             const int left = std::max(std::min(a.x, b.x), reach.x0);
             const int right = std::min(std::max(a.x, b.x), reach.x1);
             for (int x = left; x <= right; ++x) pen.Run(x, a.y, a.y);
+        } else if (Within(a, reach) && Within(b, reach)) {
+            if (std::abs(b.y - a.y) > std::abs(b.x - a.x)) {
+                SteepRuns(a, b, pen);
+            } else {
+                WalkInside(a, b, [&pen](int x, int y) { pen.Pixel(x, y); });
+                pen.Flush();
+            }
         } else {
             WalkLine(a.x, a.y, b.x, b.y, reach, [&pen](int x, int y) { pen.Pixel(x, y); });
             pen.Flush();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include <wx/wx.h>
@@ -16,17 +17,13 @@
 #include "app/MainFrame.h"
 #include "display/WaveformPanel.h"
 #include "protocol/Commands.h"
+#include "protocol/FrameLogLines.h"
 #include "remote/RemoteControl.h"
 #include "serial/SerialPort.h"
 
 namespace Varnel {
 
 namespace {
-
-wxString SamplesLine(const std::vector<std::int16_t>& s) {
-    auto at = [&](std::size_t i) { return i < s.size() ? int(s[i]) : 0; };
-    return wxString::Format("Pts: %d %d %d %d %d %d\n", at(0), at(1), at(2), at(3), at(4), at(5));
-}
 
 // A one-shot timer that calls back instead of raising an event: the extra
 // steps need no identifier and no entry in the event table.
@@ -47,9 +44,9 @@ void MainFrame::OnTimer(wxTimerEvent&) {
         RunTick();
     }
     // What this tick and the steps since the last one logged, in one append,
-    // unless a step has handed it over with a frame since the last tick.
-    if (!m_logFlushedWithFrame) FlushLog();
-    m_logFlushedWithFrame = false;
+    // when due: a batch that waits is handed over by a later tick at the
+    // latest.
+    FlushLogIfDue();
 }
 
 void MainFrame::RunTick() {
@@ -87,12 +84,8 @@ void MainFrame::OnAcquisitionStep() {
     }
     // The pane lays out and redraws after an append: handed over with the
     // frame, its lines go to the screen in the plot's redraw, not in a
-    // redraw of the window of their own. At most once a tick period.
-    if (m_acquisition.FramesDecoded() != framesBefore && !m_logFlushedWithFrame &&
-        !m_logGathered.empty()) {
-        FlushLog();
-        m_logFlushedWithFrame = true;
-    }
+    // redraw of the window of their own.
+    if (m_acquisition.FramesDecoded() != framesBefore) FlushLogIfDue();
 }
 
 void MainFrame::ScheduleAcquisitionStep() {
@@ -120,7 +113,7 @@ void MainFrame::RequestFrame() {
 }
 
 void MainFrame::LogFrameRequest() {
-    if (m_logTx) Log(wxString(kFrameRequest.data(), kFrameRequest.size()));
+    if (m_logTx) LogTraffic(wxString(kFrameRequest.data(), kFrameRequest.size()));
 }
 
 void MainFrame::ProcessIncomingData() {
@@ -132,7 +125,7 @@ void MainFrame::StepAcquisition(bool tick) {
         const TickOutcome outcome =
             tick ? m_acquisition.Tick(AcquisitionHeld()) : m_acquisition.Poll(AcquisitionHeld());
         if (m_logTx && outcome.drained && *outcome.drained > 0) {
-            Log(wxString::Format("Drained %d bytes\n", int(*outcome.drained)));
+            LogTraffic(wxString::Format("Drained %d bytes\n", int(*outcome.drained)));
         }
         for (const std::string& command : outcome.sent) EchoCommand(command);
         if (outcome.frameReady) ShowFrame(m_acquisition.Frame());
@@ -150,11 +143,8 @@ void MainFrame::StepAcquisition(bool tick) {
 void MainFrame::ShowFrame(const DecodedFrame& frame) {
     const FrameHeader& h = frame.header;
     if (m_logTx) {
-        Log(wxString::Format("RX: Points=%u SyncPos=%i uV/cnt=%u,%u Range=%u,%u Pts=%d\n",
-                             h.Points(), h.SyncPos(), h.UvPerCnt1(), h.UvPerCnt2(), h.Range1(),
-                             h.Range2(), int(frame.channel1.size())));
-        Log(SamplesLine(frame.channel1));
-        Log(SamplesLine(frame.channel2));
+        const std::string lines = FrameLogLines(frame);
+        LogTraffic(wxString::FromAscii(lines.data(), lines.size()));
     }
     // Autoset's frames, a single shot's stale or untriggered ones, and
     // untriggered frames in Normal mode stop here.

@@ -297,6 +297,8 @@ static_assert(SameText(kGeneratorTexts[0], kGeneratorNotKnown) &&
 
 void MainFrame::OnLogTX(wxCommandEvent&) {
     m_logTx = m_logTxCheck->GetValue();
+    // What was echoed before the box was cleared is not left waiting.
+    if (!m_logTx) FlushLog();
 }
 
 void MainFrame::OnSigGen1Set(wxCommandEvent&) {

@@ -31,7 +31,7 @@ void MainFrame::SendCommand(const std::string& text) {
 
 void MainFrame::EchoCommand(const std::string& text) {
     // The command's own carriage return ends the log line.
-    if (m_logTx) Log("TX: " + wxString::FromUTF8(text.data(), text.size()));
+    if (m_logTx) LogTraffic("TX: " + wxString::FromUTF8(text.data(), text.size()));
 }
 
 void MainFrame::SendSyncCommand() {

@@ -144,6 +144,7 @@ TEST(LineRaster, WidePolylineMatchesThePenStampedLinesAndNotesWhatItDrew) {
     const std::vector<std::vector<PlotPoint>> shapes = {
         {{3, 4}, {70, 20}},                        // shallow
         {{10, 2}, {16, 55}},                       // steep
+        {{30, 55}, {27, 3}, {28, 40}, {26, 41}},   // steep upwards, left and right
         {{50, 50}, {8, 9}},                        // diagonal, drawn backwards
         {{20, 30}, {20, 30}},                      // a single point
         {{5, 10}, {5, 40}, {60, 40}, {60, 12}},    // flat runs and a column

@@ -286,25 +286,32 @@ TEST_F(WaveformPanelTest, AFramesPaintOfWhatChangedLeavesTheWindowAsAWholePaintW
     };
     // The lines move, cross, and come back; the readouts' figures change.
     const Case cases[] = {{1536, -512}, {-1024, 1024}, {300, 300}, {1024, -1024}};
+    const long whole = long(size.x) * size.y;
     for (const Case& c : cases) {
-        frame(c.level1, c.level2);
-        ASSERT_TRUE(waitForPaint()) << c.level1;
+        // The toolkit may still be settling the new window (its size, an
+        // expose) and paint the whole of it with a frame: then the frame is
+        // given again, until one paints only what it changed.
+        for (int tries = 0; tries < 5; ++tries) {
+            frame(c.level1, c.level2);
+            ASSERT_TRUE(waitForPaint()) << c.level1;
+            if (paintedArea < whole) break;
+        }
         // Lines across the plot and four readouts, but not the whole window.
-        EXPECT_LT(paintedArea, long(size.x) * size.y * 3 / 4) << c.level1;
+        EXPECT_LT(paintedArea, whole * 3 / 4) << c.level1;
         const wxImage part = grab();
         painted = false;
         m_panel->Refresh();
         ASSERT_TRUE(waitForPaint()) << c.level1;
-        EXPECT_EQ(paintedArea, long(size.x) * size.y) << c.level1;
-        const wxImage whole = grab();
-        ASSERT_EQ(part.GetWidth(), whole.GetWidth());
-        ASSERT_EQ(part.GetHeight(), whole.GetHeight());
+        EXPECT_EQ(paintedArea, whole) << c.level1;
+        const wxImage all = grab();
+        ASSERT_EQ(part.GetWidth(), all.GetWidth());
+        ASSERT_EQ(part.GetHeight(), all.GetHeight());
         long differ = 0;
-        for (int y = 0; y < whole.GetHeight(); ++y) {
-            for (int x = 0; x < whole.GetWidth(); ++x) {
-                if (part.GetRed(x, y) != whole.GetRed(x, y) ||
-                    part.GetGreen(x, y) != whole.GetGreen(x, y) ||
-                    part.GetBlue(x, y) != whole.GetBlue(x, y)) {
+        for (int y = 0; y < all.GetHeight(); ++y) {
+            for (int x = 0; x < all.GetWidth(); ++x) {
+                if (part.GetRed(x, y) != all.GetRed(x, y) ||
+                    part.GetGreen(x, y) != all.GetGreen(x, y) ||
+                    part.GetBlue(x, y) != all.GetBlue(x, y)) {
                     ++differ;
                 }
             }

@@ -5,6 +5,8 @@
 
 #include <wx/utils.h>
 
+#include "app/LogLines.h"
+#include "app/LogPace.h"
 #include "support/AppFixture.h"
 
 namespace Varnel {
@@ -52,6 +54,9 @@ TEST_F(Acquisition, LogTxShowsTheRequestAndTheExactReceiveLines) {
     const wxString before = app.LogText();
 
     ASSERT_TRUE(app.TickUntilFrame());
+    // No frame after this one, while the pane is given what waits for it.
+    app.Hold() = true;
+    ASSERT_TRUE(app.TickUntilLogShown());
     const WaveformPanel& panel = app.Panel();
     const FrameHeader& h = panel.Model().Header();
     const auto& a = panel.Model().Samples(0);
@@ -65,50 +70,84 @@ TEST_F(Acquisition, LogTxShowsTheRequestAndTheExactReceiveLines) {
     EXPECT_EQ(app.LogText().Mid(before.length()), expected);
 }
 
+// What the pane gains from the frames' echo: the summary lines of each frame
+// and the requests, nothing else.
+const char* const kFrameLines =
+    "RX: Points=(\\d+) SyncPos=-?\\d+ uV/cnt=\\d+,\\d+ Range=\\d+,\\d+ Pts=\\1\n"
+    "Pts:(?: -?\\d+){6}\nPts:(?: -?\\d+){6}\n";
+
 // At the full frame rate, with the extra steps taking the frames between
-// ticks: every message reaches the pane, in order, and the pane takes at most
-// one append a tick however many messages the steps wrote.
-TEST_F(Acquisition, LogTxAtFullRateGivesThePaneOneAppendATickAndEveryLineInOrder) {
+// ticks: every message reaches the pane, in order, the pane keeps to its
+// bound, and it is handed the echo at most once a LogPace::kPeriod of the
+// window's clock (here the test's, moved on a tick period at each tick).
+TEST_F(Acquisition, LogTxAtFullRateGivesThePaneEveryLineInOrderAtMostOnceAPeriod) {
     StartBoard();
     MainFrameTestPeer& app = MakeFrame();
     ASSERT_TRUE(WaitForCommands(5));
+    app.UseFakeClock();
+    // A pane a few lines short of its bound: the frames' lines take it past.
+    for (int i = 0; i < LogLines::kKeep + LogLines::kBlock - 20; ++i) {
+        m_frame->Log(wxString::Format("line %d\n", i));
+    }
     app.LogTx() = true;
     const wxString before = app.LogText();
     const int requestsBefore = Requests();
     const std::size_t commandsBefore = m_board->Received().size();
     const std::uint64_t framesBefore = app.Acquisition().FramesDecoded();
 
-    int appends = 0;
+    // When the pane grew (an append; the trim shrinks it), on the test's clock.
+    std::vector<LateKitSearch::Clock::time_point> appends;
+    long length = app.LogPane()->GetLastPosition();
     const auto onText = [&](wxCommandEvent& event) {
-        ++appends;
+        const long now = app.LogPane()->GetLastPosition();
+        if (now > length) appends.push_back(app.fakeNow);
+        length = now;
         event.Skip();
     };
-    int ticks = 0;
     const auto onTick = [&](wxTimerEvent& event) {
-        ++ticks;
-        event.Skip();
+        app.fakeNow += AcquisitionCycle::kTickPeriod;
+        event.Skip();  // to the window's own tick
     };
     app.LogPane()->Bind(wxEVT_TEXT, onText);
     m_frame->Bind(wxEVT_TIMER, onTick, ID_Timer);
     app.Timer().Start(static_cast<int>(AcquisitionCycle::kTickPeriod.count()));
-    for (int i = 0; i < 3000 && app.Acquisition().FramesDecoded() < framesBefore + 6; ++i) {
+    for (int i = 0; i < 6000 && app.Acquisition().FramesDecoded() < framesBefore + 16; ++i) {
         wxTheApp->Yield(true);
         wxMilliSleep(1);
     }
     app.Timer().Stop();
-    app.Tick();  // hands over what the last steps gathered
-    ++ticks;
-    app.LogPane()->Unbind(wxEVT_TEXT, onText);
     m_frame->Unbind(wxEVT_TIMER, onTick, ID_Timer);
+    app.LogPane()->Unbind(wxEVT_TEXT, onText);
+    // Clearing the box hands over whatever still waits.
+    app.SetChecked(app.LogTxCheck(), false);
+    EXPECT_FALSE(app.LogWaiting());
     const int frames = static_cast<int>(app.Acquisition().FramesDecoded() - framesBefore);
-    ASSERT_GE(frames, 6);
+    ASSERT_GE(frames, 16);
 
-    const std::string logged = app.LogText().Mid(before.length()).utf8_string();
-    const std::string frame =
-        "RX: Points=(\\d+) SyncPos=-?\\d+ uV/cnt=\\d+,\\d+ Range=\\d+,\\d+ Pts=\\1\n"
-        "Pts:(?: -?\\d+){6}\nPts:(?: -?\\d+){6}\n";
-    const std::regex frameLines(frame);
-    const std::regex messages("(?:" + frame + "|%z\r)*");
+    ASSERT_GE(appends.size(), 2u);
+    for (std::size_t i = 1; i < appends.size(); ++i) {
+        EXPECT_GE(appends[i] - appends[i - 1], LogPace::kPeriod) << i;
+    }
+
+    // The pane is the newest whole lines of what was logged: the filler's
+    // last ones, then the echo.
+    const wxString pane = app.LogText();
+    const int last = LogLines::kKeep + LogLines::kBlock - 21;
+    const wxString lastFiller = wxString::Format("line %d\n", last);
+    const int split = pane.Find(lastFiller);
+    ASSERT_NE(split, wxNOT_FOUND);
+    const wxString kept = pane.Left(static_cast<std::size_t>(split) + lastFiller.length());
+    ASSERT_TRUE(before.EndsWith(kept));
+    ASSERT_LT(kept.length(), before.length());  // the oldest lines went
+    EXPECT_EQ(before[before.length() - kept.length() - 1], '\n');
+    EXPECT_TRUE(kept.StartsWith("line "));
+    const long lines = app.LogPane()->GetNumberOfLines() - 1;  // less the empty last one
+    EXPECT_GE(lines, LogLines::kKeep);
+    EXPECT_LT(lines, LogLines::kKeep + LogLines::kBlock);
+
+    const std::string logged = pane.Mid(kept.length()).utf8_string();
+    const std::regex frameLines(kFrameLines);
+    const std::regex messages(std::string("(?:") + kFrameLines + "|%z\r)*");
     EXPECT_TRUE(std::regex_match(logged, messages)) << logged;
     const auto count = [&](const std::regex& what) {
         return std::distance(std::sregex_iterator(logged.begin(), logged.end(), what),
@@ -119,8 +158,29 @@ TEST_F(Acquisition, LogTxAtFullRateGivesThePaneOneAppendATickAndEveryLineInOrder
     const auto requests = count(std::regex("%z\r"));
     ASSERT_TRUE(WaitForCommands(commandsBefore + static_cast<std::size_t>(requests)));
     EXPECT_EQ(Requests() - requestsBefore, requests);
-    EXPECT_GT(appends, 0);
-    EXPECT_LE(appends, ticks) << frames << " frames";
+}
+
+// The echo waiting for its period is never overtaken: a line logged between
+// the acquisition's steps (a user's action, an error) goes to the pane at
+// once, after what waited.
+TEST_F(Acquisition, ALineLoggedBetweenStepsGoesAtOnceAfterTheEchoThatWaited) {
+    StartBoard();
+    MainFrameTestPeer& app = MakeFrame();
+    ASSERT_TRUE(WaitForCommands(5));
+    app.UseFakeClock();  // never moved: the echo waits
+    app.LogTx() = true;
+    m_frame->Log("before\n");
+    const wxString shown = app.LogText();
+    ASSERT_TRUE(shown.EndsWith("before\n"));
+
+    ASSERT_TRUE(app.TickUntilFrame());
+    EXPECT_TRUE(app.LogWaiting());
+    EXPECT_EQ(app.LogText(), shown);
+    m_frame->Log("after\n");
+    EXPECT_FALSE(app.LogWaiting());
+    const std::string added = app.LogText().Mid(shown.length()).utf8_string();
+    EXPECT_TRUE(std::regex_match(added, std::regex(std::string(kFrameLines) + "%z\rafter\n")))
+        << added;
 }
 
 TEST_F(Acquisition, StrayBytesBeforeAFrameAreSkipped) {

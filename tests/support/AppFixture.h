@@ -57,6 +57,12 @@ struct MainFrameTestPeer {
     bool TickUntilFrame(int timeoutMs = 3000, int periodMs = 2);
     // Ticks every `periodMs` until `done()` holds; false after `timeoutMs`.
     bool TickUntil(const std::function<bool()>& done, int timeoutMs = 3000, int periodMs = 2);
+    // Ticks until the pane holds all that was gathered for it: the echo of
+    // the line's traffic may wait to be handed over in one piece.
+    bool TickUntilLogShown(int timeoutMs = 3000) {
+        return TickUntil([this] { return !frame->m_logPace.Waiting(); }, timeoutMs);
+    }
+    bool LogWaiting() const { return frame->m_logPace.Waiting(); }
     wxTimer& Timer() { return frame->m_timer; }
     void SendSigGenCommand(int generator) { frame->SendSigGenCommand(generator); }
     SerialPort& Port() { return *frame->m_serialPort; }
