@@ -234,49 +234,39 @@ void WaveformPanel::DrawFocusFrame(wxDC& dc, const wxSize& size) const {
 namespace {
 
 // Text sizes for the model, measured on the DC that will draw the texts.
-// With `sizes`, a text measured in the last paint on the same DC kind, scale
-// and fonts takes the size it had; the rest are measured and kept for the
-// next paint, which keeps only what it asks for again.
+// With `sizes`, a text measured lately on the same DC kind, scale and fonts
+// takes the size it had; the rest are measured and kept.
 class DcTextMeasure : public TextMeasure {
 public:
-    using Sizes = std::map<std::pair<int, std::string>, TextSize>;
+    using Sizes = RecentCache<TextSize>;
     using LayoutMeasure = std::function<bool(const std::string&, PlotFont, TextSize&)>;
     DcTextMeasure(wxDC& dc, const WaveformPanel& panel) : m_dc(dc), m_panel(panel) {}
     // With `layouts`, a text is measured from the layout that panel keeps to
-    // draw it with, where it keeps one.
-    DcTextMeasure(wxDC& dc, const WaveformPanel& panel, std::string& measuredOn, Sizes& last,
-                  Sizes& current, const LayoutMeasure* layouts = nullptr)
-        : m_dc(dc), m_panel(panel), m_last(&last), m_current(&current), m_layouts(layouts) {
+    // draw it with, where it keeps one. `fonts`: the descriptions of the
+    // plot's fonts, by PlotFont.
+    DcTextMeasure(wxDC& dc, const WaveformPanel& panel, const std::array<std::string, 3>& fonts,
+                  std::string& measuredOn, Sizes& sizes, std::string& key,
+                  const LayoutMeasure* layouts = nullptr)
+        : m_dc(dc), m_panel(panel), m_sizes(&sizes), m_key(&key), m_layouts(layouts) {
         const wxDCImpl& impl = *dc.GetImpl();
         std::string on = typeid(impl).name();
         on += ' ' + std::to_string(dc.GetContentScaleFactor());
-        for (const PlotFont font : {PlotFont::Labels, PlotFont::ScaleLabels, PlotFont::Banner}) {
-            on += '|' + panel.FontOf(font).GetNativeFontInfoDesc().utf8_string();
-        }
+        for (const std::string& font : fonts) on += '|' + font;
         if (on != measuredOn) {
             measuredOn = std::move(on);
-            last.clear();
+            sizes.Clear();
         }
-        current.clear();
-    }
-    ~DcTextMeasure() override {
-        if (m_last) m_last->swap(*m_current);
     }
     DcTextMeasure(const DcTextMeasure&) = delete;
     DcTextMeasure& operator=(const DcTextMeasure&) = delete;
 
     TextSize Measure(const std::string& text, PlotFont font) const override {
-        if (!m_current) return MeasureOnDc(text, font);
-        std::pair<int, std::string> key(static_cast<int>(font), text);
-        if (const auto kept = m_current->find(key); kept != m_current->end()) return kept->second;
-        TextSize size;
-        if (const auto known = m_last->find(key); known != m_last->end()) {
-            size = known->second;
-        } else {
-            size = MeasureOnDc(text, font);
-        }
-        m_current->emplace(std::move(key), size);
-        return size;
+        if (!m_sizes) return MeasureOnDc(text, font);
+        std::string& key = *m_key;
+        key.assign(1, static_cast<char>(font));
+        key += text;
+        if (const TextSize* known = m_sizes->Find(key)) return *known;
+        return m_sizes->Keep(key, MeasureOnDc(text, font));
     }
     static void SelectFont(wxDC& dc, const WaveformPanel& panel, PlotFont font, int& current) {
         if (current == static_cast<int>(font)) return;
@@ -296,8 +286,8 @@ private:
 
     wxDC& m_dc;
     const WaveformPanel& m_panel;
-    Sizes* m_last = nullptr;
-    Sizes* m_current = nullptr;
+    Sizes* m_sizes = nullptr;
+    std::string* m_key = nullptr;
     const LayoutMeasure* m_layouts = nullptr;
     mutable int m_font = -1;
 };
@@ -366,9 +356,16 @@ void WaveformPanel::DrawOverlayLayer(wxDC& dc, const wxSize& size) {
                                                                     PlotFont font, TextSize& size) {
             return MeasureFromLayout(dc, text, font, size);
         };
-        const bool layouts = BeginOverlayText(dc);
-        const DcTextMeasure measure(dc, *this, m_textSizes.measuredOn, m_textSizes.last,
-                                    m_textSizes.current, layouts ? &fromLayout : nullptr);
+        // Found once a paint: making a font and its description costs more
+        // than measuring a kept text.
+        std::array<std::string, 3> fonts;
+        for (const PlotFont font : {PlotFont::Labels, PlotFont::ScaleLabels, PlotFont::Banner}) {
+            fonts[static_cast<std::size_t>(font)] =
+                FontOf(font).GetNativeFontInfoDesc().utf8_string();
+        }
+        const bool layouts = BeginOverlayText(dc, fonts);
+        const DcTextMeasure measure(dc, *this, fonts, m_textSizes.measuredOn, m_textSizes.sizes,
+                                    m_textSizes.key, layouts ? &fromLayout : nullptr);
         // The record indicator is for the screen: a saved picture never shows it.
         if (m_drawingOnScreen || m_overlay.recording.empty()) {
             m_model.ComposeOverlay(size.x, size.y, measure, m_overlay, m_scene);
@@ -580,25 +577,42 @@ struct WaveformPanel::CairoLayer {
     cairo_surface_t* surface = nullptr;
 };
 
+// What a kept layout or image gives up when it is dropped.
+struct UnrefLayout {
+    void operator()(PangoLayout* layout) const { g_object_unref(layout); }
+};
+struct DestroySurface {
+    void operator()(cairo_surface_t* image) const { cairo_surface_destroy(image); }
+};
+
 // The overlay's texts as Pango layouts, kept from paint to paint: a line
-// whose text and font stay is drawn again without being laid out again, in
-// the steps wx's own DrawText takes on a Cairo context (the colour as the
-// source, the layout's top left at the point). Each paint keeps only the
-// layouts it drew.
+// whose text and font come back is drawn again without being laid out
+// again, in the steps wx's own DrawText takes on a Cairo context (the colour
+// as the source, the layout's top left at the point).
+//
+// Pango lays a layout out again whenever it is updated for a context, even
+// one that sets it as before (it sets the context's matrix anew each time),
+// and a saved picture's DC sets the texts with other font options than the
+// window's. So a layout is kept for the settings it was made for, never
+// updated: under them, the font and the text.
 struct WaveformPanel::TextLayouts {
-    using Key = std::pair<std::string, std::string>;  // the font's description, the text
     ~TextLayouts() {
-        for (auto* kept : {&last, &current}) {
-            for (auto& entry : *kept) g_object_unref(entry.second);
-        }
+        for (Settings& known : settings) cairo_font_options_destroy(known.options);
     }
-    void EndPaint() {
-        for (auto& entry : last) g_object_unref(entry.second);
-        last.clear();
-        last.swap(current);
-    }
-    std::map<Key, PangoLayout*> last;
-    std::map<Key, PangoLayout*> current;
+    // Under the settings' number, the font's description, a NUL and the text.
+    RecentCache<std::unique_ptr<PangoLayout, UnrefLayout>> kept{kKeptTexts};
+    std::string key;  // reused
+    // What a context gives the layouts made for it: the font options of the
+    // context and its surface, and its matrix. Each new one takes a number
+    // never given before.
+    struct Settings {
+        cairo_font_options_t* options;
+        std::array<double, 4> matrix;
+        unsigned number;
+    };
+    std::vector<Settings> settings;
+    unsigned lastNumber = 0;
+    unsigned SettingsOf(cairo_t* cr);
     // The description of a plot font, as its layouts are kept under.
     const std::string& Description(const WaveformPanel& panel, PlotFont font);
     PangoLayout* Kept(const WaveformPanel& panel, cairo_t* cr, const std::string& text,
@@ -644,62 +658,93 @@ const std::string& WaveformPanel::TextLayouts::Description(const WaveformPanel& 
     return description;
 }
 
-// The layout a text is set with in one of the plot's fonts: kept from the
-// last paint where it was used there, else made for `cr`. Null where the
-// font is one Pango alone cannot set.
+unsigned WaveformPanel::TextLayouts::SettingsOf(cairo_t* cr) {
+    cairo_font_options_t* now = cairo_font_options_create();
+    cairo_surface_get_font_options(cairo_get_target(cr), now);
+    cairo_font_options_t* own = cairo_font_options_create();
+    cairo_get_font_options(cr, own);
+    cairo_font_options_merge(now, own);
+    cairo_font_options_destroy(own);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const std::array<double, 4> linear{m.xx, m.yx, m.xy, m.yy};
+    for (const Settings& known : settings) {
+        if (known.matrix == linear && cairo_font_options_equal(known.options, now)) {
+            cairo_font_options_destroy(now);
+            return known.number;
+        }
+    }
+    // A few at a time: a paint uses one or two. The layouts of those forgotten are
+    // never found again and age out.
+    constexpr std::size_t kKeptSettings = 8;
+    if (settings.size() == kKeptSettings) {
+        cairo_font_options_destroy(settings.front().options);
+        settings.erase(settings.begin());
+    }
+    settings.push_back({now, linear, ++lastNumber});
+    return lastNumber;
+}
+
+// The layout a text is set with in one of the plot's fonts, made for `cr`'s
+// settings: kept from a recent paint where it was used under them, else
+// made for `cr`. Null where the font is one Pango alone cannot set.
 PangoLayout* WaveformPanel::TextLayouts::Kept(const WaveformPanel& panel, cairo_t* cr,
                                               const std::string& text, PlotFont font) {
-    TextLayouts& layouts = *this;
-    TextLayouts::Key key(layouts.Description(panel, font), text);
-    if (const auto kept = layouts.current.find(key); kept != layouts.current.end()) {
-        return kept->second;
-    }
-    if (const auto known = layouts.last.find(key); known != layouts.last.end()) {
-        PangoLayout* layout = known->second;
-        layouts.last.erase(known);
-        layouts.current.emplace(std::move(key), layout);
-        return layout;
-    }
+    const unsigned number = SettingsOf(cr);
+    key.assign(reinterpret_cast<const char*>(&number), sizeof number);
+    key += Description(panel, font);
+    key += '\0';
+    key += text;
+    if (const auto* known = kept.Find(key)) return known->get();
     const wxFont f = panel.FontOf(font);
     const wxNativeFontInfo* info = f.GetNativeFontInfo();
     if (!info || !info->description || f.GetUnderlined() || f.GetStrikethrough()) return nullptr;
     PangoLayout* layout = pango_cairo_create_layout(cr);
     pango_layout_set_font_description(layout, info->description);
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-    layouts.current.emplace(std::move(key), layout);
-    return layout;
+    return kept.Keep(key, std::unique_ptr<PangoLayout, UnrefLayout>(layout)).get();
 }
 
 // Pango is asked to set the overlay's texts only where it sets them as the
 // DC's own calls do: a sample line in each of the plot's fonts must measure
 // what the DC measures (where the desktop scales its fonts, wx sets them
 // larger than their descriptions say, and the DC draws them all).
-bool WaveformPanel::BeginOverlayText(wxDC& dc) {
+bool WaveformPanel::BeginOverlayText(wxDC& dc, const std::array<std::string, 3>& fonts) {
     if (!m_textLayouts) m_textLayouts = std::make_unique<TextLayouts>();
     TextLayouts& layouts = *m_textLayouts;
-    layouts.fonts = {};
+    layouts.fonts = fonts;
     cairo_t* cr = PlainCairoContext(dc);
     if (!cr) return layouts.agrees = false;
     std::string on = std::to_string(reinterpret_cast<std::uintptr_t>(cairo_get_target(cr)));
     for (const PlotFont font : {PlotFont::Labels, PlotFont::ScaleLabels, PlotFont::Banner}) {
         on += '|' + layouts.Description(*this, font);
     }
-    if (on == layouts.checkedOn) return layouts.agrees;
-    layouts.checkedOn = std::move(on);
-    layouts.agrees = true;
-    static constexpr char kSample[] = "Vpp 999.9mV  Freq 1.000kHz  CH1 peak -9.0dBV";
-    for (const PlotFont font : {PlotFont::Labels, PlotFont::ScaleLabels, PlotFont::Banner}) {
-        dc.SetFont(FontOf(font));
-        wxCoord w = 0, h = 0;
-        dc.GetTextExtent(kSample, &w, &h);
-        PangoLayout* layout = layouts.Kept(*this, cr, kSample, font);
-        int pw = -1, ph = -1;
-        if (layout) {
-            pango_cairo_update_layout(cr, layout);
-            pango_layout_get_pixel_size(layout, &pw, &ph);
-        }
-        if (pw != w || ph != h) layouts.agrees = false;
+    // The overlay draws its texts with the DC's antialiasing off, and
+    // measures them from the layouts it draws them with: made for the DC as
+    // it draws, one layout serves both.
+    if (on == layouts.checkedOn) {
+        if (layouts.agrees) DisableAntialiasing(dc);
+        return layouts.agrees;
     }
+    layouts.checkedOn = std::move(on);
+    static constexpr char kSample[] = "Vpp 999.9mV  Freq 1.000kHz  CH1 peak -9.0dBV";
+    constexpr std::array<PlotFont, 3> kFonts{PlotFont::Labels, PlotFont::ScaleLabels,
+                                             PlotFont::Banner};
+    std::array<wxSize, kFonts.size()> byDc;
+    for (std::size_t i = 0; i < kFonts.size(); ++i) {
+        dc.SetFont(FontOf(kFonts[i]));
+        byDc[i] = dc.GetTextExtent(kSample);
+    }
+    DisableAntialiasing(dc);
+    layouts.agrees = true;
+    for (std::size_t i = 0; i < kFonts.size(); ++i) {
+        PangoLayout* layout = layouts.Kept(*this, cr, kSample, kFonts[i]);
+        int pw = -1, ph = -1;
+        if (layout) pango_layout_get_pixel_size(layout, &pw, &ph);
+        if (pw != byDc[i].x || ph != byDc[i].y) layouts.agrees = false;
+    }
+    // Elsewhere the DC measures the texts, as it came.
+    if (!layouts.agrees) dc.GetGraphicsContext()->SetAntialiasMode(wxANTIALIAS_DEFAULT);
     return layouts.agrees;
 }
 
@@ -709,7 +754,6 @@ bool WaveformPanel::MeasureFromLayout(wxDC& dc, const std::string& text, PlotFon
     if (!cr || !m_textLayouts || !m_textLayouts->agrees) return false;
     PangoLayout* layout = m_textLayouts->Kept(*this, cr, text, font);
     if (!layout) return false;
-    pango_cairo_update_layout(cr, layout);
     pango_layout_get_pixel_size(layout, &size.width, &size.height);
     return true;
 }
@@ -719,8 +763,6 @@ bool WaveformPanel::DrawTextFromLayout(wxDC& dc, const PlotStroke& stroke) {
     if (!cr || !m_textLayouts || !m_textLayouts->replaying || !m_textLayouts->agrees) return false;
     PangoLayout* layout = m_textLayouts->Kept(*this, cr, stroke.text, stroke.font);
     if (!layout) return false;
-    // A context with other font options or another matrix lays it out again.
-    pango_cairo_update_layout(cr, layout);
     cairo_set_source_rgba(cr, stroke.colour.r / 255.0, stroke.colour.g / 255.0,
                           stroke.colour.b / 255.0, 1.0);
     cairo_move_to(cr, stroke.x0, stroke.y0);
@@ -731,44 +773,17 @@ bool WaveformPanel::DrawTextFromLayout(wxDC& dc, const PlotStroke& stroke) {
 // The overlay's kept images: a strip of a box's inside for each of its
 // lines, and each line of the overlay, drawn once while what it shows stays
 // (its size, colours, text, font and the font options of the DC) and copied
-// onto the picture on every paint. Each paint keeps only the images it used.
+// onto the picture on every paint. A null image is one that cannot be made
+// (a line's glyphs reach past its strip); its box is drawn stroke by stroke.
 struct WaveformPanel::BoxImages {
     ~BoxImages() {
-        for (auto* kept : {&last, &current}) {
-            for (auto& entry : *kept) {
-                if (entry.second) cairo_surface_destroy(entry.second);
-            }
-        }
         if (options) cairo_font_options_destroy(options);
     }
     void EndPaint() {
-        for (auto& entry : last) {
-            if (entry.second) cairo_surface_destroy(entry.second);
-        }
-        last.clear();
-        last.swap(current);
         if (options) cairo_font_options_destroy(options);
         options = nullptr;
     }
-    // The image kept under `key`, from this paint or the last (it is then
-    // kept for this one): true when there is one, null or not.
-    bool Reuse(const std::string& key, cairo_surface_t*& image) {
-        if (const auto kept = current.find(key); kept != current.end()) {
-            image = kept->second;
-            return true;
-        }
-        if (const auto known = last.find(key); known != last.end()) {
-            image = known->second;
-            last.erase(known);
-            current.emplace(key, image);
-            return true;
-        }
-        return false;
-    }
-    // A null image: one that cannot be made (a line's glyphs reach past its
-    // strip); its box is drawn stroke by stroke.
-    std::map<std::string, cairo_surface_t*> last;
-    std::map<std::string, cairo_surface_t*> current;
+    RecentCache<std::unique_ptr<cairo_surface_t, DestroySurface>> kept{kKeptImages};
     // The font options the DC's texts are set with this paint, as Pango
     // takes them from the context and its surface.
     cairo_font_options_t* options = nullptr;
@@ -818,8 +833,9 @@ bool GlyphsClearOfEdges(cairo_surface_t* image, Rgb fill, bool top, bool bottom)
 
 // One line of a box on the box's fill, over its strip of the box's inside:
 // `width` x `height` pixels, the line's corner at `x`, `y` in it, set as
-// DrawText sets it, from the line's kept layout. Null where the line's
-// glyphs would reach past the strip.
+// DrawText sets it, from the line's kept layout as set for the DC's own
+// context: setting it for the strip's would shape the same glyphs a second
+// time. Null where the line's glyphs would reach past the strip.
 cairo_surface_t* DrawStripImage(PangoLayout* layout, const PlotStroke& line, Rgb fill, int x, int y,
                                 int width, int height, const cairo_font_options_t* options) {
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
@@ -831,7 +847,6 @@ cairo_surface_t* DrawStripImage(PangoLayout* layout, const PlotStroke& line, Rgb
     cairo_set_font_options(cr, options);
     SetSource(cr, fill);
     cairo_paint(cr);
-    pango_cairo_update_layout(cr, layout);
     PangoRectangle ink;
     pango_layout_get_pixel_extents(layout, &ink, nullptr);
     const bool inside = ink.width <= 0 || ink.height <= 0 ||
@@ -849,6 +864,52 @@ cairo_surface_t* DrawStripImage(PangoLayout* layout, const PlotStroke& line, Rgb
     }
     cairo_surface_flush(image);
     return image;
+}
+
+}  // namespace
+
+namespace {
+
+// An overlay line's image cut to the pixels the line drew, its place in
+// the image it was drawn on kept as its device offset: laid over the picture
+// on every paint, the image's transparent margins cost as much as the line
+// (a dotted one leaves four fifths of its image untouched).
+cairo_surface_t* TrimToDrawnPixels(cairo_surface_t* image) {
+    const std::uint8_t* data = cairo_image_surface_get_data(image);
+    const int w = cairo_image_surface_get_width(image);
+    const int h = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t v = 0;
+            std::memcpy(&v, data + static_cast<std::ptrdiff_t>(y) * stride + 4 * x, 4);
+            if ((v >> 24) == 0) continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    }
+    if (x1 < 0 || (x0 == 0 && y0 == 0 && x1 == w - 1 && y1 == h - 1)) return image;
+    cairo_surface_t* cut =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0 + 1, y1 - y0 + 1);
+    if (cairo_surface_status(cut) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(cut);
+        return image;
+    }
+    cairo_surface_flush(cut);
+    std::uint8_t* to = cairo_image_surface_get_data(cut);
+    const int cutStride = cairo_image_surface_get_stride(cut);
+    for (int y = y0; y <= y1; ++y) {
+        std::memcpy(to + static_cast<std::ptrdiff_t>(y - y0) * cutStride,
+                    data + static_cast<std::ptrdiff_t>(y) * stride + 4 * x0,
+                    static_cast<std::size_t>(x1 - x0 + 1) * 4);
+    }
+    cairo_surface_mark_dirty(cut);
+    cairo_surface_set_device_offset(cut, -x0, -y0);
+    cairo_surface_destroy(image);
+    return cut;
 }
 
 }  // namespace
@@ -902,8 +963,9 @@ bool WaveformPanel::DrawBoxFromImage(wxDC& dc, const PlotStroke* box, std::size_
         key += m_textLayouts->Description(*this, line.font);
         key += '\0';
         key += line.text;
-        cairo_surface_t* image = nullptr;
-        if (!images.Reuse(key, image)) {
+        const auto* kept = images.kept.Find(key);
+        if (!kept) {
+            cairo_surface_t* image = nullptr;
             PangoLayout* layout = m_textLayouts->Kept(*this, cr, line.text, line.font);
             if (layout) {
                 image = DrawStripImage(layout, line, box->fill, x, line.y0 - top, width,
@@ -913,10 +975,12 @@ bool WaveformPanel::DrawBoxFromImage(wxDC& dc, const PlotStroke* box, std::size_
                 cairo_surface_destroy(image);
                 image = nullptr;
             }
-            images.current.emplace(key, image);
+            kept = &images.kept.Keep(key, std::unique_ptr<cairo_surface_t, DestroySurface>(image));
         }
-        if (!image) return false;
-        strips[i - 1] = image;
+        if (!*kept) return false;
+        // Held until the box is drawn: its other lines are far fewer than
+        // the images kept, so none of them drops this one.
+        strips[i - 1] = kept->get();
     }
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -961,7 +1025,9 @@ bool WaveformPanel::DrawLineFromImage(wxDC& dc, const PlotStroke& line) {
     AppendRgb(key, line.colour);
     for (const int v : {there.x0, there.y0, there.x1, there.y1}) AppendInt(key, v);
     cairo_surface_t* image = nullptr;
-    if (!images.Reuse(key, image)) {
+    if (const auto* kept = images.kept.Find(key)) {
+        image = kept->get();
+    } else {
         image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
             cairo_t* own = cairo_create(image);
@@ -980,17 +1046,21 @@ bool WaveformPanel::DrawLineFromImage(wxDC& dc, const PlotStroke& line) {
             }
             for (unsigned n = cairo_get_reference_count(own); n > 0; --n) cairo_destroy(own);
             cairo_surface_flush(image);
+            image = TrimToDrawnPixels(image);
         } else {
             cairo_surface_destroy(image);
             image = nullptr;
         }
-        images.current.emplace(key, image);
+        images.kept.Keep(key, std::unique_ptr<cairo_surface_t, DestroySurface>(image));
     }
     if (!image) return false;
+    double dx = 0, dy = 0;
+    cairo_surface_get_device_offset(image, &dx, &dy);
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_set_source_surface(cr, image, left, top);
-    cairo_rectangle(cr, left, top, w, h);
+    cairo_rectangle(cr, left - dx, top - dy, cairo_image_surface_get_width(image),
+                    cairo_image_surface_get_height(image));
     cairo_fill(cr);
     cairo_restore(cr);
     return true;
@@ -1017,7 +1087,6 @@ void WaveformPanel::ReplayOverlay(wxDC& dc) {
         }
     }
     m_textLayouts->replaying = false;
-    m_textLayouts->EndPaint();
     if (m_boxImages) m_boxImages->EndPaint();
 }
 
@@ -1192,7 +1261,7 @@ struct WaveformPanel::CairoLayer {};
 struct WaveformPanel::TextLayouts {};
 struct WaveformPanel::BoxImages {};
 
-bool WaveformPanel::BeginOverlayText(wxDC&) {
+bool WaveformPanel::BeginOverlayText(wxDC&, const std::array<std::string, 3>&) {
     return false;
 }
 

@@ -20,6 +20,7 @@
 #include "display/Persistence.h"
 #include "display/PlotGeometry.h"
 #include "display/PlotModel.h"
+#include "display/RecentCache.h"
 #include "protocol/FrameHeader.h"
 #include "settings/ViewOptions.h"
 
@@ -187,7 +188,8 @@ private:
     bool DrawThroughBitmap(wxDC& dc, const wxSize& size, int scale);
     // Starts a paint's overlay texts on `dc`: whether they can be measured
     // and drawn from kept Pango layouts there (MeasureFromLayout).
-    bool BeginOverlayText(wxDC& dc);
+    // `fonts`: the descriptions of the plot's fonts, by PlotFont.
+    bool BeginOverlayText(wxDC& dc, const std::array<std::string, 3>& fonts);
     // A text's size from the layout it is drawn with, where there is one.
     bool MeasureFromLayout(wxDC& dc, const std::string& text, PlotFont font, TextSize& size);
     // A text stroke from a layout kept while its text and font stay, where
@@ -241,13 +243,21 @@ private:
     PlotScene m_overlayScene;
     std::vector<PixelRect> m_overlayExtents;
     PlotScene m_scene;  // the strokes of the layer being drawn, reused
-    // The sizes of the texts the overlay measured in the last paint, and what
-    // they were measured on (the DC's kind and scale, the fonts): a readout's
-    // line is laid out for its size again only when its text or those change.
+    // How many texts (sizes, layouts) and images of the overlay are kept: a
+    // readout's noisy figures come back among a few values each. Against
+    // varnel-sim's noise, 85 % of the lines are found kept with 256 (the
+    // rest hold a figure of four noisy digits, new in every frame); 512
+    // finds 1 % more for 4 MB, 128 2 % less.
+    static constexpr std::size_t kKeptTexts = 256;
+    static constexpr std::size_t kKeptImages = 256;
+    // The sizes of the texts the overlay measured lately, under their font
+    // and text, and what they were measured on (the DC's kind and scale, the
+    // fonts): a readout's line is laid out for its size again only when its
+    // text has not been seen for a while or those change.
     struct TextSizes {
         std::string measuredOn;
-        std::map<std::pair<int, std::string>, TextSize> last;
-        std::map<std::pair<int, std::string>, TextSize> current;
+        RecentCache<TextSize> sizes{kKeptTexts};
+        std::string key;  // reused
     };
     TextSizes m_textSizes;
     OverlayState m_overlay;
