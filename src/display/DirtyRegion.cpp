@@ -93,6 +93,18 @@ std::vector<PixelRect> DirtyRegion::Rects() const {
     return out;
 }
 
+bool CoveredBy(const std::vector<PixelRect>& disjoint, const PixelRect& r) {
+    if (r.x1 < r.x0 || r.y1 < r.y0) return true;
+    const long long want = static_cast<long long>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1);
+    long long held = 0;
+    for (const PixelRect& d : disjoint) {
+        const int x0 = std::max(d.x0, r.x0), x1 = std::min(d.x1, r.x1);
+        const int y0 = std::max(d.y0, r.y0), y1 = std::min(d.y1, r.y1);
+        if (x0 <= x1 && y0 <= y1) held += static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1);
+    }
+    return held >= want;
+}
+
 std::vector<PixelRect> OverlayExtents(const PlotScene& scene, const TextMeasure& measure) {
     std::vector<PixelRect> out;
     out.reserve(scene.size());

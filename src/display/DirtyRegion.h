@@ -43,6 +43,11 @@ private:
     std::vector<unsigned char> m_marked;  // a tile's flag, row by row
 };
 
+// Whether `r` lies wholly inside the union of `disjoint`, rectangles that do
+// not overlap (a paint's clip, as the toolkit gives it): the parts of `r`
+// they hold add up to all of it.
+bool CoveredBy(const std::vector<PixelRect>& disjoint, const PixelRect& r);
+
 // Where the overlay's strokes lie: a box with its frame, a line's ends, a
 // text from its corner over its size in `measure`; a pixel's margin round
 // each, since the toolkit may set a text a pixel beyond its measured size.

@@ -210,7 +210,11 @@ void WaveformPanel::OnPaint(wxPaintEvent&) {
 }
 
 void WaveformPanel::DrawOnScreen(wxDC& dc, const wxSize& size) {
-    m_painted = GetUpdateRegion();
+    m_painted.clear();
+    for (wxRegionIterator it(GetUpdateRegion()); it; ++it) {
+        m_painted.push_back(
+            {it.GetX(), it.GetY(), it.GetX() + it.GetW() - 1, it.GetY() + it.GetH() - 1});
+    }
     m_drawingOnScreen = true;
     Draw(dc, size);
     m_drawingOnScreen = false;
@@ -382,19 +386,27 @@ void WaveformPanel::DrawOverlayLayer(wxDC& dc, const wxSize& size) {
     ReplayOverlay(dc);
 }
 
+namespace {
+
+// A rectangle of the plot's pixels (both ends included) in the window's units.
+wxRect InWindowUnits(const PixelRect& r, int units) {
+    return wxRect(r.x0 * units, r.y0 * units, (r.x1 - r.x0 + 1) * units, (r.y1 - r.y0 + 1) * units);
+}
+
+}  // namespace
+
 void WaveformPanel::NoteOverlay(std::vector<PixelRect> extents) {
     // A paint of a frame's changes covers where the readouts lay; whatever
     // of the overlay changed beyond that (a readout grown wider, a line the
     // frame moved) is painted next.
-    const wxRegion& painted = m_painted;
     const int units = WindowUnitsPerPlotPixel(*this);
     const wxRect plot(wxPoint(0, 0), PlotSize() * units);
     m_refreshingChanged = true;
     for (const PixelRect& r : ChangedOverlay(m_overlayScene, m_overlayExtents, m_scene, extents)) {
-        const wxRect there =
-            wxRect(r.x0 * units, r.y0 * units, (r.x1 - r.x0 + 1) * units, (r.y1 - r.y0 + 1) * units)
-                .Intersect(plot);
-        if (!there.IsEmpty() && painted.Contains(there) != wxInRegion) RefreshRect(there, false);
+        const wxRect there = InWindowUnits(r, units).Intersect(plot);
+        if (there.IsEmpty()) continue;
+        const PixelRect ends{there.x, there.y, there.GetRight(), there.GetBottom()};
+        if (!CoveredBy(m_painted, ends)) RefreshRect(there, false);
     }
     m_refreshingChanged = false;
     m_overlayScene = m_scene;
@@ -1184,11 +1196,7 @@ bool WaveformPanel::RefreshWhatChanged() {
     m_composedAhead = true;
     const int units = WindowUnitsPerPlotPixel(*this);
     m_refreshingChanged = true;
-    for (const PixelRect& r : region.Rects()) {
-        RefreshRect(wxRect(r.x0 * units, r.y0 * units, (r.x1 - r.x0 + 1) * units,
-                           (r.y1 - r.y0 + 1) * units),
-                    false);
-    }
+    for (const PixelRect& r : region.Rects()) RefreshRect(InWindowUnits(r, units), false);
     m_refreshingChanged = false;
     return true;
 }
@@ -1237,12 +1245,12 @@ bool WaveformPanel::DrawThroughCairo(wxDC& dc, const wxSize& size, int scale) {
         // paints; the clip holds the rectangles themselves.
         cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
         if (clip->status == CAIRO_STATUS_SUCCESS) {
-            m_painted.Clear();
+            m_painted.clear();
             for (int i = 0; i < clip->num_rectangles; ++i) {
                 const cairo_rectangle_t& r = clip->rectangles[i];
-                const int x0 = int(std::floor(r.x)), y0 = int(std::floor(r.y));
-                const int x1 = int(std::ceil(r.x + r.width)), y1 = int(std::ceil(r.y + r.height));
-                m_painted.Union(wxRect(x0, y0, x1 - x0, y1 - y0));
+                m_painted.push_back({int(std::floor(r.x)), int(std::floor(r.y)),
+                                     int(std::ceil(r.x + r.width)) - 1,
+                                     int(std::ceil(r.y + r.height)) - 1});
             }
         }
         cairo_rectangle_list_destroy(clip);

@@ -10,7 +10,6 @@
 
 #include <wx/bitmap.h>
 #include <wx/panel.h>
-#include <wx/region.h>
 
 #include "analysis/Fft.h"
 #include "analysis/Measurements.h"
@@ -37,8 +36,9 @@ public:
     WaveformPanel(wxWindow* parent, wxWindowID id);
     ~WaveformPanel() override;
 
-    // What the last paint on screen covered, in the window's units.
-    const wxRegion& PaintedRegion() const { return m_painted; }
+    // What the last paint on screen covered, in the window's units: pixel
+    // rectangles (both ends included) that do not overlap.
+    const std::vector<PixelRect>& PaintedRects() const { return m_painted; }
     // Any repaint asked for, but the one of the part a new frame changed,
     // has the next paint compose the pixel layer afresh.
     void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
@@ -239,7 +239,7 @@ private:
     // paint's overlay lay, in the plot's pixels.
     wxSize m_screenSize;
     int m_screenScale = 0;
-    wxRegion m_painted;  // what the paint on screen covers
+    std::vector<PixelRect> m_painted;  // what the paint on screen covers
     PlotScene m_overlayScene;
     std::vector<PixelRect> m_overlayExtents;
     PlotScene m_scene;  // the strokes of the layer being drawn, reused

@@ -15,6 +15,26 @@ bool Covers(const std::vector<PixelRect>& rects, int x, int y) {
     return false;
 }
 
+// "x0,y0-x1,y1" of each rectangle, so a whole list compares and prints at once.
+std::vector<std::string> Ends(const std::vector<PixelRect>& rects) {
+    std::vector<std::string> out;
+    for (const PixelRect& r : rects) {
+        out.push_back(std::to_string(r.x0) + "," + std::to_string(r.y0) + "-" +
+                      std::to_string(r.x1) + "," + std::to_string(r.y1));
+    }
+    return out;
+}
+
+PlotStroke Stroke(PlotStroke::Kind kind, int x0, int y0, int x1, int y1) {
+    PlotStroke s;
+    s.kind = kind;
+    s.x0 = x0;
+    s.y0 = y0;
+    s.x1 = x1;
+    s.y1 = y1;
+    return s;
+}
+
 // Every pixel added is covered, nothing outside the plot is handed on, and
 // the rectangles do not overlap (the toolkit would paint a pixel twice).
 TEST(DirtyRegion, CoversWhatWasAddedInsideThePlotOnly) {
@@ -88,16 +108,25 @@ TEST(DirtyRegion, AFramesLinesComeBackToThePlotsPixelsAndSpanTheirRowOfTiles) {
     // last, the layer's pixels of a dense screen (scale 2) halved.
     DirtyRegion region(100, 100, 0, 0);
     region.AddScaled({{10, 20, 13, 21}, {40, 20, 41, 21}, {60, 30, 61, 31}}, 2);
-    const std::vector<PixelRect> rects = region.Rects();
-    ASSERT_EQ(rects.size(), 2u);
-    EXPECT_EQ(rects[0].x0, 5);
-    EXPECT_EQ(rects[0].y0, 10);
-    EXPECT_EQ(rects[0].x1, 20);
-    EXPECT_EQ(rects[0].y1, 10);
-    EXPECT_EQ(rects[1].x0, 30);
-    EXPECT_EQ(rects[1].y0, 15);
-    EXPECT_EQ(rects[1].x1, 30);
-    EXPECT_EQ(rects[1].y1, 15);
+    EXPECT_EQ(Ends(region.Rects()), Ends({{5, 10, 20, 10}, {30, 15, 30, 15}}));
+}
+
+TEST(DirtyRegion, ARectangleIsCoveredOnlyWhenTheDisjointOnesHoldAllOfIt) {
+    // Two halves of a band, as a paint's clip gives them.
+    const std::vector<PixelRect> clip = {{0, 0, 49, 9}, {50, 0, 99, 9}};
+    struct Case {
+        PixelRect r;
+        bool covered;
+    };
+    const Case cases[] = {
+        {{10, 2, 20, 5}, true},    // inside one
+        {{40, 2, 60, 5}, true},    // across the seam
+        {{40, 2, 100, 5}, false},  // a column beyond the right
+        {{10, 8, 20, 10}, false},  // a row below
+        {{5, 5, 4, 4}, true},      // empty
+    };
+    for (const Case& c : cases) EXPECT_EQ(CoveredBy(clip, c.r), c.covered) << Ends({c.r})[0];
+    EXPECT_FALSE(CoveredBy({}, {0, 0, 0, 0}));
 }
 
 class FixedMeasure : public TextMeasure {
@@ -109,32 +138,42 @@ public:
 
 TEST(OverlayExtents, EachStrokeWithAPixelRound) {
     PlotScene scene;
-    PlotStroke box;
-    box.kind = PlotStroke::Kind::Box;
-    box.x0 = 40;
-    box.y0 = 30;
-    box.x1 = 200;
-    box.y1 = 90;
-    scene.push_back(box);
+    scene.push_back(Stroke(PlotStroke::Kind::Box, 40, 30, 200, 90));
     AddTextStroke(scene, "Vpp 1.012V", {44, 32}, {0, 255, 255}, PlotFont::Labels);
-    PlotStroke line;
-    line.kind = PlotStroke::Kind::DashedLine;
-    line.x0 = 500;
-    line.y0 = 480;
-    line.x1 = 500;
-    line.y1 = 0;
-    scene.push_back(line);
+    scene.push_back(Stroke(PlotStroke::Kind::DashedLine, 500, 480, 500, 0));
+    // The text: 10 characters of 7 pixels, 12 high, from its corner.
+    EXPECT_EQ(Ends(OverlayExtents(scene, FixedMeasure())),
+              Ends({{39, 29, 201, 91}, {43, 31, 115, 45}, {499, -1, 501, 481}}));
+}
 
-    const std::vector<PixelRect> extents = OverlayExtents(scene, FixedMeasure());
-    ASSERT_EQ(extents.size(), 3u);
-    const PixelRect want[] = {
-        {39, 29, 201, 91}, {43, 31, 44 + 70 + 1, 32 + 12 + 1}, {499, -1, 501, 481}};
-    for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(extents[i].x0, want[i].x0) << i;
-        EXPECT_EQ(extents[i].y0, want[i].y0) << i;
-        EXPECT_EQ(extents[i].x1, want[i].x1) << i;
-        EXPECT_EQ(extents[i].y1, want[i].y1) << i;
-    }
+TEST(ChangedOverlay, OnlyTheStrokesThatCameOrWentWhereTheyLay) {
+    PlotScene before;
+    before.push_back(Stroke(PlotStroke::Kind::Box, 40, 30, 200, 90));
+    AddTextStroke(before, "Vpp 1.012V", {44, 32}, {0, 255, 255}, PlotFont::Labels);
+    before.push_back(Stroke(PlotStroke::Kind::Line, 300, 0, 300, 480));
+    const std::vector<PixelRect> beforeAt = OverlayExtents(before, FixedMeasure());
+
+    // The same overlay: nothing to paint again.
+    EXPECT_TRUE(ChangedOverlay(before, beforeAt, before, beforeAt).empty());
+
+    // A figure changed and the box grew: the old and new text, the old and
+    // new box; the cursor line stays where it was and is left alone.
+    PlotScene after;
+    after.push_back(Stroke(PlotStroke::Kind::Box, 40, 30, 215, 90));
+    AddTextStroke(after, "Vpp 1.0125V", {44, 32}, {0, 255, 255}, PlotFont::Labels);
+    after.push_back(before[2]);
+    const std::vector<PixelRect> afterAt = OverlayExtents(after, FixedMeasure());
+    EXPECT_EQ(Ends(ChangedOverlay(before, beforeAt, after, afterAt)),
+              Ends({beforeAt[0], beforeAt[1], afterAt[0], afterAt[1]}));
+
+    // The same text in another colour is another stroke; two equal strokes
+    // are matched one to one.
+    PlotScene recoloured = before;
+    recoloured[1].colour = {255, 255, 0};
+    recoloured.push_back(before[2]);
+    const std::vector<PixelRect> recolouredAt = OverlayExtents(recoloured, FixedMeasure());
+    EXPECT_EQ(Ends(ChangedOverlay(before, beforeAt, recoloured, recolouredAt)),
+              Ends({beforeAt[1], recolouredAt[1], recolouredAt[3]}));
 }
 
 }  // namespace

@@ -235,8 +235,8 @@ TEST_F(WaveformPanelTest, AFramesPaintOfWhatChangedLeavesTheWindowAsAWholePaintW
         // After the panel's own handler, which learns what the paint covers.
         m_panel->CallAfter([&] {
             paintedArea = 0;
-            for (wxRegionIterator it(m_panel->PaintedRegion()); it; ++it)
-                paintedArea += long(it.GetW()) * it.GetH();
+            for (const PixelRect& r : m_panel->PaintedRects())
+                paintedArea += long(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1);
             painted = true;
         });
     });
